@@ -1,0 +1,16 @@
+# wrenpad_test(<name> SOURCES ... LIBS ... [LABELS ...])
+# One QtTest executable as one ctest test. Label "gui" marks tests that are also run under Xvfb;
+# label "codec" marks the tests of the window-free RTF codec (also run with sanitizers).
+function(wrenpad_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    WRENPAD_SHARED_DIR="${WRENPAD_SHARED_DIR}"
+    WRENPAD_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT 600
+    ENVIRONMENT "QT_FONT_DPI=96")
+endfunction()

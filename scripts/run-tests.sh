@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs the suite headless: every test on the offscreen platform, then the window tests again on
+# a real X server (Xvfb), which shows geometry and activation that offscreen hides.
+set -euo pipefail
+build="${1:-build}"
+
+# Settings, runtime files and the web engine's profile stay out of the user's home.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/runtime" "$tmp/config" "$tmp/data" "$tmp/cache"
+chmod 700 "$tmp/runtime"
+export XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache"
+export QT_FONT_DPI=96
+# Chromium refuses to start as root with its sandbox on; the tests alone turn it off.
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
+
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j2
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x800x24" \
+  ctest --test-dir "$build" -L gui --output-on-failure

@@ -1,0 +1,5 @@
+#include "BrowserWindows.h"
+namespace browser {
+void showHome(QMdiArea *) {}
+void showMs(QMdiArea *) {}
+} // namespace browser

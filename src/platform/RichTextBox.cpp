@@ -1,0 +1,79 @@
+#include "RichTextBox.h"
+
+#include "Twips.h"
+#include "VbError.h"
+
+#include <QTextCursor>
+
+RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::SelChange);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::SelChange);
+}
+
+void RichTextBox::Move(double left, double top, double width, double height)
+{
+    if (width < 0 || height < 0)
+        vb::raise(vb::ErrInvalidPropertyValue, QStringLiteral("Invalid property value"));
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    setGeometry(twips::toPixels(left, top, width, height, this));
+}
+
+// Reads back the twips that were set while the widget still has the pixels they gave.
+static double readBack(double stored, int actualPx, int (*toPx)(double, const QWidget *),
+                       double (*fromPx)(int, const QWidget *), const QWidget *w)
+{
+    return toPx(stored, w) == actualPx ? stored : fromPx(actualPx, w);
+}
+
+double RichTextBox::Left() const { return readBack(m_left, x(), twips::toPixelsX, twips::fromPixelsX, this); }
+double RichTextBox::Top() const { return readBack(m_top, y(), twips::toPixelsY, twips::fromPixelsY, this); }
+double RichTextBox::Width() const { return readBack(m_width, width(), twips::toPixelsX, twips::fromPixelsX, this); }
+double RichTextBox::Height() const { return readBack(m_height, height(), twips::toPixelsY, twips::fromPixelsY, this); }
+
+void RichTextBox::setRightMargin(double t)
+{
+    m_rightMargin = t;
+    applyRightMargin();
+}
+
+void RichTextBox::applyRightMargin()
+{
+    const int px = twips::toPixelsX(m_rightMargin, this);
+    if (px > 0) {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(px);
+    } else {
+        // A margin at or before the left edge cannot be honoured: wrap at the box's width.
+        setLineWrapMode(QTextEdit::WidgetWidth);
+    }
+}
+
+QVariant RichTextBox::loadResource(int, const QUrl &)
+{
+    // Pictures that a document carries are added to it as resources under generated names;
+    // anything else it names (a file, an address) is never fetched.
+    return QVariant();
+}
+
+QString RichTextBox::SelText() const
+{
+    return textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+void RichTextBox::setSelText(const QString &text)
+{
+    QTextCursor c = textCursor();
+    c.insertText(text);
+    setTextCursor(c);
+}
+
+int RichTextBox::SelLength() const
+{
+    const QTextCursor c = textCursor();
+    return c.selectionEnd() - c.selectionStart();
+}

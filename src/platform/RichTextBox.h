@@ -1,0 +1,79 @@
+#pragma once
+// The rich text box: a QTextEdit with the members the editor's windows use. Positions are in
+// twips. The RTF reading and writing live in the codec (platform/rtf); this class only calls it.
+#include <QTextEdit>
+#include <optional>
+
+class QPrinter;
+
+class RichTextBox : public QTextEdit {
+    Q_OBJECT
+public:
+    // A three-valued attribute of the selection: true, false, or mixed (nullopt).
+    using Tri = std::optional<bool>;
+    // Alignment codes of the selected paragraphs; justified text reads as rtfJustify.
+    enum Alignment { rtfLeft = 0, rtfRight = 1, rtfCenter = 2, rtfJustify = 3 };
+
+    explicit RichTextBox(QWidget *parent = nullptr);
+
+    // --- placement (twips) -------------------------------------------------------------
+    // Fails with error 380 on a negative width or height and leaves the box as it was.
+    void Move(double left, double top, double width, double height);
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    // Lines wrap at this distance from the box's left edge; 0 or less wraps at the box's width.
+    void setRightMargin(double twips);
+    double RightMargin() const { return m_rightMargin; }
+
+    // --- files and markup ----------------------------------------------------------------
+    // Replaces the whole content with the RTF file; on failure raises an error naming the
+    // reason and keeps the content as it was.
+    void LoadFile(const QString &path);
+    // Writes the whole content as RTF, atomically; a failed write raises and keeps the old file.
+    void SaveFile(const QString &path) const;
+    // The selection as an RTF document (a valid document with no text for a bare caret).
+    QString SelRTF() const;
+    // Replaces the selection with what the markup carries; text that is not RTF goes in as
+    // plain text; the empty text changes nothing.
+    void setSelRTF(const QString &markup);
+    QString SelText() const;
+    void setSelText(const QString &text);
+    int SelLength() const;
+
+    // --- formatting of the selection (the insertion point's format for a bare caret) --------
+    Tri SelBold() const;
+    Tri SelItalic() const;
+    Tri SelUnderline() const;
+    // Writing mixed fails with error 380 and changes nothing.
+    void setSelBold(Tri value);
+    void setSelItalic(Tri value);
+    void setSelUnderline(Tri value);
+    // nullopt when the selected paragraphs differ.
+    std::optional<int> SelAlignment() const;
+    // 0 left, 1 right, 2 centre; anything else fails with error 380.
+    void setSelAlignment(std::optional<int> code);
+
+    // --- printing ----------------------------------------------------------------------
+    // Prints the selection, or the whole text when nothing is selected, on the printer.
+    void SelPrint(QPrinter *printer) const;
+
+signals:
+    // After every change of selection or caret position.
+    void SelChange();
+
+protected:
+    // Documents never pull resources from files or addresses they name.
+    QVariant loadResource(int type, const QUrl &name) override;
+
+private:
+    void applyRightMargin();
+    enum class CharAttr { Bold, Italic, Underline };
+    Tri selCharAttr(CharAttr attr) const;
+    void setSelCharAttr(CharAttr attr, Tri value);
+
+    // The twips last given to Move, read back while the pixel geometry still matches them.
+    double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    double m_rightMargin = 0;
+};

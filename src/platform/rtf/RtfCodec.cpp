@@ -1,0 +1,4 @@
+#include "RtfCodec.h"
+namespace rtf {
+bool looksLikeRtf(const QByteArray &bytes) { return bytes.trimmed().startsWith("{\\rtf"); }
+}
