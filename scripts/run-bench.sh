@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Codec benchmarks: load, save and peak memory of RTF written by a real word processor, against
+# the floor (the same document built straight through QTextCursor from already-parsed runs), and
+# the editor's first page, responsiveness and selection attributes. Prints each figure with its
+# target. Generated documents are cached in <build>/bench-data.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$here/$build" ;; esac
+shared="${WRENPAD_SHARED_DIR:-$here/../shared}"
+data="$build/bench-data"
+seed="${BENCH_SEED:-20260514}"
+mkdir -p "$data"
+
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target wrenpad-bench >/dev/null
+bench="$build/bench/wrenpad-bench"
+export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96
+
+# Sections per document: LibreOffice writes about 5 KB of RTF per generated section.
+declare -A SECTIONS=([100k]=20 [2m]=400 [20m]=4000)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+generate() { # name -> $data/gen-<seed>-<name>.rtf
+  local name=$1 out="$data/gen-$seed-$1.rtf"
+  if [ ! -s "$out" ]; then
+    command -v soffice >/dev/null || { echo "soffice missing: run scripts/install-deps.sh" >&2; exit 1; }
+    echo "generating $name RTF through LibreOffice (cached in $data)..." >&2
+    "$bench" generate "$tmp/gen-$seed-$name.html" "${SECTIONS[$name]}" "$seed"
+    timeout 900 soffice -env:UserInstallation="file://$tmp/lo-profile" --headless --norestore \
+      --infilter="HTML (StarWriter)" --convert-to rtf --outdir "$tmp" "$tmp/gen-$seed-$name.html" \
+      >"$tmp/soffice.log" 2>&1 || { cat "$tmp/soffice.log" >&2; exit 1; }
+    mv "$tmp/gen-$seed-$name.rtf" "$out"
+  fi
+  echo "$out"
+}
+
+files=()
+for name in 100k 2m 20m; do files+=("$(generate "$name")"); done
+for f in "$shared"/rtf-corpus/large/*.rtf; do [ -e "$f" ] && files+=("$f"); done
+
+# field <key> <RESULT line>
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
+run() { # one measurement in its own process; prints its RESULT line
+  local out
+  out=$("$bench" "$@" 2>"$tmp/err") || { echo "FAILED: wrenpad-bench $* : $(tail -n 3 "$tmp/err")" >&2; return 1; }
+  grep '^RESULT' <<<"$out"
+}
+verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print (a <= b) ? "ok" : "MISSED" }'; }
+
+echo
+printf '%-44s %9s %9s %9s %6s %-6s %8s %8s %6s %-6s %9s %-6s\n' \
+  file size_KB load_ms floor_ms ratio '<=1.5' load_MB floor_MB ratio '<=2' save_ms '<=load'
+status=0
+for f in "${files[@]}"; do
+  size_kb=$(( $(stat -c %s "$f") / 1024 ))
+  reps=3; [ "$size_kb" -gt 8000 ] && reps=1
+  runs="$tmp/$(basename "$f").runs"
+  if ! run extract "$f" "$runs" >/dev/null; then status=1; continue; fi
+  load=$(run load "$f" "$reps") || { status=1; continue; }
+  floor=$(run floor "$runs" "$reps") || { status=1; continue; }
+  save=$(run save "$f" "$reps") || { status=1; continue; }
+  lms=$(field ms "$load"); fms=$(field ms "$floor"); sms=$(field ms "$save")
+  lmb=$(field peak_mb "$load"); fmb=$(field peak_mb "$floor")
+  tr=$(awk -v a="$lms" -v b="$fms" 'BEGIN { printf "%.2f", a / b }')
+  mr=$(awk -v a="$lmb" -v b="$fmb" 'BEGIN { printf "%.2f", a / b }')
+  printf '%-44s %9s %9.1f %9.1f %6s %-6s %8s %8s %6s %-6s %9.1f %-6s\n' \
+    "$(basename "$f" | cut -c1-44)" "$size_kb" "$lms" "$fms" "$tr" "$(verdict "$tr" 1.5)" \
+    "$lmb" "$fmb" "$mr" "$(verdict "$mr" 2)" "$sms" "$(verdict "$sms" "$lms")"
+  echo "    load:  $(cut -d' ' -f2- <<<"$load")"
+  echo "    floor: $(cut -d' ' -f2- <<<"$floor")"
+  echo "    save:  $(cut -d' ' -f2- <<<"$save")"
+done
+echo "(ms: fastest of the repeats; MB: the process's peak resident memory, VmHWM; phase_mb: the"
+echo " peak above what the process held before the phase. Load and floor each hold their input.)"
+
+echo
+if attrs=$(run attrs "${files[1]}" 2>/dev/null); then
+  ams=$(field ms "$attrs")
+  echo "Six selection attributes, whole 2 MB document selected: $ams ms first read (target < 16 ms:" \
+       "$(verdict "$ams" 16)), $(field best_ms "$attrs") ms repeated; $(cut -d' ' -f4- <<<"$attrs")"
+else
+  echo "Selection attributes and editor figures need the full build (not WRENPAD_CODEC_ONLY)."
+  exit $status
+fi
+if editor=$(run editor "${files[2]}"); then
+  fp=$(field first_paint_ms "$editor")
+  gap=$(field max_gap_ms "$editor")
+  echo "Editor, 20 MB document: first page painted $fp ms after the open (target <= 1000 ms:" \
+       "$(verdict "$fp" 1000)), of which load $(field load_ms "$editor") ms;" \
+       "rest laid out by $(field layout_done_ms "$editor") ms with the event loop's longest stall" \
+       "$gap ms ($(field ticks "$editor") timer ticks)."
+else
+  status=1
+fi
+exit $status

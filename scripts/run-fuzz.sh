@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Bounded fuzzing of the RTF reader: builds the two libFuzzer targets with clang, ASan and UBSan,
+# then runs each for FUZZ_SECONDS (default 60) from the corpus seeds. New inputs that a target
+# finds are kept in <build>/corpus-<target>; a crash leaves its input in <build>/artifacts and
+# fails the run (turn it into a named fixture under tests/platform/rtf/data/fuzz/).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="${1:-build-fuzz}"
+case "$build" in /*) ;; *) build="$here/$build" ;; esac
+seconds="${FUZZ_SECONDS:-60}"
+shared="${WRENPAD_SHARED_DIR:-$here/../shared}"
+
+CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DWRENPAD_CODEC_ONLY=ON -DWRENPAD_FUZZ=ON >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzz_rtf_read fuzz_rtf_roundtrip
+
+# Seeds: every RTF of the shared corpus and of the codec's test data (the fuzz fixtures too).
+seeds="$build/seeds"
+rm -rf "$seeds"; mkdir -p "$seeds"
+n=0
+while IFS= read -r -d '' f; do
+  n=$((n + 1)); cp "$f" "$seeds/$n-$(basename "$f")"
+done < <(find "$shared/rtf-corpus" "$here/tests/platform/rtf/data" -type f -name '*.rtf' -print0 2>/dev/null)
+echo "seeds: $n files"
+
+mkdir -p "$build/artifacts"
+export QT_QPA_PLATFORM=offscreen
+# Qt keeps process-wide caches (fonts, plugins) that LeakSanitizer would call leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allocator_may_return_null=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+status=0
+for target in fuzz_rtf_read fuzz_rtf_roundtrip; do
+  corpus="$build/corpus-$target"
+  mkdir -p "$corpus"
+  echo "== $target for ${seconds}s"
+  log="$build/$target.log"
+  if "$build/fuzz/$target" "$corpus" "$seeds" \
+      -dict="$here/fuzz/rtf.dict" \
+      -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+      -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 >"$log" 2>&1; then
+    :
+  else
+    status=1
+    echo "$target FOUND A FAULT; log: $log; inputs: $build/artifacts/" >&2
+    grep -E 'ERROR|SUMMARY|Test unit written' "$log" >&2 || tail -n 30 "$log" >&2
+  fi
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb|new_units_added)' "$log" || true
+  grep -E 'cov: [0-9]+' "$log" | tail -n 1 || true
+done
+exit $status
