@@ -1,0 +1,65 @@
+#include "DriveListBox.h"
+
+#include <QDir>
+#include <QStorageInfo>
+
+DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(false);
+    refresh();
+}
+
+QString DriveListBox::drive() const
+{
+    return currentData().toString();
+}
+
+void DriveListBox::refresh()
+{
+    clear();
+    struct Entry {
+        QString root;
+        QString text;
+    };
+    QList<Entry> entries;
+#ifdef Q_OS_WIN
+    for (const QFileInfo &d : QDir::drives()) {
+        const QString root = d.absoluteFilePath();
+        const QStorageInfo info(root);
+        QString text = root.left(2).toLower();
+        if (info.isValid() && info.isReady() && !info.name().isEmpty())
+            text += QStringLiteral(" [%1]").arg(info.name());
+        entries.append({root, text});
+    }
+#else
+    for (const QStorageInfo &v : QStorageInfo::mountedVolumes()) {
+        if (!v.isValid())
+            continue;
+        QString root = v.rootPath();
+        if (!root.endsWith(QLatin1Char('/')))
+            root += QLatin1Char('/');
+        QString text = v.rootPath();
+        const QString name = v.name();
+        if (!name.isEmpty() && name != v.rootPath())
+            text += QStringLiteral(" [%1]").arg(name);
+        entries.append({root, text});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.root < b.root; });
+#endif
+    for (const Entry &e : entries)
+        addItem(e.text, e.root);
+
+    // Start on the drive that holds the current directory (the longest root that contains it).
+    QString cwd = QDir::currentPath();
+    if (!cwd.endsWith(QLatin1Char('/')))
+        cwd += QLatin1Char('/');
+    int best = -1;
+    for (int i = 0; i < count(); ++i) {
+        const QString root = itemData(i).toString();
+        if (cwd.startsWith(root, Qt::CaseInsensitive)
+            && (best < 0 || root.size() > itemData(best).toString().size()))
+            best = i;
+    }
+    setCurrentIndex(best >= 0 ? best : (count() ? 0 : -1));
+}
