@@ -1,7 +1,48 @@
 #pragma once
-// Placeholder: the codec's public interface.
+// The RTF codec: bytes in, QTextDocument out, and back. QtCore and QtGui only.
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
 class QTextDocument;
+class QTextCursor;
+
 namespace rtf {
-bool looksLikeRtf(const QByteArray &bytes);
-}
+
+// Outcome of a read. error is 0 on success; otherwise message says what was wrong.
+struct Status {
+    bool ok = true;
+    int error = 0;
+    QString message;
+};
+
+enum StatusCode {
+    NotRtf = 1,   // the bytes do not begin with {\rtf
+};
+
+// Reads a whole RTF document into an empty document.
+Status readDocument(QByteArrayView bytes, QTextDocument *doc);
+// Reads RTF at the cursor, replacing its selection; the last paragraph of the markup merges with
+// the text after the cursor, so a fragment inside one paragraph adds no paragraph break.
+Status insertRtf(QByteArrayView bytes, QTextCursor &cursor);
+
+// The whole document as RTF.
+QByteArray writeDocument(const QTextDocument *doc);
+// The cursor's selection as an RTF document (a document with no text for a bare caret).
+QByteArray writeSelection(const QTextCursor &cursor);
+
+// True when the bytes begin, after white space, with {\rtf.
+bool looksLikeRtf(QByteArrayView bytes);
+
+// Custom text format properties the codec uses for what it keeps but does not show.
+enum FormatProperty {
+    HiddenProperty = 0x100100,      // bool: hidden text (\v)
+    RawRtfProperty,                 // QByteArray: written instead of the run's text
+    PictDataProperty,               // QByteArray: a picture's original PNG or JPEG bytes
+    PictKindProperty,               // int: 1 PNG, 2 JPEG
+    HiddenColorProperty,            // QBrush: the text colour of hidden text
+    CellXProperty,                  // QList<int>: a table's cell boundaries in twips
+    ListStartProperty,              // int: a list's first number
+};
+
+} // namespace rtf

@@ -1,0 +1,29 @@
+#pragma once
+// Code pages of RTF text: which one a font's character set means, and bulk decoding.
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+#include <map>
+#include <memory>
+
+namespace rtf {
+
+// The Windows code page for an \fcharset value; 0 when the charset names none (default charset).
+int codePageForCharset(int charset);
+
+// True for the double-byte code pages, where a lead byte takes the byte after it.
+bool isDoubleByte(int codePage);
+
+// Decodes byte runs by code page; decoders are made once per code page.
+class CodePageDecoder {
+public:
+    void decode(int codePage, QByteArrayView bytes, QString &out);
+
+private:
+    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+};
+
+// Encodes one character in cp1252; returns -1 when it is not there.
+int cp1252Byte(char16_t c);
+
+} // namespace rtf

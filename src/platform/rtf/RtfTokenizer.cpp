@@ -1,0 +1,156 @@
+#include "RtfTokenizer.h"
+
+#include <limits>
+
+namespace rtf {
+
+static inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+static inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+static inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+Token Tokenizer::next()
+{
+    Token t;
+    const char *d = m_data.data();
+    const qsizetype n = m_data.size();
+    // Raw line ends carry no meaning.
+    while (m_pos < n && (d[m_pos] == '\r' || d[m_pos] == '\n'))
+        ++m_pos;
+    t.offset = m_pos;
+    if (m_pos >= n)
+        return t;
+    const char c = d[m_pos];
+    if (c == '{') {
+        ++m_pos;
+        t.kind = Token::GroupOpen;
+        return t;
+    }
+    if (c == '}') {
+        ++m_pos;
+        t.kind = Token::GroupClose;
+        return t;
+    }
+    if (c != '\\') {
+        qsizetype e = m_pos;
+        while (e < n && d[e] != '\\' && d[e] != '{' && d[e] != '}' && d[e] != '\r' && d[e] != '\n')
+            ++e;
+        t.kind = Token::Text;
+        t.data = m_data.sliced(m_pos, e - m_pos);
+        m_pos = e;
+        return t;
+    }
+    // A backslash.
+    ++m_pos;
+    if (m_pos >= n) {
+        t.kind = Token::End;
+        return t;
+    }
+    const char s = d[m_pos];
+    if (isLetter(s)) {
+        qsizetype e = m_pos;
+        while (e < n && isLetter(d[e]))
+            ++e;
+        t.kind = Token::Word;
+        t.name = m_data.sliced(m_pos, e - m_pos);
+        m_pos = e;
+        bool neg = false;
+        if (m_pos < n && d[m_pos] == '-' && m_pos + 1 < n && isDigit(d[m_pos + 1])) {
+            neg = true;
+            ++m_pos;
+        }
+        if (m_pos < n && isDigit(d[m_pos])) {
+            // Parameters are 32-bit; longer digit strings are clamped, never overflowed.
+            int64_t v = 0;
+            while (m_pos < n && isDigit(d[m_pos])) {
+                if (v < (int64_t(1) << 32))
+                    v = v * 10 + (d[m_pos] - '0');
+                ++m_pos;
+            }
+            if (neg)
+                v = -v;
+            if (v > std::numeric_limits<int>::max())
+                v = std::numeric_limits<int>::max();
+            if (v < std::numeric_limits<int>::min())
+                v = std::numeric_limits<int>::min();
+            t.hasParam = true;
+            t.param = int(v);
+        }
+        if (m_pos < n && d[m_pos] == ' ')
+            ++m_pos;
+        if (t.name == "bin" && t.hasParam) {
+            // The payload is raw bytes counted exactly, whatever they are.
+            qsizetype len = t.param > 0 ? t.param : 0;
+            if (len > n - m_pos)
+                len = n - m_pos;
+            t.kind = Token::Bin;
+            t.data = m_data.sliced(m_pos, len);
+            m_pos += len;
+        }
+        return t;
+    }
+    if (s == '\'') {
+        ++m_pos;
+        t.kind = Token::Hex;
+        // Always two characters: a broken escape still stands for one character.
+        int hi = m_pos < n ? hexValue(d[m_pos]) : -1;
+        int lo = m_pos + 1 < n ? hexValue(d[m_pos + 1]) : -1;
+        if (hi >= 0 && lo >= 0) {
+            t.byte = uint8_t(hi * 16 + lo);
+        } else {
+            t.validHex = false;
+        }
+        m_pos = std::min(n, m_pos + 2);
+        return t;
+    }
+    ++m_pos;
+    if (s == '\r' || s == '\n') {
+        // A backslash before a line end is a paragraph break.
+        t.kind = Token::Word;
+        t.name = QByteArrayView("par");
+        return t;
+    }
+    t.kind = Token::Symbol;
+    t.symbol = s;
+    return t;
+}
+
+qsizetype Tokenizer::skipGroup()
+{
+    const char *d = m_data.data();
+    const qsizetype n = m_data.size();
+    int depth = 1;
+    while (m_pos < n) {
+        const char c = d[m_pos];
+        if (c == '{') {
+            ++depth;
+            ++m_pos;
+        } else if (c == '}') {
+            ++m_pos;
+            if (--depth == 0)
+                return m_pos;
+        } else if (c == '\\') {
+            if (m_pos + 4 < n && d[m_pos + 1] == 'b' && d[m_pos + 2] == 'i' && d[m_pos + 3] == 'n'
+                && (isDigit(d[m_pos + 4]) || d[m_pos + 4] == '-')) {
+                Token t = next();  // reads \binN and its payload
+                (void)t;
+            } else {
+                m_pos += 2;
+            }
+        } else {
+            ++m_pos;
+        }
+    }
+    m_pos = n;
+    return n;
+}
+
+} // namespace rtf
