@@ -1,0 +1,283 @@
+#include "WebBrowser.h"
+
+#include "Registry.h"
+#include "Twips.h"
+#include "VbError.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QShowEvent>
+#include <QStackedLayout>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int PendingGuardMs = 10000;
+
+const char *const IeMainKey = "Software\\Microsoft\\Internet Explorer\\Main";
+
+QUrl pageFromSettings(const char *value)
+{
+    const std::optional<QString> text =
+        registry::readString(registry::HKEY_CURRENT_USER, QString::fromLatin1(IeMainKey), QString::fromLatin1(value));
+    if (text && !text->trimmed().isEmpty()) {
+        const QUrl url = QUrl::fromUserInput(*text);
+        if (url.isValid())
+            return url;
+    }
+    return QUrl(QStringLiteral("about:blank"));
+}
+
+// The engine's own switches that turn the sandbox off (only a test environment sets them).
+bool sandboxSwitchedOff()
+{
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return true;
+    if (qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ', Qt::SkipEmptyParts)
+            .contains(QStringLiteral("--no-sandbox")))
+        return true;
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--webEngineArgs"));
+    return at >= 0 && args.indexOf(QStringLiteral("--no-sandbox"), at) > at;
+}
+
+bool helperProcessFound()
+{
+    const QString fromEnv = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!fromEnv.isEmpty())
+        return QFileInfo(fromEnv).isExecutable();
+    const QString name = QStringLiteral("/QtWebEngineProcess");
+    return QFileInfo(QCoreApplication::applicationDirPath() + name).isExecutable()
+        || QFileInfo(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + name).isExecutable();
+}
+
+} // namespace
+
+WebBrowser::EngineCheck WebBrowser::canStartEngine = &WebBrowser::defaultEngineCheck;
+
+bool WebBrowser::defaultEngineCheck(QString *reason)
+{
+    // Chromium refuses to run as root with its sandbox on and ends the whole process when asked
+    // to, so the refusal has to be foreseen here rather than caught.
+    if (::geteuid() == 0 && !sandboxSwitchedOff()) {
+        if (reason)
+            *reason = QCoreApplication::translate(
+                "WebBrowser",
+                "Web pages cannot be shown: the web engine does not run for the system administrator "
+                "(root) with its security sandbox on.\n\nStart wrenpad as an ordinary user to browse.");
+        return false;
+    }
+    // A missing helper program would also end the process.
+    if (!helperProcessFound()) {
+        if (reason)
+            *reason = QCoreApplication::translate(
+                "WebBrowser",
+                "Web pages cannot be shown: the web engine's helper program (QtWebEngineProcess) is "
+                "not installed.");
+        return false;
+    }
+    return true;
+}
+
+WebBrowser::WebBrowser(QWidget *parent)
+    : QWidget(parent), m_stack(new QStackedLayout(this)), m_message(new QLabel(this))
+{
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_message->setObjectName(QStringLiteral("engineMessage"));
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setMargin(12);
+    m_stack->addWidget(m_message);
+    m_pendingGuard.setSingleShot(true);
+    m_pendingGuard.setInterval(PendingGuardMs);
+    connect(&m_pendingGuard, &QTimer::timeout, this, [this] { m_pending = false; });
+    // Blank until the first page, like an empty browser.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+WebBrowser::~WebBrowser() = default;
+
+void WebBrowser::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ensureEngine();
+}
+
+bool WebBrowser::ensureEngine()
+{
+    if (m_view)
+        return true;
+    QString reason;
+    if (!m_message->text().isEmpty() || !canStartEngine || !canStartEngine(&reason)) {
+        if (m_message->text().isEmpty())
+            showMessage(reason.isEmpty() ? tr("Web pages cannot be shown: the web engine cannot start.") : reason);
+        return false;
+    }
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("engineView"));
+    QWebEnginePage *page = m_view->page();
+    connect(page, &QWebEnginePage::loadStarted, this, &WebBrowser::onLoadStarted);
+    connect(page, &QWebEnginePage::loadFinished, this, &WebBrowser::onLoadFinished);
+    // A crashed or killed page process ends its load too; the window stays.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_pending || m_loading)
+            onLoadFinished();
+    });
+    m_stack->addWidget(m_view);
+    m_stack->setCurrentWidget(m_view);
+    return true;
+}
+
+void WebBrowser::showMessage(const QString &text)
+{
+    m_message->setText(text);
+    m_stack->setCurrentWidget(m_message);
+}
+
+QString WebBrowser::engineMessage() const
+{
+    return m_view ? QString() : m_message->text();
+}
+
+void WebBrowser::requireEngine()
+{
+    if (!ensureEngine())
+        vb::raise(ErrEngineUnavailable, m_message->text());
+}
+
+void WebBrowser::beginNavigation()
+{
+    m_pending = true;
+    m_pendingGuard.start();
+}
+
+void WebBrowser::onLoadStarted()
+{
+    m_pending = false;
+    m_pendingGuard.stop();
+    m_loading = true;
+}
+
+void WebBrowser::onLoadFinished()
+{
+    m_loading = false;
+    emit DownloadComplete();
+}
+
+void WebBrowser::Navigate(const QString &text)
+{
+    requireEngine();
+    const QUrl url = QUrl::fromUserInput(text);
+    if (!url.isValid() || url.isEmpty())
+        vb::raise(ErrMethodFailed, tr("Method 'Navigate' of object 'WebBrowser' failed: not an address: %1").arg(text));
+    beginNavigation();
+    m_view->load(url);
+}
+
+void WebBrowser::GoBack()
+{
+    requireEngine();
+    if (!m_view->history()->canGoBack())
+        vb::raise(ErrMethodFailed, tr("Method 'GoBack' of object 'WebBrowser' failed"));
+    beginNavigation();
+    m_view->back();
+}
+
+void WebBrowser::GoForward()
+{
+    requireEngine();
+    if (!m_view->history()->canGoForward())
+        vb::raise(ErrMethodFailed, tr("Method 'GoForward' of object 'WebBrowser' failed"));
+    beginNavigation();
+    m_view->forward();
+}
+
+void WebBrowser::GoHome()
+{
+    requireEngine();
+    beginNavigation();
+    m_view->load(homePage());
+}
+
+void WebBrowser::GoSearch()
+{
+    requireEngine();
+    beginNavigation();
+    m_view->load(searchPage());
+}
+
+void WebBrowser::Refresh()
+{
+    requireEngine();
+    // Nothing shown yet: nothing to load again.
+    if (m_view->url().isEmpty())
+        return;
+    beginNavigation();
+    m_view->reload();
+}
+
+void WebBrowser::Stop()
+{
+    m_pending = false;
+    m_pendingGuard.stop();
+    if (m_view)
+        m_view->stop();
+    m_loading = false;
+}
+
+bool WebBrowser::Busy() const
+{
+    return m_pending || m_loading;
+}
+
+QUrl WebBrowser::url() const
+{
+    return m_view ? m_view->url() : QUrl();
+}
+
+QString WebBrowser::LocationName() const
+{
+    if (m_view) {
+        const QString title = m_view->title();
+        if (!title.isEmpty())
+            return title;
+        if (!m_view->url().isEmpty())
+            return m_view->url().toString();
+    }
+    return QStringLiteral("about:blank");
+}
+
+void WebBrowser::setWidth(float twipsValue)
+{
+    if (twipsValue < 0)
+        vb::raise(vb::ErrInvalidPropertyValue, tr("Invalid property value"));
+    m_width = twipsValue;
+    resize(twips::toPixelsX(twipsValue, this), height());
+}
+
+void WebBrowser::setHeight(float twipsValue)
+{
+    if (twipsValue < 0)
+        vb::raise(vb::ErrInvalidPropertyValue, tr("Invalid property value"));
+    m_height = twipsValue;
+    resize(width(), twips::toPixelsY(twipsValue, this));
+}
+
+QUrl WebBrowser::homePage()
+{
+    return pageFromSettings("Start Page");
+}
+
+QUrl WebBrowser::searchPage()
+{
+    return pageFromSettings("Search Page");
+}
