@@ -722,9 +722,7 @@ const ParaState &Reader::bodyPara() const
 int Reader::paraLevel(const ParaState &p) const
 {
     int level = p.intbl ? std::max(1, p.itap) : std::max(0, p.itap);
-    level = std::min(level, MaxTableDepth);
-    // A level that skips ahead opens one table at a time.
-    return std::min(level, int(m_tables.size()) + 1);
+    return std::min(level, MaxTableDepth);
 }
 
 // Makes the cursor ready for content of the current paragraph.
@@ -767,6 +765,9 @@ void Reader::setLevel(int level)
     }
     while (int(m_tables.size()) < level) {
         flushRun();
+        // A table that starts a cell goes into that cell.
+        if (!m_tables.empty() && !m_tables.back().positioned)
+            positionCell();
         const std::vector<int> &def = m_rowDefs[m_tables.size() + 1];
         const int cols = std::clamp(int(def.size()), 1, 63);
         QTextTableFormat tf;
@@ -1523,7 +1524,9 @@ void Reader::handleWord(const Token &t, bool first)
             endParagraph(false);
         return;
     case K_sect:
-        endParagraph(false);
+        // A section break ends the paragraph unless a paragraph mark just did.
+        if (!m_pendingBreak)
+            endParagraph(false);
         return;
     case K_page:
         if (m_pendingBreak) {

@@ -1,0 +1,159 @@
+// Hostile input: every file in data/fuzz/ (inputs that once broke the reader) and generated
+// inputs of the shapes that break readers. Each must load or fail with a message, never crash or
+// hang, with a document and memory in proportion to the input, on both the open and paste paths.
+#include "RtfCodec.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+long peakResidentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+QByteArray times(const QByteArray &piece, int n)
+{
+    return piece.repeated(n);
+}
+
+} // namespace
+
+class TstRtfFuzzRegressions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hostileInputLoadsOrFailsCleanly_data();
+    void hostileInputLoadsOrFailsCleanly();
+};
+
+void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly_data()
+{
+    QTest::addColumn<QByteArray>("input");
+
+    const QDir dir(QStringLiteral(WRENPAD_TEST_DATA "/fuzz"));
+    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name)) {
+        QFile f(fi.filePath());
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(fi.filePath()));
+        QTest::newRow(qPrintable(fi.fileName())) << f.readAll();
+    }
+
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}";
+    QTest::newRow("deep nesting, never closed") << head + times("{", 200000) + "x";
+    QTest::newRow("deep nesting, balanced") << head + times("{\\b ", 100000) + "x" + times("}", 100000) + "}";
+    QTest::newRow("deep ignorable destinations") << head + times("{\\*\\unknown ", 100000) + "x";
+    QTest::newRow("bin longer than the file") << head + "{\\pict\\pngblip\\bin999999999 abc}}";
+    QTest::newRow("bin at the 32-bit limit") << head + "\\bin2147483647 x}";
+    QTest::newRow("bin negative") << head + "\\bin-5 abc}";
+    QTest::newRow("bin inside deep unbalanced groups") << head + times("{\\bin3 {}", 50000);
+    QTest::newRow("absurd parameters")
+        << head + "\\fs2147483647\\li-2147483648\\ri99999999999999999999\\sl-2147483648\\sb2147483647"
+                  "\\fi-99999999999\\tx2147483647\\cf2147483647\\cb-1\\highlight99999\\f-7\\uc999999"
+                  "\\u99999999 x\\u-99999999 y text\\par}";
+    QTest::newRow("parameter of 100000 digits") << head + "\\fs" + times("9", 100000) + " x}";
+    QTest::newRow("control word of 100000 letters") << head + "\\" + times("a", 100000) + " x}";
+    QTest::newRow("picture with absurd dimensions")
+        << head + "{\\pict\\pngblip\\picw2147483647\\pich2147483647\\picwgoal2147483647\\pichgoal2147483647"
+                  "\\picscalex2147483647\\picscaley2147483647 89504e470d0a1a0a}}";
+    QTest::newRow("picture with negative dimensions")
+        << head + "{\\pict\\jpegblip\\picw-5\\pich-5\\picwgoal-2147483648\\pichgoal0 ffd8ffe0}}";
+    QTest::newRow("wide row repeated without a new definition")
+        << head + "\\trowd" + times("\\cellx100", 5000) + times("\\row", 5000) + "}";
+    QTest::newRow("cell marks outside any table") << head + times("x\\cell", 20000) + times("\\nestcell\\nestrow", 20000) + "}";
+    QTest::newRow("absurd nesting level") << head + "\\intbl\\itap2147483647 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\cell\\row}";
+    QTest::newRow("font and colour indexes at the limit")
+        << head.left(head.indexOf("{\\fonttbl")) + "{\\fonttbl{\\f2147483647\\fcharset2147483647 X;}}"
+                                                    "{\\colortbl;\\red999\\green-1\\blue2147483647;}\\f2147483647\\cf1 x}";
+    QTest::newRow("uc skip beyond the end") << head + "\\uc1000 \\u1234";
+    QTest::newRow("hex escape at the end") << head + "\\'";
+    QTest::newRow("hex escape, one digit at the end") << head + "\\'4";
+    QTest::newRow("control word at the end") << head + "\\b";
+    QTest::newRow("lone surrogates") << head + "\\uc0\\u-10240\\u-9216\\u-9216\\u-10240 \\u55357}";
+    QTest::newRow("double-byte lead byte at the end")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS;}}\\f0 \\'81");
+    QTest::newRow("NUL bytes in text") << head + QByteArray("a\0b\0\0c\\'00d}", 13);
+    QTest::newRow("fields nested deep") << head + times("{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt ", 20000) + "x";
+    QTest::newRow("field without result") << head + "{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}}}";
+    QTest::newRow("list text and headers nested") << head + times("{\\header{\\footnote{\\listtext{\\pntext ", 20000) + "x";
+    QTest::newRow("a hundred thousand paragraphs") << head + times("\\par", 100000) + "}";
+    QTest::newRow("colour table of 50000 entries")
+        << head + "{\\colortbl;" + times("\\red1\\green2\\blue3;", 50000) + "}\\cf49999 x}";
+    QTest::newRow("only the header") << QByteArray("{\\rtf1");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header then a stray closing brace") << QByteArray("{\\rtf1}}}}}}x\\par}");
+
+    QRandomGenerator rng(0x5eed);
+    for (int i = 0; i < 4; ++i) {
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        for (char &c : noise) {
+            // Weighted towards RTF's own syntax so that the reader gets past the first bytes.
+            static const char syntax[] = "{}\\\\\\'*0123456789abcdefuclbinpardrowcell ;-?\r\n";
+            c = rng.bounded(3) ? syntax[rng.bounded(int(sizeof syntax - 1))] : char(rng.bounded(256));
+        }
+        QTest::newRow(qPrintable(QStringLiteral("random bytes %1").arg(i))) << QByteArray("{\\rtf1 ") + noise;
+    }
+}
+
+void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly()
+{
+    QFETCH(QByteArray, input);
+    const long peakBefore = peakResidentKb();
+    QElapsedTimer timer;
+    timer.start();
+
+    QTextDocument doc;
+    const rtf::Status status = rtf::readDocument(input, &doc);
+    if (!status.ok)
+        QVERIFY2(!status.message.isEmpty(), "a failed read must say why");
+    // Text cannot grow faster than the input: every character of the document needs input bytes.
+    QVERIFY2(doc.characterCount() <= input.size() + 2,
+             qPrintable(QStringLiteral("%1 characters from %2 bytes").arg(doc.characterCount()).arg(input.size())));
+    if (status.ok) {
+        // What loaded can be written and read again.
+        QTextDocument again;
+        const rtf::Status reread = rtf::readDocument(rtf::writeDocument(&doc), &again);
+        QVERIFY2(reread.ok, qPrintable(reread.message));
+    }
+
+    // The paste path, into existing text with a selection.
+    QTextDocument pasted;
+    QTextCursor cursor(&pasted);
+    cursor.insertText(QStringLiteral("keep this text"));
+    cursor.setPosition(5);
+    cursor.setPosition(9, QTextCursor::KeepAnchor);
+    const rtf::Status inserted = rtf::insertRtf(input, cursor);
+    if (!inserted.ok) {
+        QVERIFY2(!inserted.message.isEmpty(), "a failed paste must say why");
+    }
+
+    // Generous bounds that only a hang or a runaway allocation can break (sanitizer builds too).
+    QVERIFY2(timer.elapsed() < 30000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+    const long grownMb = (peakResidentKb() - peakBefore) / 1024;
+    QVERIFY2(grownMb < 128 + input.size() / 1024 / 4,
+             qPrintable(QStringLiteral("peak memory grew by %1 MB for %2 bytes").arg(grownMb).arg(input.size())));
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TstRtfFuzzRegressions tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_rtf_fuzz_regressions.moc"
