@@ -18,9 +18,39 @@ namespace {
 QMutex g_mutex;
 QString g_file = QStringLiteral("/etc/wrenpad/registry.reg");
 quint32 g_lastMask = 0;
+QString g_lastKey;
+// The path of each open key as it was asked for, for lastOpenedKey().
+std::map<quint32, QString> g_names;
 quint32 g_nextHandle = 0x100;
 
 bool isPredefined(HKEY k) { return k >= 0x80000000u && k <= 0x80000006u; }
+
+QString predefinedName(HKEY k)
+{
+    switch (k) {
+    // Numbers, not names: on Windows the names are macros of the system headers.
+    case 0x80000000u: return QStringLiteral("HKEY_CLASSES_ROOT");
+    case 0x80000001u: return QStringLiteral("HKEY_CURRENT_USER");
+    case 0x80000002u: return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case 0x80000003u: return QStringLiteral("HKEY_USERS");
+    case 0x80000005u: return QStringLiteral("HKEY_CURRENT_CONFIG");
+    default: return QString();
+    }
+}
+
+// Remembers a newly opened key's path and mask and hands out its handle.
+HKEY remember(HKEY parent, const QByteArray &subKey, quint32 mask)
+{
+    QString name = isPredefined(parent) ? predefinedName(parent) : g_names[parent];
+    const QStringList parts = QString::fromLocal8Bit(subKey).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (!parts.isEmpty())
+        name += QLatin1Char('\\') + parts.join(QLatin1Char('\\'));
+    const HKEY handle = g_nextHandle++;
+    g_names[handle] = name;
+    g_lastKey = name;
+    g_lastMask = mask;
+    return handle;
+}
 
 #ifdef Q_OS_WIN
 
@@ -52,17 +82,7 @@ struct OpenKey {
 };
 std::map<HKEY, OpenKey> g_open;
 
-QString rootName(HKEY k)
-{
-    switch (k) {
-    case HKEY_CLASSES_ROOT: return QStringLiteral("hkey_classes_root");
-    case HKEY_CURRENT_USER: return QStringLiteral("hkey_current_user");
-    case HKEY_LOCAL_MACHINE: return QStringLiteral("hkey_local_machine");
-    case HKEY_USERS: return QStringLiteral("hkey_users");
-    case 0x80000005u: return QStringLiteral("hkey_current_config");
-    default: return QString();
-    }
-}
+QString rootName(HKEY k) { return predefinedName(k).toCaseFolded(); }
 
 // Key paths compare without letter case and without empty segments ("A\\B\" is "A\B").
 QString normalisePath(const QString &path)
@@ -286,8 +306,7 @@ long RegOpenKeyExA(HKEY root, const QByteArray &subKey, quint32 options, quint32
     const LONG rc = ::RegOpenKeyExA(parent, subKey.constData(), options, samDesired, &opened);
     if (rc != ERROR_SUCCESS)
         return rc;
-    g_lastMask = samDesired;
-    const HKEY handle = g_nextHandle++;
+    const HKEY handle = remember(root, subKey, samDesired);
     g_open[handle] = opened;
     *result = handle;
     return ERROR_SUCCESS;
@@ -313,8 +332,7 @@ long RegOpenKeyExA(HKEY root, const QByteArray &subKey, quint32 options, quint32
     // The predefined roots always exist, even in an empty registry.
     if (!keys.contains(path) && !(rel.isEmpty() && isPredefined(root)))
         return ERROR_FILE_NOT_FOUND;
-    g_lastMask = samDesired;
-    const HKEY handle = g_nextHandle++;
+    const HKEY handle = remember(root, subKey, samDesired);
     g_open[handle] = OpenKey{path, keys.value(path)};
     *result = handle;
     return ERROR_SUCCESS;
@@ -381,6 +399,7 @@ long RegCloseKey(HKEY key)
     ::RegCloseKey(it->second);
 #endif
     g_open.erase(it);
+    g_names.erase(key);
     return ERROR_SUCCESS;
 }
 
@@ -400,6 +419,12 @@ quint32 lastOpenAccessMask()
 {
     QMutexLocker lock(&g_mutex);
     return g_lastMask;
+}
+
+QString lastOpenedKey()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_lastKey;
 }
 
 std::optional<QString> readString(HKEY root, const QString &key, const QString &value)

@@ -35,6 +35,8 @@ void setRegistryFile(const QString &path);
 QString registryFile();
 // The access mask a still-open key, or the last key opened, was opened with.
 quint32 lastOpenAccessMask();
+// The full path of the last key opened ("HKEY_LOCAL_MACHINE\\SOFTWARE\\..."), as it was asked for.
+QString lastOpenedKey();
 
 // A text value (REG_SZ or REG_EXPAND_SZ), read-only, without its terminating NUL.
 std::optional<QString> readString(HKEY root, const QString &key, const QString &value);
