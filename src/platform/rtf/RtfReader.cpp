@@ -201,6 +201,7 @@ struct TableCtx {
     QTextTable *table = nullptr;
     int row = 0, col = 0;
     bool positioned = true;
+    int usedRows = 1;  // rows the input reached; the table grows ahead of them
 };
 
 struct PictState {
@@ -321,11 +322,18 @@ private:
     QByteArray m_info, m_sections;
     bool m_keptRaw = false;
     ParaState m_finalPara;
+    QTextBlockFormat m_tailFormat;
 };
 
 Status Reader::run()
 {
     m_cur.beginEditBlock();
+    if (!m_whole) {
+        // The paragraph the paste ends in keeps its own format.
+        QTextCursor end(m_cur);
+        end.setPosition(m_cur.selectionEnd());
+        m_tailFormat = end.blockFormat();
+    }
     if (m_cur.hasSelection())
         m_cur.removeSelectedText();
     // A paste keeps the surrounding paragraph: its format is taken only for paragraphs it makes.
@@ -426,7 +434,7 @@ Status Reader::run()
         if (m_pendingBreak)
             ensureContext();
         if (m_brokeAny)
-            finishParagraphFormat(m_finalPara);
+            m_cur.setBlockFormat(m_tailFormat);
     }
     setLevel(0);
     if (m_whole && m_keptRaw) {
@@ -757,6 +765,8 @@ void Reader::setLevel(int level)
     while (int(m_tables.size()) > level) {
         flushRun();
         QTextTable *t = m_tables.back().table;
+        if (t->rows() > m_tables.back().usedRows)
+            t->removeRows(m_tables.back().usedRows, t->rows() - m_tables.back().usedRows);
         m_tables.pop_back();
         m_cur = t->lastCursorPosition();
         m_cur.movePosition(QTextCursor::NextBlock);
@@ -792,8 +802,11 @@ void Reader::positionCell()
 {
     TableCtx &ctx = m_tables.back();
     QTextTable *t = ctx.table;
+    // Each appendRows costs Qt a pass over the whole table: rows added one at a time make a
+    // long table quadratic, so grow ahead and drop the unused rows when the table ends.
     if (ctx.row >= t->rows())
-        t->appendRows(ctx.row - t->rows() + 1);
+        t->appendRows(ctx.row - t->rows() + std::clamp(t->rows(), 1, 256));
+    ctx.usedRows = std::max(ctx.usedRows, ctx.row + 1);
     if (ctx.col >= t->columns()) {
         if (t->columns() < 63)
             t->appendColumns(ctx.col - t->columns() + 1);
@@ -1263,7 +1276,7 @@ void Reader::handleWord(const Token &t, bool first)
             skipGroup();
             break;
         case K_u:
-            appendUnit(char16_t(p < 0 ? p + 65536 : p));
+            appendUnit(p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p));
             m_skip = g().uc;
             break;
         case K_uc:
@@ -1382,7 +1395,7 @@ void Reader::handleWord(const Token &t, bool first)
         return;
     case K_uc: cur.uc = std::clamp(p, 0, 16); return;
     case K_u:
-        appendUnit(char16_t(p < 0 ? p + 65536 : p & 0xFFFF));
+        appendUnit(p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p));
         m_skip = cur.uc;
         return;
     case K_upr:

@@ -10,7 +10,7 @@
 
 namespace rtftest {
 
-inline QString runAttrs(const QTextCharFormat &f)
+inline QString runAttrs(const QTextCharFormat &f, bool fonts = true)
 {
     QStringList a;
     if (f.fontWeight() >= QFont::DemiBold) a << "b";
@@ -20,7 +20,7 @@ inline QString runAttrs(const QTextCharFormat &f)
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) a << "sup";
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) a << "sub";
     const QStringList fams = f.property(QTextFormat::FontFamilies).toStringList();
-    if (!fams.isEmpty()) a << "f=" + fams.first();
+    if (fonts && !fams.isEmpty()) a << "f=" + fams.first();
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() != 12)
         a << "fs=" + QString::number(f.fontPointSize());
     if (f.property(rtf::HiddenProperty).toBool()) {
@@ -38,7 +38,7 @@ inline QString runAttrs(const QTextCharFormat &f)
     return a.join(',');
 }
 
-inline QString blockLine(const QTextBlock &b)
+inline QString blockLine(const QTextBlock &b, bool fonts = true)
 {
     QString line;
     QTextCursor c(b);
@@ -63,18 +63,18 @@ inline QString blockLine(const QTextBlock &b)
         const QTextFragment fr = it.fragment();
         QString text = fr.text();
         text.replace(QChar(0x2028), "\\n").replace('\t', "\\t");
-        const QString attrs = runAttrs(fr.charFormat());
+        const QString attrs = runAttrs(fr.charFormat(), fonts);
         if (attrs.isEmpty()) line += text;
         else line += "{" + attrs + "|" + text + "}";
     }
     return line;
 }
 
-inline QString dump(const QTextDocument &doc)
+inline QString dump(const QTextDocument &doc, bool fonts = true)
 {
     QStringList lines;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
-        lines << blockLine(b);
+        lines << blockLine(b, fonts);
     return lines.join('\n');
 }
 
