@@ -57,8 +57,12 @@ int main(int argc, char **argv)
     QObject::connect(closer, &QTimer::timeout, [] {
         const QStringList open = visibleWindows();
         say("open: " + open.join(' '));
+        // The About window goes last: a tool window must keep the application running too.
+        QString next = open.isEmpty() ? QString() : open.first();
+        if (next == "frmAbout" && open.size() > 1)
+            next = open.at(1);
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == (open.isEmpty() ? QString() : open.first())) {
+            if (w->isVisible() && w->objectName() == next) {
                 w->close();
                 break;
             }
