@@ -127,6 +127,15 @@ bool WebBrowser::ensureEngine()
     QWebEnginePage *page = m_view->page();
     connect(page, &QWebEnginePage::loadStarted, this, &WebBrowser::onLoadStarted);
     connect(page, &QWebEnginePage::loadFinished, this, &WebBrowser::onLoadFinished);
+    // A move within the same page (an anchor, its history) has no load of its own; the new
+    // address is its end.
+    connect(page, &QWebEnginePage::urlChanged, this, [this] {
+        if (m_pending && !m_loading) {
+            m_pending = false;
+            m_pendingGuard.stop();
+            emit DownloadComplete();
+        }
+    });
     // A crashed or killed page process ends its load too; the window stays.
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
         if (m_pending || m_loading)
@@ -177,10 +186,17 @@ void WebBrowser::Navigate(const QString &text)
 {
     requireEngine();
     const QUrl url = QUrl::fromUserInput(text);
-    if (!url.isValid() || url.isEmpty())
-        vb::raise(ErrMethodFailed, tr("Method 'Navigate' of object 'WebBrowser' failed: not an address: %1").arg(text));
     beginNavigation();
-    m_view->load(url);
+    if (url.isValid() && !url.isEmpty()) {
+        m_view->load(url);
+        return;
+    }
+    // Text that makes no address still gets a page of its own, saying so.
+    const QString title = tr("Address not valid");
+    m_view->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                   "<body style=\"font-family: sans-serif\"><h3>%1</h3><p>%2</p></body></html>")
+                        .arg(title.toHtmlEscaped(),
+                             tr("\u201c%1\u201d is not a web address that can be loaded.").arg(text).toHtmlEscaped()));
 }
 
 void WebBrowser::GoBack()

@@ -133,12 +133,24 @@ private slots:
         QVERIFY(load(b.get(), server.url("/b").mid(int(strlen("http://")))));
         QCOMPARE(b->LocationName(), QStringLiteral("Page B"));
         QCOMPARE(b->url().scheme(), QStringLiteral("http"));
-        // Text that is no address still ends in a completed download, never in a hang.
+        // A move within the page has no load of its own, yet ends like one.
         QSignalSpy done(b.get(), &WebBrowser::DownloadComplete);
-        const int err = errorOf([&] { b->Navigate(QString::fromUtf8("\u00AF\u00AF" "END!")); });
-        if (err == 0)
-            QVERIFY(done.wait(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(!b->Busy(), 20000);
+        b->Navigate(server.url("/b#part"));
+        QVERIFY(b->Busy());
+        QVERIFY(done.wait(3000));
+        QVERIFY(!b->Busy());
+        QCOMPARE(b->url().fragment(), QStringLiteral("part"));
+        // Text that makes no address gets a page saying so, and still ends in a completed download.
+        done.clear();
+        b->Navigate(QString::fromUtf8("\u00AF\u00AF" "END!"));
+        QVERIFY(b->Busy());
+        QVERIFY(done.wait(15000));
+        QVERIFY(!b->Busy());
+        QCOMPARE(b->LocationName(), QStringLiteral("Address not valid"));
+        done.clear();
+        b->Navigate(QString());
+        QVERIFY(done.wait(15000));
+        QCOMPARE(b->LocationName(), QStringLiteral("Address not valid"));
     }
 
     void historyBackAndForward()
