@@ -72,7 +72,11 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly_data()
         << head + "{\\pict\\jpegblip\\picw-5\\pich-5\\picwgoal-2147483648\\pichgoal0 ffd8ffe0}}";
     QTest::newRow("wide row repeated without a new definition")
         << head + "\\trowd" + times("\\cellx100", 5000) + times("\\row", 5000) + "}";
-    QTest::newRow("cell marks outside any table") << head + times("x\\cell", 20000) + times("\\nestcell\\nestrow", 20000) + "}";
+    // Rows arrive one at a time; building a long table must not cost a pass over it per row.
+    QTest::newRow("a table of 20000 rows")
+        << head + times("\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row", 20000) + "}";
+    QTest::newRow("nested rows without an outer table") << head + times("\\nestcell\\nestrow", 20000) + "}";
+    QTest::newRow("cell marks outside any table") << head + times("x\\cell", 20000) + "}";
     QTest::newRow("absurd nesting level") << head + "\\intbl\\itap2147483647 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\cell\\row}";
     QTest::newRow("font and colour indexes at the limit")
         << head.left(head.indexOf("{\\fonttbl")) + "{\\fonttbl{\\f2147483647\\fcharset2147483647 X;}}"
