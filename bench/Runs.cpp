@@ -172,6 +172,9 @@ bool save(const Runs &runs, QIODevice *out)
 
 bool load(Runs *runs, QIODevice *in)
 {
+    // Format properties of list types are stored under their type names; make them known.
+    qRegisterMetaType<QList<int>>();
+    qRegisterMetaType<QList<QTextLength>>();
     QDataStream s(in);
     quint32 magic = 0;
     qint64 n = 0;
