@@ -37,7 +37,7 @@ enum Kw : int {
     K_enspace, K_qmspace, K_zwj, K_zwnj, K_ltrmark, K_rtlmark,
     // character formatting
     K_plain, K_b, K_i, K_ul, K_ulnone, K_strike, K_super, K_sub, K_nosupersub, K_fs, K_cf,
-    K_cb, K_highlight, K_v,
+    K_cb, K_highlight, K_v, K_ab, K_ai, K_afs, K_loch, K_hich, K_dbch,
     // paragraph formatting
     K_pard, K_ql, K_qc, K_qr, K_qj, K_li, K_ri, K_fi, K_sb, K_sa, K_sl, K_slmult, K_tx, K_tb,
     K_tqr, K_tqc, K_tqdec, K_rtlpar, K_ltrpar,
@@ -71,6 +71,8 @@ const std::unordered_map<std::string_view, int> &keywords()
             {"strike", K_strike}, {"striked", K_strike}, {"super", K_super}, {"sub", K_sub},
             {"nosupersub", K_nosupersub}, {"fs", K_fs}, {"cf", K_cf}, {"cb", K_cb},
             {"chcbpat", K_cb}, {"highlight", K_highlight}, {"v", K_v}, {"webhidden", K_v},
+            {"ab", K_ab}, {"ai", K_ai}, {"afs", K_afs}, {"loch", K_loch}, {"hich", K_hich},
+            {"dbch", K_dbch},
             {"pard", K_pard}, {"ql", K_ql}, {"qc", K_qc}, {"qr", K_qr}, {"qj", K_qj}, {"qd", K_qj},
             {"li", K_li}, {"lin", K_li}, {"ri", K_ri}, {"rin", K_ri}, {"fi", K_fi}, {"sb", K_sb},
             {"sa", K_sa}, {"sl", K_sl}, {"slmult", K_slmult}, {"tx", K_tx}, {"tb", K_tb},
@@ -129,6 +131,9 @@ const std::unordered_map<std::string_view, int> &keywords()
 struct CharState {
     int bold = 0, italic = 0, underline = 0, strike = 0, hidden = 0, valign = 0;
     int font = -1, fs = 24, fg = 0, bg = 0, link = 0;
+    // Double-byte runs (\dbch) take the associated \ab \ai \afs given while \dbch is on
+    // (how LibreOffice writes East Asian formatting); -1: not given, the plain ones apply.
+    int dbch = 0, abold = -1, aitalic = -1, afs = -1;
     bool operator==(const CharState &o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 size_t qHash(const CharState &s, size_t seed = 0) { return qHashBits(&s, sizeof s, seed); }
@@ -642,8 +647,9 @@ QTextCharFormat Reader::charFormat(const CharState &s)
     if (it != m_formats.constEnd())
         return *it;
     QTextCharFormat f;
-    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(s.italic != 0);
+    const bool db = s.dbch != 0;
+    f.setFontWeight((db && s.abold >= 0 ? s.abold : s.bold) ? QFont::Bold : QFont::Normal);
+    f.setFontItalic((db && s.aitalic >= 0 ? s.aitalic : s.italic) != 0);
     f.setFontUnderline(s.underline != 0);
     f.setFontStrikeOut(s.strike != 0);
     if (s.valign == 1)
@@ -653,7 +659,8 @@ QTextCharFormat Reader::charFormat(const CharState &s)
     auto font = m_fonts.find(s.font);
     if (font != m_fonts.end() && !font->second.name.isEmpty())
         f.setFontFamilies(QStringList{font->second.name});
-    f.setFontPointSize(s.fs > 0 ? s.fs / 2.0 : 12.0);
+    const int fs = db && s.afs > 0 ? s.afs : s.fs;
+    f.setFontPointSize(fs > 0 ? fs / 2.0 : 12.0);
     if (s.fg > 0 && s.fg < int(m_colors.size()) && m_colors[s.fg].isValid())
         f.setForeground(m_colors[s.fg]);
     if (s.bg > 0 && s.bg < int(m_colors.size()) && m_colors[s.bg].isValid())
@@ -669,7 +676,7 @@ QTextCharFormat Reader::charFormat(const CharState &s)
             f.setProperty(HiddenColorProperty, f.foreground());
         f.setForeground(QBrush(Qt::transparent));
         f.setProperty(QTextFormat::FontPixelSize, 1);
-        f.setFontPointSize(s.fs > 0 ? s.fs / 2.0 : 12.0);
+        f.setFontPointSize(fs > 0 ? fs / 2.0 : 12.0);
     }
     m_formats.insert(s, f);
     return f;
@@ -1471,6 +1478,11 @@ void Reader::handleWord(const Token &t, bool first)
     case K_cf: c.fg = std::max(0, p); return;
     case K_cb: case K_highlight: c.bg = std::max(0, p); return;
     case K_v: c.hidden = on; return;
+    case K_loch: case K_hich: c.dbch = 0; return;
+    case K_dbch: c.dbch = 1; return;
+    case K_ab: if (c.dbch) c.abold = on; return;
+    case K_ai: if (c.dbch) c.aitalic = on; return;
+    case K_afs: if (c.dbch) c.afs = t.hasParam ? std::clamp(p, 2, 3276) : 24; return;
     case K_pard: {
         pa = ParaState();
         if (cur.nestProps) {
