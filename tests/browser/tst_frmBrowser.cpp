@@ -216,7 +216,10 @@ private slots:
         frmBrowser *ms = open(MsItem);
         QVERIFY(home && ms);
         frame()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(frame()));
+        // A bare X server has no window manager to hand out activation.
+        if (!QTest::qWaitForWindowActive(frame(), 1000))
+            QApplication::setActiveWindow(frame());
+        QTRY_VERIFY(frame()->isActiveWindow());
         for (frmBrowser *w : {home, ms}) {
             frame()->mdiArea()->setActiveSubWindow(w);
             w->brwWebBrowser->setFocus();
