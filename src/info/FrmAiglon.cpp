@@ -1,5 +1,6 @@
 #include "FrmAiglon.h"
 
+#include "FitText.h"
 #include "InfoResources.h"
 #include "Twips.h"
 
@@ -12,6 +13,7 @@ FrmAiglon::FrmAiglon(QWidget *parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("FrmAiglon"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Caption);
+    info::useDesignFont(this);
     resize(twips::toPixelsX(6675, this), twips::toPixelsY(4680, this));
 
     Label1 = new QLabel(QStringLiteral("This is what the Aiglon Web Server looks like. It is not a zarvin "
@@ -22,6 +24,7 @@ FrmAiglon::FrmAiglon(QWidget *parent) : QWidget(parent, Qt::Window)
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     twips::place(Label1, 120, 120, 6255, 495);
+    info::fitText(Label1);
 
     // The picture shows at its own size from the control's top left corner.
     Image1 = new QLabel(this);

@@ -1,5 +1,7 @@
 #include "frmAbout.h"
 
+#include "CommandButton.h"
+#include "FitText.h"
 #include "InfoResources.h"
 #include "LineControl.h"
 #include "NoticeBox.h"
@@ -78,6 +80,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     setAttribute(Qt::WA_QuitOnClose, true);
     setSizeGripEnabled(false);
     setWindowTitle(QStringLiteral("About text editor"));
+    info::useDesignFont(this);
     const QRect client = twips::toPixels(2340, 1935, 5730, 3555, this);
     setGeometry(client);
     setFixedSize(client.size());
@@ -100,6 +103,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     lblDescription->setWordWrap(true);
     lblDescription->setText(QString::fromUtf8(DescriptionText));
     setBlackText(lblDescription);
+    info::fitText(lblDescription);
 
     // An etched separator: a grey line with a white one just below it.
     Line1[1] = new LineControl(this);
@@ -118,13 +122,14 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     lblDisclaimer->setWordWrap(true);
     lblDisclaimer->setText(QStringLiteral("Get version 6 (version 5.2.7 update) FREE before 2003."));
     setBlackText(lblDisclaimer);
+    info::fitText(lblDisclaimer);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK = new CommandButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     twips::place(cmdOK, 4245, 2625, 1260, 345);
     cmdOK->setDefault(true);
 
-    cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
+    cmdSysInfo = new CommandButton(QStringLiteral("&System Info..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     twips::place(cmdSysInfo, 4260, 3075, 1245, 345);
     cmdSysInfo->setAutoDefault(false);

@@ -1,6 +1,8 @@
 #include "frmDir.h"
 
+#include "CommandButton.h"
 #include "DirListBox.h"
+#include "FitText.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
 #include "LineControl.h"
@@ -15,7 +17,7 @@ namespace {
 // The buttons show what the program would offer; none of them has a click handler.
 QPushButton *makeButton(QWidget *parent, const char *name, const char *caption, double l, double t)
 {
-    auto *b = new QPushButton(QLatin1String(caption), parent);
+    QPushButton *b = new CommandButton(QLatin1String(caption), parent);
     b->setObjectName(QLatin1String(name));
     twips::place(b, l, t, 975, 375);
     return b;
@@ -29,12 +31,14 @@ frmDir::frmDir(QWidget *parent)
     setObjectName(QStringLiteral("frmDir"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Caption);
+    info::useDesignFont(this);
     resize(twips::toPixelsX(6450, this), twips::toPixelsY(4485, this));
 
     Label1 = new QLabel(QStringLiteral("This is how the program would look and work if it was active:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     twips::place(Label1, 0, 0, 6135, 255);
+    info::fitText(Label1);
 
     Dir1 = new DirListBox(this);
     Dir1->setObjectName(QStringLiteral("Dir1"));
@@ -63,7 +67,7 @@ frmDir::frmDir(QWidget *parent)
     Drive1->setObjectName(QStringLiteral("Drive1"));
     twips::place(Drive1, 0, 3720, 3135, 315);
 
-    Command4 = new QPushButton(QStringLiteral("BranchDrive"), this);
+    Command4 = new CommandButton(QStringLiteral("BranchDrive"), this);
     Command4->setObjectName(QStringLiteral("Command4"));
     twips::place(Command4, 960, 4080, 1215, 375);
 }

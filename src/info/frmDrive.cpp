@@ -1,6 +1,8 @@
 #include "frmDrive.h"
 
+#include "CommandButton.h"
 #include "DriveListBox.h"
+#include "FitText.h"
 #include "NoticeBox.h"
 #include "Twips.h"
 
@@ -13,7 +15,7 @@ namespace {
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, double l, double t,
                         double w, double h)
 {
-    auto *b = new QPushButton(caption, parent);
+    QPushButton *b = new CommandButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     twips::place(b, l, t, w, h);
     return b;
@@ -27,12 +29,14 @@ frmDrive::frmDrive(QWidget *parent)
     setObjectName(QStringLiteral("frmDrive"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Caption);
+    info::useDesignFont(this);
     resize(twips::toPixelsX(4680, this), twips::toPixelsY(3195, this));
 
     Label1 = new QLabel(QStringLiteral("Windows has detected these drives on your system:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     twips::place(Label1, 0, 0, 4575, 255);
+    info::fitText(Label1);
 
     Drive1 = new DriveListBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));

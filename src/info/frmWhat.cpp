@@ -1,5 +1,6 @@
 #include "frmWhat.h"
 
+#include "FitText.h"
 #include "Twips.h"
 
 #include <QLabel>
@@ -9,28 +10,22 @@ const QString frmWhat::Caption = QStringLiteral("What's New in the world of zarv
 namespace {
 const char *const ReleaseNotes =
     "wrenpad version 5.2.7 - release notes\n"
-    "\n"
     "The previous version of wrenpad could only open and save .doc files and zarvin's own DOS text "
     "files, and it could not tell one kind from the other until a file was already open. Version "
-    "1.0.1, the first one we ever released, has now been retired: it is no longer sold, and we no "
+    "1.0.1, the first one we ever released, has now been fully retired: it is no longer sold, and we no "
     "longer answer questions about it.\n"
-    "\n"
     "New in this version are the zxo text files. A zxo file is much like an RTF file: it keeps the "
     "fonts, the bold, italic and underlined text and the alignment of every paragraph, and it can "
     "also carry bitmap pictures inside the text. The bitmaps in a zxo file can already be edited, "
     "but new ones cannot be created yet; that part is still being written.\n"
-    "\n"
     "wrenpad can now make new WPD files (Word Perfect documents) and edit existing ones. WPD files "
     "that were encrypted with a password cannot be opened yet, and wrenpad will tell you so instead "
     "of showing you a page full of strange characters.\n"
-    "\n"
     "Coming in the next versions: password encryption for all of the supported file types, so that "
     "you may keep your documents private, and full editing of zxo files and of BMP pictures.\n"
-    "\n"
     "A little history: zarvin has made 14 versions of this text editor so far, but only 2 of them "
     "were ever good enough to be released. We would rather keep working on a version than ship one "
     "which loses your text.\n"
-    "\n"
     "For update information, send zarvin an e-mail with UPDATE as its subject, and tell us which "
     "version you have now. We will write back as soon as the next version is ready.";
 } // namespace
@@ -40,6 +35,7 @@ frmWhat::frmWhat(QWidget *parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("frmWhat"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(Caption);
+    info::useDesignFont(this);
     resize(twips::toPixelsX(7065, this), twips::toPixelsY(3585, this));
 
     Label1 = new QLabel(QString::fromUtf8(ReleaseNotes), this);
@@ -47,4 +43,5 @@ frmWhat::frmWhat(QWidget *parent) : QWidget(parent, Qt::Window)
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     twips::place(Label1, 0, 0, 6975, 3495);
+    info::fitText(Label1);
 }

@@ -36,6 +36,15 @@ int windowsNamed(const QString &name)
     return n;
 }
 
+// Whether a label's whole text is inside its place, as the label lays it out.
+bool textFits(const QLabel *label)
+{
+    const QRect place(QPoint(0, 0), label->contentsRect().size());
+    const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = label->fontMetrics().boundingRect(place, flags, label->text());
+    return place.contains(needed);
+}
+
 Show showerFor(const QString &window)
 {
     if (window == "frmAbout") return info::showAbout;
@@ -136,11 +145,13 @@ void tst_InfoWindows::releaseNotesAndPicture()
     QVERIFY(what);
     QCOMPARE(what->Label1->text().size(), 1508);
     QVERIFY(what->Label1->wordWrap());
+    QVERIFY(textFits(what->Label1));
 
     info::showAiglon();
     auto *aiglon = qobject_cast<FrmAiglon *>(visibleWindow("FrmAiglon"));
     QVERIFY(aiglon);
     QCOMPARE(aiglon->Label1->text().size(), 149);
+    QVERIFY(textFits(aiglon->Label1));
     QCOMPARE(aiglon->Image1->pixmap().size(), QSize(399, 262));
     QCOMPARE(aiglon->Image1->geometry(), QRect(24, 40, 399, 262)); // 360, 600, 5985 x 3930 twips
 }

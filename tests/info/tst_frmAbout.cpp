@@ -152,6 +152,10 @@ void tst_frmAbout::loadSetsTheTexts()
     QCOMPARE(about->findChild<QPushButton *>("cmdSysInfo")->text(), QStringLiteral("&System Info..."));
     const QString description = about->findChild<QLabel *>("lblDescription")->text();
     QCOMPARE(description.size(), 574);
+    auto *descriptionLabel = about->findChild<QLabel *>("lblDescription");
+    const QRect place(QPoint(0, 0), descriptionLabel->size());
+    QVERIFY(place.contains(descriptionLabel->fontMetrics().boundingRect(
+        place, int(descriptionLabel->alignment()) | Qt::TextWordWrap, description)));
     QVERIFY(description.contains("$29.99") && description.contains("2003"));
     QVERIFY(!about->findChild<QLabel *>("Image1")->pixmap().isNull());
 }
