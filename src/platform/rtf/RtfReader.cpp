@@ -1044,27 +1044,41 @@ void Reader::skipGroup()
     m_groups.pop_back();
 }
 
+// Raw bytes kept for the writer must be one whole group, or the next reading of what the
+// writer wrote would see different groups. A group cut off by the end of the input is closed;
+// false when that cannot mend it (it ends inside an escape or a \bin payload).
+static bool closeRawGroup(QByteArray &raw)
+{
+    auto depthAfter = [](QByteArrayView bytes, bool *closedAtEnd) {
+        Tokenizer tok(bytes);
+        int depth = 0;
+        *closedAtEnd = false;
+        for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+            if (t.kind == Token::GroupOpen) {
+                ++depth;
+            } else if (t.kind == Token::GroupClose && --depth == 0) {
+                *closedAtEnd = tok.position() == bytes.size();
+                return depth;
+            }
+        }
+        return depth;
+    };
+    bool closed = false;
+    const int depth = depthAfter(raw, &closed);
+    if (depth > 0 && depth < 100000)
+        raw.append(QByteArray(depth, '}'));
+    return raw.startsWith('{') && depthAfter(raw, &closed) == 0 && closed;
+}
+
 void Reader::keepRaw(QByteArray *target)
 {
     const qsizetype start = g().start;
     const qsizetype end = m_tok.skipGroup();
     QByteArrayView all = m_tok.bytes();
     QByteArray raw(all.data() + start, end - start);
-    // A group cut off by the end of the input is closed so that it stays one group.
-    int depth = 0;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '\\') {
-            ++i;
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            --depth;
-        }
-    }
-    if (depth > 0 && depth < 100000)
-        raw.append(QByteArray(depth, '}'));
     m_groups.pop_back();
+    if (!closeRawGroup(raw))
+        return;  // cut off where no closing brace can mend it: not kept
     m_keptRaw = true;
     if (target) {
         target->append(raw);
@@ -1186,8 +1200,11 @@ void Reader::finishPict()
         // The picture is not drawn but goes back out as it came in.
         const qsizetype start = g().start;
         const qsizetype end = m_tok.position();
+        QByteArray raw;
         if (start >= 0 && end <= all.size() && end > start)
-            f.setProperty(RawRtfProperty, QByteArray(all.data() + start, end - start));
+            raw = QByteArray(all.data() + start, end - start);
+        if (closeRawGroup(raw))
+            f.setProperty(RawRtfProperty, raw);
     } else {
         f.setProperty(PictDataProperty, p.data);
         f.setProperty(PictKindProperty, p.kind);

@@ -126,10 +126,12 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly()
     QVERIFY2(doc.characterCount() <= input.size() + 2,
              qPrintable(QStringLiteral("%1 characters from %2 bytes").arg(doc.characterCount()).arg(input.size())));
     if (status.ok) {
-        // What loaded can be written and read again.
+        // What loaded can be written and read again, and writing that gives the same bytes.
+        const QByteArray written = rtf::writeDocument(&doc);
         QTextDocument again;
-        const rtf::Status reread = rtf::readDocument(rtf::writeDocument(&doc), &again);
+        const rtf::Status reread = rtf::readDocument(written, &again);
         QVERIFY2(reread.ok, qPrintable(reread.message));
+        QCOMPARE(rtf::writeDocument(&again), written);
     }
 
     // The paste path, into existing text with a selection.
