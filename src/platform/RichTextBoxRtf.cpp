@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -90,7 +91,8 @@ void RichTextBox::LoadFile(const QString &path)
                       .arg(path));
 
     // Read into a fresh document; the one shown stays until this one is complete.
-    QTextDocument *old = document();
+    // The control deletes a document it owns when another replaces it; ours we delete.
+    QPointer<QTextDocument> old = document();
     auto *doc = new QTextDocument(this);
     doc->setDefaultFont(old->defaultFont());
     doc->setDocumentMargin(old->documentMargin());
@@ -105,7 +107,7 @@ void RichTextBox::LoadFile(const QString &path)
     setDocument(doc);
     applyRightMargin();
     if (old && old->parent() == this)
-        delete old;
+        delete old.data();
 }
 
 void RichTextBox::SaveFile(const QString &path) const

@@ -1,0 +1,325 @@
+// The rich text box's RTF members: files, markup of the selection, and the selection's format.
+#include "RichTextBox.h"
+#include "RtfCodec.h"
+#include "TestSupport.h"
+#include "VbError.h"
+#include "rtf/RtfDump.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+namespace {
+
+// Runs fn and returns the error number it raised, 0 when it raised none.
+int errorOf(const std::function<void()> &fn, QString *message = nullptr)
+{
+    try {
+        fn();
+    } catch (const vb::Error &e) {
+        if (message)
+            *message = e.description();
+        return e.number();
+    }
+    return 0;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray sample = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\qc\\b Title\\b0\\par\\pard\\qr Body "
+                          "{\\i text} {\\uldb here}\\par\\pard\\qj Last line\\par\\pard Plain\\par}";
+
+} // namespace
+
+class tst_RichTextBoxRtf : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadFileReplacesContent();
+    void loadFileFailureKeepsDocument_data();
+    void loadFileFailureKeepsDocument();
+    void saveFileWritesRtf();
+    void saveFileFailureIsAnError();
+    void selRtfRoundTripInPlace_data();
+    void selRtfRoundTripInPlace();
+    void selRtfWrite_data();
+    void selRtfWrite();
+    void selRtfOfBareCaretIsADocument();
+    void charAttributes_data();
+    void charAttributes();
+    void writingMixedFailsAndChangesNothing();
+    void alignment_data();
+    void alignment();
+
+private:
+    void loadSample();
+    void select(int from, int to);
+    RichTextBox *box = nullptr;
+    QTemporaryDir dir;
+};
+
+void tst_RichTextBoxRtf::init()
+{
+    box = new RichTextBox;
+    box->resize(600, 400);
+}
+
+void tst_RichTextBoxRtf::cleanup()
+{
+    delete box;
+    box = nullptr;
+}
+
+void tst_RichTextBoxRtf::loadSample()
+{
+    const QString path = dir.filePath(QStringLiteral("sample.rtf"));
+    writeFile(path, sample);
+    box->LoadFile(path);
+}
+
+void tst_RichTextBoxRtf::select(int from, int to)
+{
+    QTextCursor c = box->textCursor();
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    box->setTextCursor(c);
+}
+
+void tst_RichTextBoxRtf::loadFileReplacesContent()
+{
+    box->setRightMargin(3000);
+    box->setPlainText(QStringLiteral("old text"));
+    loadSample();
+    QCOMPARE(box->toPlainText(), QStringLiteral("Title\nBody text here\nLast line\nPlain"));
+    QCOMPARE(box->document()->blockCount(), 4);
+    // The box's right margin applies to the new document too.
+    QCOMPARE(box->lineWrapMode(), QTextEdit::FixedPixelWidth);
+    QCOMPARE(box->lineWrapColumnOrWidth(), 200);
+    QCOMPARE(box->textCursor().position(), 0);
+}
+
+void tst_RichTextBoxRtf::loadFileFailureKeepsDocument_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");  // written to name unless null
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.rtf" << QByteArray() << int(vb::ErrFileNotFound)
+                             << "File not found";
+    QTest::newRow("not rtf") << "plain.doc" << QByteArray("just some text") << int(vb::ErrNotRtf)
+                             << "not an RTF document";
+    QTest::newRow("empty file") << "empty.doc" << QByteArray("") << int(vb::ErrNotRtf)
+                                << "not an RTF document";
+    QTest::newRow("folder") << "." << QByteArray() << int(vb::ErrPathFileAccess) << "folder";
+    QTest::newRow("under a file") << "plain.doc/x.rtf" << QByteArray() << int(vb::ErrFileNotFound)
+                                  << "File not found";
+}
+
+void tst_RichTextBoxRtf::loadFileFailureKeepsDocument()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    writeFile(dir.filePath(QStringLiteral("plain.doc")), "just some text");
+    const QString path = dir.filePath(name);
+    if (!content.isNull())
+        writeFile(path, content);
+    loadSample();
+    QTextDocument *doc = box->document();
+    const QString before = rtftest::dump(*doc);
+    QString message;
+    QCOMPARE(errorOf([&] { box->LoadFile(path); }, &message), error);
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QCOMPARE(box->document(), doc);
+    QCOMPARE(rtftest::dump(*box->document()), before);
+}
+
+void tst_RichTextBoxRtf::saveFileWritesRtf()
+{
+    loadSample();
+    const QString path = dir.filePath(QStringLiteral("out.zxo"));
+    writeFile(path, "old content");
+    box->SaveFile(path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    QVERIFY(saved.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+    // Saved and loaded again: the same document.
+    RichTextBox other;
+    other.LoadFile(path);
+    QCOMPARE(rtftest::dump(*other.document()), rtftest::dump(*box->document()));
+}
+
+void tst_RichTextBoxRtf::saveFileFailureIsAnError()
+{
+    loadSample();
+    // Running as root ignores file modes, so the path goes through a regular file.
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    writeFile(blocker, "a file, not a folder");
+    const QString path = blocker + QStringLiteral("/out.doc");
+    QString message;
+    QCOMPARE(errorOf([&] { box->SaveFile(path); }, &message), int(vb::ErrPathFileAccess));
+    QVERIFY2(message.contains(path), qPrintable(message));
+    QFile f(blocker);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("a file, not a folder"));
+    QCOMPARE(errorOf([&] { box->SaveFile(dir.path()); }), int(vb::ErrPathFileAccess));
+}
+
+void tst_RichTextBoxRtf::selRtfRoundTripInPlace_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    // "Title\nBody text here\nLast line\nPlain"
+    QTest::newRow("inside a paragraph") << 11 << 15;
+    QTest::newRow("across paragraphs") << 2 << 26;
+    QTest::newRow("a paragraph and its mark") << 6 << 21;
+    QTest::newRow("everything") << 0 << 36;
+}
+
+void tst_RichTextBoxRtf::selRtfRoundTripInPlace()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    loadSample();
+    const QString before = rtftest::dump(*box->document());
+    select(from, to);
+    const QString markup = box->SelRTF();
+    QVERIFY(markup.startsWith(QLatin1String("{\\rtf1")));
+    box->setSelRTF(markup);
+    QCOMPARE(rtftest::dump(*box->document()), before);
+}
+
+void tst_RichTextBoxRtf::selRtfWrite_data()
+{
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<QString>("expected");  // the first paragraph after replacing "text"
+    QTest::newRow("fragment inside a paragraph adds no break")
+        << "{\\rtf1 {\\b new}}" << "{f=Arial|Body }{b|new}{f=Arial| }{u,f=Arial|here}";
+    QTest::newRow("empty text changes nothing")
+        << QString() << "{f=Arial|Body }{i,f=Arial|text}{f=Arial| }{u,f=Arial|here}";
+    QTest::newRow("plain text goes in as text")
+        << "plain {text} \\b" << "{f=Arial|Body }{i,f=Arial|plain {text} \\b}{f=Arial| }{u,f=Arial|here}";
+    QTest::newRow("characters above U+00FF survive")
+        << QString::fromUtf8("{\\rtf1 中文 \\'e9 é 💩}")
+        << QString::fromUtf8("{f=Arial|Body }中文 é é 💩{f=Arial| }{u,f=Arial|here}");
+}
+
+void tst_RichTextBoxRtf::selRtfWrite()
+{
+    QFETCH(QString, markup);
+    QFETCH(QString, expected);
+    loadSample();
+    select(11, 15);  // "text"
+    box->setSelRTF(markup);
+    QCOMPARE(box->document()->blockCount(), 4);
+    QCOMPARE(rtftest::blockLine(box->document()->findBlockByNumber(1)).remove("<r>"), expected);
+    if (markup.isEmpty())
+        QCOMPARE(box->textCursor().selectedText(), QStringLiteral("text"));
+}
+
+void tst_RichTextBoxRtf::selRtfOfBareCaretIsADocument()
+{
+    loadSample();
+    select(3, 3);
+    const QString markup = box->SelRTF();
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(markup.toLatin1(), &doc).ok);
+    QCOMPARE(doc.toPlainText(), QString());
+    QCOMPARE(box->SelLength(), 0);
+}
+
+void tst_RichTextBoxRtf::charAttributes_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("expected");  // bold italic underline: 1, 0 or - for mixed
+    // "Title\nBody text here\n..." with Title bold, "text" italic, "here" double underline.
+    QTest::newRow("bold word") << 0 << 5 << "100";
+    QTest::newRow("bold and plain") << 3 << 8 << "-00";
+    QTest::newRow("italic word") << 11 << 15 << "010";
+    QTest::newRow("underline variant") << 16 << 20 << "001";
+    QTest::newRow("italic and underlined") << 11 << 20 << "0--";
+    QTest::newRow("caret after bold") << 5 << 5 << "100";
+    QTest::newRow("caret in plain") << 7 << 7 << "000";
+}
+
+void tst_RichTextBoxRtf::charAttributes()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, expected);
+    loadSample();
+    select(from, to);
+    auto code = [](RichTextBox::Tri t) { return !t ? QChar('-') : *t ? QChar('1') : QChar('0'); };
+    const QString got = QString(code(box->SelBold())) + code(box->SelItalic()) + code(box->SelUnderline());
+    QCOMPARE(got, expected);
+}
+
+void tst_RichTextBoxRtf::writingMixedFailsAndChangesNothing()
+{
+    loadSample();
+    select(3, 15);
+    const QString before = rtftest::dump(*box->document());
+    QCOMPARE(errorOf([&] { box->setSelBold(std::nullopt); }), int(vb::ErrInvalidPropertyValue));
+    QCOMPARE(errorOf([&] { box->setSelItalic(std::nullopt); }), int(vb::ErrInvalidPropertyValue));
+    QCOMPARE(errorOf([&] { box->setSelUnderline(std::nullopt); }), int(vb::ErrInvalidPropertyValue));
+    QCOMPARE(rtftest::dump(*box->document()), before);
+    // Setting then clearing touches the selection only.
+    box->setSelUnderline(true);
+    QCOMPARE(box->SelUnderline(), RichTextBox::Tri(true));
+    box->setSelUnderline(false);
+    QCOMPARE(box->SelUnderline(), RichTextBox::Tri(false));
+    select(16, 20);
+    QCOMPARE(box->SelUnderline(), RichTextBox::Tri(true));
+    select(3, 15);
+    box->setSelBold(true);
+    QCOMPARE(box->SelBold(), RichTextBox::Tri(true));
+    select(15, 20);
+    QCOMPARE(box->SelBold(), RichTextBox::Tri(false));
+}
+
+void tst_RichTextBoxRtf::alignment_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("expected");  // -1 mixed
+    QTest::newRow("centred") << 1 << 1 << int(RichTextBox::rtfCenter);
+    QTest::newRow("right") << 7 << 12 << int(RichTextBox::rtfRight);
+    QTest::newRow("justified") << 22 << 22 << int(RichTextBox::rtfJustify);
+    QTest::newRow("left") << 33 << 34 << int(RichTextBox::rtfLeft);
+    QTest::newRow("mixed") << 3 << 8 << -1;
+}
+
+void tst_RichTextBoxRtf::alignment()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, expected);
+    loadSample();
+    select(from, to);
+    QCOMPARE(box->SelAlignment().value_or(-1), expected);
+    const QString before = rtftest::dump(*box->document());
+    QCOMPARE(errorOf([&] { box->setSelAlignment(std::nullopt); }), int(vb::ErrInvalidPropertyValue));
+    QCOMPARE(errorOf([&] { box->setSelAlignment(3); }), int(vb::ErrInvalidPropertyValue));
+    QCOMPARE(errorOf([&] { box->setSelAlignment(7); }), int(vb::ErrInvalidPropertyValue));
+    QCOMPARE(rtftest::dump(*box->document()), before);
+    box->setSelAlignment(int(RichTextBox::rtfRight));
+    QCOMPARE(box->SelAlignment().value_or(-1), int(RichTextBox::rtfRight));
+    // Paragraphs outside the selection keep theirs.
+    QCOMPARE(box->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             from == 33 ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+WRENPAD_TEST_MAIN(tst_RichTextBoxRtf)
+#include "tst_richtextbox_rtf.moc"
