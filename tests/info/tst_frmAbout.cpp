@@ -157,7 +157,14 @@ void tst_frmAbout::loadSetsTheTexts()
     QVERIFY(place.contains(descriptionLabel->fontMetrics().boundingRect(
         place, int(descriptionLabel->alignment()) | Qt::TextWordWrap, description)));
     QVERIFY(description.contains("$29.99") && description.contains("2003"));
-    QVERIFY(!about->findChild<QLabel *>("Image1")->pixmap().isNull());
+    // The pencil is drawn: 32 x 32 with some opaque pixels.
+    const QImage pencil = about->findChild<QLabel *>("Image1")->pixmap().toImage();
+    QCOMPARE(pencil.size(), QSize(32, 32));
+    int opaque = 0;
+    for (int y = 0; y < pencil.height(); ++y)
+        for (int x = 0; x < pencil.width(); ++x)
+            opaque += qAlpha(pencil.pixel(x, y)) > 128;
+    QVERIFY(opaque > 20);
 }
 
 void tst_frmAbout::fixedDialogAtItsDesignPlace()
