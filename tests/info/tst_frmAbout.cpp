@@ -355,9 +355,12 @@ void tst_frmAbout::everyClickStartsAnotherCopy()
     setRegistryFile(writeRegistry({"p1-program.reg"}));
     frmAbout *about = showAbout();
     QVERIFY(about);
-    about->cmdSysInfo->click();
-    about->cmdSysInfo->click();
+    about->activateWindow();
+    QTRY_VERIFY(about->isActiveWindow());
+    QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    QTest::keyClick(about, Qt::Key_S, Qt::AltModifier); // the button's access key
     QTRY_COMPARE(markerLines().size(), 2);
+    QVERIFY(about->isVisible());
 }
 
 WRENPAD_TEST_MAIN(tst_frmAbout)
