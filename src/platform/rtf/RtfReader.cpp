@@ -221,6 +221,13 @@ struct FieldState {
 };
 
 constexpr int MaxTableDepth = 32;
+
+// Converters are costly to open: one set per thread serves every read.
+CodePageDecoder &sharedDecoder()
+{
+    static thread_local CodePageDecoder decoder;
+    return decoder;
+}
 constexpr qsizetype MaxPictBytes = qsizetype(64) << 20;
 
 class Reader {
@@ -280,7 +287,8 @@ private:
 
     // Text not yet decoded, and its code page.
     QByteArray m_bytes;
-    CodePageDecoder m_decoder;
+    QString m_text;
+    CodePageDecoder &m_decoder = sharedDecoder();
     int m_bytesCp = 1252;
     int m_skip = 0;
     char16_t m_high = 0;
@@ -515,10 +523,33 @@ void Reader::flushBytes()
     if (m_bytes.isEmpty())
         return;
     resolveHigh();
-    QString s;
-    m_decoder.decode(m_bytesCp, m_bytes, s);
-    m_bytes.clear();
-    deliver(s);
+    const Dest d = g().dest;
+    if (d == Dest::Body) {
+        // Straight into the run when nothing in the bytes needs a look of its own.
+        bool plain = true;
+        for (char c : std::as_const(m_bytes)) {
+            if (uchar(c) < 0x20 && c != '\t') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            ensureContext();
+            m_markerPos = -1;
+            if (!m_run.isEmpty() && !(m_runState == g().chr))
+                flushRun();
+            if (m_run.isEmpty())
+                m_runState = g().chr;
+            m_decoder.decode(m_bytesCp, m_bytes, m_run);
+            m_bytes.resize(0);
+            m_blockHasContent = true;
+            return;
+        }
+    }
+    m_text.resize(0);
+    m_decoder.decode(m_bytesCp, m_bytes, m_text);
+    m_bytes.resize(0);
+    deliver(m_text);
 }
 
 void Reader::resolveHigh()
@@ -532,6 +563,14 @@ void Reader::resolveHigh()
 
 void Reader::appendUnit(char16_t u)
 {
+    // The common case: one more character of the run being gathered.
+    if (m_bytes.isEmpty() && !m_high && !m_run.isEmpty() && u >= 0x20 && !QChar::isSurrogate(u)
+        && !m_pendingBreak && g().dest == Dest::Body && m_runState == g().chr
+        && (m_tables.empty() || m_tables.back().positioned)
+        && paraLevel(g().para) == int(m_tables.size())) {
+        m_run.append(QChar(u));
+        return;
+    }
     flushBytes();
     if (QChar::isHighSurrogate(u)) {
         resolveHigh();
@@ -638,7 +677,7 @@ void Reader::flushRun()
     if (m_run.isEmpty())
         return;
     m_cur.insertText(m_run, charFormat(m_runState));
-    m_run.clear();
+    m_run.resize(0);
 }
 
 QTextCharFormat Reader::charFormat(const CharState &s)
@@ -785,8 +824,10 @@ void Reader::setLevel(int level)
         // A table that starts a cell goes into that cell.
         if (!m_tables.empty() && !m_tables.back().positioned)
             positionCell();
-        const std::vector<int> &def = m_rowDefs[m_tables.size() + 1];
-        const int cols = std::clamp(int(def.size()), 1, 63);
+        // A nested row's definition comes at the row's end, so the one at hand belongs to an
+        // earlier table: nested tables start with one column and grow with their cells.
+        const int newLevel = int(m_tables.size()) + 1;
+        const int cols = newLevel > 1 ? 1 : std::clamp(int(m_rowDefs[newLevel].size()), 1, 63);
         QTextTableFormat tf;
         tf.setCellPadding(2);
         tf.setBorder(1);
@@ -797,7 +838,8 @@ void Reader::setLevel(int level)
         ctx.table = t;
         ctx.positioned = true;
         m_tables.push_back(ctx);
-        applyWidths(m_tables.back(), int(m_tables.size()));
+        if (newLevel == 1)
+            applyWidths(m_tables.back(), newLevel);
         m_cur = t->cellAt(0, 0).firstCursorPosition();
         m_blockHasContent = false;
         m_blockState = ParaState();
@@ -1246,8 +1288,13 @@ void Reader::handleSymbol(char c)
 void Reader::handleWord(const Token &t, bool first)
 {
     Group &gr = g();
-    auto it = keywords().find(std::string_view(t.name.data(), size_t(t.name.size())));
-    int kw = it == keywords().end() ? K_none : it->second;
+    int kw;
+    if (t.name.size() == 1 && t.name[0] == 'u') {
+        kw = K_u;  // by far the most frequent word in non-Latin text
+    } else {
+        auto it = keywords().find(std::string_view(t.name.data(), size_t(t.name.size())));
+        kw = it == keywords().end() ? K_none : it->second;
+    }
     const int p = t.param;
     const bool on = !t.hasParam || p != 0;
     // A destination word only opens a destination at the start of its group.
