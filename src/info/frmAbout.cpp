@@ -132,7 +132,8 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     cmdSysInfo = new CommandButton(QStringLiteral("&System Info..."), this);
     cmdSysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     twips::place(cmdSysInfo, 4260, 3075, 1245, 345);
-    cmdSysInfo->setAutoDefault(false);
+    // OK has the focus first, so Enter closes; a button the user moved the focus to takes Enter.
+    cmdOK->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);

@@ -24,6 +24,7 @@ private slots:
     void fixedDialogAtItsDesignPlace();
     void closesOn_data();
     void closesOn();
+    void keysOnTheOtherButton();
     void showingAgainBringsTheSameWindowUntilClosed();
 
     void readerFollowsTheTerminatorAndTypeRules_data();
@@ -212,14 +213,29 @@ void tst_frmAbout::closesOn()
     QVERIFY(about);
     QSignalSpy clicked(about->cmdOK, &QPushButton::clicked);
     if (key) {
-        // Enter goes to the default button even when the other button has the focus.
-        about->cmdSysInfo->setFocus();
-        QTest::keyClick(about->cmdSysInfo, Qt::Key(key));
+        QCOMPARE(about->focusWidget(), about->cmdOK);
+        QTest::keyClick(about->focusWidget(), Qt::Key(key));
     } else {
         QTest::mouseClick(about->cmdOK, Qt::LeftButton);
     }
     QCOMPARE(clicked.count(), 1);
     QTRY_VERIFY(about.isNull()); // unloaded and destroyed
+}
+
+// Escape always means OK; Enter goes to the button that has the focus, OK unless moved.
+void tst_frmAbout::keysOnTheOtherButton()
+{
+    setRegistryFile(m_dir.filePath("empty.reg"));
+    QPointer<frmAbout> about = showAbout();
+    QVERIFY(about);
+    about->cmdSysInfo->setFocus();
+    testsupport::armNoticeCloser();
+    QTest::keyClick(about->cmdSysInfo, Qt::Key_Return);
+    QVERIFY(testsupport::modalAnswered());
+    QCOMPARE(testsupport::lastNoticeText(), frmAbout::UnavailableText);
+    QVERIFY(about);
+    QTest::keyClick(about->cmdSysInfo, Qt::Key_Escape);
+    QTRY_VERIFY(about.isNull());
 }
 
 void tst_frmAbout::showingAgainBringsTheSameWindowUntilClosed()
