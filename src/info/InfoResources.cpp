@@ -1,13 +1,14 @@
 #include "InfoResources.h"
 
-#include "Resources.h"
-
 #include <QPainter>
 #include <QSvgRenderer>
 
+// Both pictures' files live in static libraries, whose resources need registering by hand; the
+// shared icons may already be registered, which Qt tolerates.
 static void initInfoResources()
 {
     Q_INIT_RESOURCE(info);
+    Q_INIT_RESOURCE(wrenpad);
 }
 
 namespace info {
@@ -19,7 +20,6 @@ void initResources()
         return;
     done = true;
     initInfoResources();
-    resources::init();
 }
 
 QPixmap pencilPixmap(const QSize &size)
