@@ -93,7 +93,9 @@ frmBrowser::frmBrowser(const BrowserDesign &design, QWidget *parent)
 
 frmBrowser::~frmBrowser()
 {
+    // The control's last reports, as it goes, find no handler of a window half destroyed.
     timTimer->stop();
+    brwWebBrowser->disconnect(this);
 }
 
 void frmBrowser::buildControls(const BrowserDesign &design)

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -41,6 +42,27 @@ const QString DesignCaption = QStringLiteral("IE 5.0 based Browser");
 const char *const HomeItem = "mnuDemoInternetHome";
 const char *const MsItem = "mnuDemoInternetMs";
 } // namespace
+
+// Whether the web engine's library is mapped into this process, and its helper processes run.
+static bool engineLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+static int engineHelperProcesses()
+{
+    int n = 0;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        n += rest.size() > 1 && rest.at(1).toLongLong() == QCoreApplication::applicationPid()
+            && text.contains("(QtWebEngine");
+    }
+    return n;
+}
 
 class tst_frmBrowser : public QObject {
     Q_OBJECT
@@ -121,6 +143,21 @@ private slots:
             Module1::MainForm->close();
             QTRY_VERIFY(Module1::MainForm.isNull());
         }
+    }
+
+    // Runs first, before any browser window of this process.
+    void editorStartsWithoutTheEngine()
+    {
+        frmMain *f = frame();
+        QVERIFY(f);
+        QTest::qWait(200);
+        QVERIFY(!engineLibraryLoaded());
+        QCOMPARE(engineHelperProcesses(), 0);
+        frmBrowser *w = open(HomeItem);
+        QVERIFY(w);
+        QVERIFY(w->brwWebBrowser->engineStarted());
+        QVERIFY(engineLibraryLoaded());
+        QTRY_VERIFY_WITH_TIMEOUT(engineHelperProcesses() > 0, 10000);
     }
 
     void firstShowState_data()

@@ -4,15 +4,16 @@
 #include "Twips.h"
 #include "VbError.h"
 
+#include "WebEnginePart.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLibrary>
 #include <QLibraryInfo>
 #include <QShowEvent>
 #include <QStackedLayout>
-#include <QWebEngineHistory>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -55,6 +56,36 @@ bool helperProcessFound()
     const QString name = QStringLiteral("/QtWebEngineProcess");
     return QFileInfo(QCoreApplication::applicationDirPath() + name).isExecutable()
         || QFileInfo(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + name).isExecutable();
+}
+
+// Loads the engine module once; null (and *error set) when it cannot be loaded. Only fixed
+// places are searched: the build tree for a program run from it, then the installation.
+CreateWebEnginePart engineModule(QString *error)
+{
+    static CreateWebEnginePart create = nullptr;
+    if (create)
+        return create;
+    const QString appDir = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    const QString buildDir = QDir::cleanPath(QStringLiteral(WRENPAD_BUILD_DIR));
+    QStringList candidates;
+    if (appDir == buildDir || appDir.startsWith(buildDir + u'/'))
+        candidates << QStringLiteral(WRENPAD_WEBENGINE_BUILD_PATH);
+    candidates << QDir(appDir).absoluteFilePath(QStringLiteral(WRENPAD_WEBENGINE_RELATIVE_PATH))
+               << QStringLiteral(WRENPAD_WEBENGINE_INSTALL_PATH);
+    QString why = QStringLiteral("not installed");
+    for (const QString &path : std::as_const(candidates)) {
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary module(path);
+        if (module.load())
+            create = reinterpret_cast<CreateWebEnginePart>(module.resolve(WRENPAD_WEBENGINE_ENTRY));
+        if (create)
+            return create;
+        why = module.errorString();
+    }
+    if (error)
+        *error = why;
+    return nullptr;
 }
 
 } // namespace
@@ -104,7 +135,16 @@ WebBrowser::WebBrowser(QWidget *parent)
     setPalette(pal);
 }
 
-WebBrowser::~WebBrowser() = default;
+WebBrowser::~WebBrowser()
+{
+    // The engine's last reports (a load cut short) must not reach a control being destroyed.
+    if (m_part) {
+        WebEnginePart *part = m_part;
+        m_part = nullptr;
+        delete part->widget();
+        delete part;
+    }
+}
 
 void WebBrowser::showEvent(QShowEvent *event)
 {
@@ -114,35 +154,43 @@ void WebBrowser::showEvent(QShowEvent *event)
 
 bool WebBrowser::ensureEngine()
 {
-    if (m_view)
+    if (m_part)
         return true;
+    if (!m_message->text().isEmpty())
+        return false; // refused once: the message stays
     QString reason;
-    if (!m_message->text().isEmpty() || !canStartEngine || !canStartEngine(&reason)) {
-        if (m_message->text().isEmpty())
-            showMessage(reason.isEmpty() ? tr("Web pages cannot be shown: the web engine cannot start.") : reason);
+    if (!canStartEngine || !canStartEngine(&reason)) {
+        showMessage(reason.isEmpty() ? tr("Web pages cannot be shown: the web engine cannot start.") : reason);
         return false;
     }
-    m_view = new QWebEngineView(this);
-    m_view->setObjectName(QStringLiteral("engineView"));
-    QWebEnginePage *page = m_view->page();
-    connect(page, &QWebEnginePage::loadStarted, this, &WebBrowser::onLoadStarted);
-    connect(page, &QWebEnginePage::loadFinished, this, &WebBrowser::onLoadFinished);
+    QString error;
+    const CreateWebEnginePart create = engineModule(&error);
+    if (!create) {
+        showMessage(tr("Web pages cannot be shown: the web engine could not be loaded (%1).").arg(error));
+        return false;
+    }
+    WebEngineEvents events;
+    events.loadStarted = [this] { if (m_part) onLoadStarted(); };
+    events.loadFinished = [this] { if (m_part) onLoadFinished(); };
     // A move within the same page (an anchor, its history) has no load of its own; the new
     // address is its end.
-    connect(page, &QWebEnginePage::urlChanged, this, [this] {
-        if (m_pending && !m_loading) {
+    events.urlChanged = [this] {
+        if (m_part && m_pending && !m_loading) {
             m_pending = false;
             m_pendingGuard.stop();
             emit DownloadComplete();
         }
-    });
+    };
     // A crashed or killed page process ends its load too; the window stays.
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        if (m_pending || m_loading)
+    events.processEnded = [this] {
+        if (m_part && (m_pending || m_loading)) {
+            m_pending = false;
             onLoadFinished();
-    });
-    m_stack->addWidget(m_view);
-    m_stack->setCurrentWidget(m_view);
+        }
+    };
+    m_part = create(this, events);
+    m_stack->addWidget(m_part->widget());
+    m_stack->setCurrentWidget(m_part->widget());
     return true;
 }
 
@@ -154,7 +202,7 @@ void WebBrowser::showMessage(const QString &text)
 
 QString WebBrowser::engineMessage() const
 {
-    return m_view ? QString() : m_message->text();
+    return m_part ? QString() : m_message->text();
 }
 
 void WebBrowser::requireEngine()
@@ -188,12 +236,12 @@ void WebBrowser::Navigate(const QString &text)
     const QUrl url = QUrl::fromUserInput(text);
     beginNavigation();
     if (url.isValid() && !url.isEmpty()) {
-        m_view->load(url);
+        m_part->load(url);
         return;
     }
     // Text that makes no address still gets a page of its own, saying so.
     const QString title = tr("Address not valid");
-    m_view->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+    m_part->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
                                    "<body style=\"font-family: sans-serif\"><h3>%1</h3><p>%2</p></body></html>")
                         .arg(title.toHtmlEscaped(),
                              tr("\u201c%1\u201d is not a web address that can be loaded.").arg(text).toHtmlEscaped()));
@@ -202,51 +250,51 @@ void WebBrowser::Navigate(const QString &text)
 void WebBrowser::GoBack()
 {
     requireEngine();
-    if (!m_view->history()->canGoBack())
+    if (!m_part->canGoBack())
         vb::raise(ErrMethodFailed, tr("Method 'GoBack' of object 'WebBrowser' failed"));
     beginNavigation();
-    m_view->back();
+    m_part->back();
 }
 
 void WebBrowser::GoForward()
 {
     requireEngine();
-    if (!m_view->history()->canGoForward())
+    if (!m_part->canGoForward())
         vb::raise(ErrMethodFailed, tr("Method 'GoForward' of object 'WebBrowser' failed"));
     beginNavigation();
-    m_view->forward();
+    m_part->forward();
 }
 
 void WebBrowser::GoHome()
 {
     requireEngine();
     beginNavigation();
-    m_view->load(homePage());
+    m_part->load(homePage());
 }
 
 void WebBrowser::GoSearch()
 {
     requireEngine();
     beginNavigation();
-    m_view->load(searchPage());
+    m_part->load(searchPage());
 }
 
 void WebBrowser::Refresh()
 {
     requireEngine();
     // Nothing shown yet: nothing to load again.
-    if (m_view->url().isEmpty())
+    if (m_part->url().isEmpty())
         return;
     beginNavigation();
-    m_view->reload();
+    m_part->reload();
 }
 
 void WebBrowser::Stop()
 {
     m_pending = false;
     m_pendingGuard.stop();
-    if (m_view)
-        m_view->stop();
+    if (m_part)
+        m_part->stop();
     m_loading = false;
 }
 
@@ -257,17 +305,17 @@ bool WebBrowser::Busy() const
 
 QUrl WebBrowser::url() const
 {
-    return m_view ? m_view->url() : QUrl();
+    return m_part ? m_part->url() : QUrl();
 }
 
 QString WebBrowser::LocationName() const
 {
-    if (m_view) {
-        const QString title = m_view->title();
+    if (m_part) {
+        const QString title = m_part->title();
         if (!title.isEmpty())
             return title;
-        if (!m_view->url().isEmpty())
-            return m_view->url().toString();
+        if (!m_part->url().isEmpty())
+            return m_part->url().toString();
     }
     return QStringLiteral("about:blank");
 }

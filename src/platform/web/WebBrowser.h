@@ -9,8 +9,7 @@
 
 class QLabel;
 class QStackedLayout;
-class QWebEngineView;
-class QWebEngineProfile;
+class WebEnginePart;
 
 class WebBrowser : public QWidget {
     Q_OBJECT
@@ -52,10 +51,9 @@ public:
 
     // Creates the engine if it can run; false when it cannot (the message is then shown).
     bool ensureEngine();
-    bool engineStarted() const { return m_view != nullptr; }
+    bool engineStarted() const { return m_part != nullptr; }
     // The message shown in place of the page when the engine cannot run; empty otherwise.
     QString engineMessage() const;
-    QWebEngineView *view() const { return m_view; }
     QUrl url() const;
 
     // The home and search pages the platform's settings name; about:blank when unset.
@@ -78,7 +76,7 @@ private:
 
     QStackedLayout *m_stack;
     QLabel *m_message;
-    QWebEngineView *m_view = nullptr; // owned as a child once created
+    WebEnginePart *m_part = nullptr; // its widget is a child of this control
     // A call was accepted and the engine has not reported the load's start yet.
     bool m_pending = false;
     bool m_loading = false;

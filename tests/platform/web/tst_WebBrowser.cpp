@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 #include <QtTest>
 
 #include <unistd.h>
@@ -23,6 +21,13 @@ static const bool sandboxOffForRoot = [] {
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     return true;
 }();
+
+// Whether the web engine's library is mapped into this process.
+static bool engineLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
 
 class tst_WebBrowser : public QObject {
     Q_OBJECT
@@ -88,12 +93,14 @@ private slots:
     {
         WebBrowser b;
         QVERIFY(!b.engineStarted());
+        QVERIFY(!engineLibraryLoaded());
         QCOMPARE(b.LocationName(), QStringLiteral("about:blank"));
         QVERIFY(!b.Busy());
         b.show();
         QVERIFY(b.engineStarted());
+        QVERIFY(engineLibraryLoaded());
         // Nothing is loaded by itself.
-        QVERIFY(b.view()->url().isEmpty());
+        QVERIFY(b.url().isEmpty());
         QVERIFY(!b.Busy());
     }
 
