@@ -270,7 +270,9 @@ private:
     void endRow(int level);
     void applyWidths(TableCtx &ctx, int level);
     void finishParagraphFormat(const ParaState &p);
-    QTextCharFormat charFormat(const CharState &s);
+    QTextCharFormat charFormat(const CharState &s) { return m_formatList[size_t(formatId(s))]; }
+    int formatId(const CharState &s);
+    QTextCharFormat buildFormat(const CharState &s);
     QTextBlockFormat blockFormat(const ParaState &p) const;
     QTextList *listFor(const ParaState &p);
     void insertSpecial(const QString &text, const QTextCharFormat &fmt);
@@ -295,8 +297,12 @@ private:
 
     // The run being gathered and its character state.
     QString m_run;
-    CharState m_runState;
-    QHash<CharState, QTextCharFormat> m_formats;
+    // Character states map to distinct formats: states that look the same share one run.
+    int m_runId = -1;
+    QHash<CharState, int> m_stateIds;
+    std::vector<QTextCharFormat> m_formatList;
+    CharState m_lastState;
+    int m_lastId = -1;
 
     int m_ansiCp = 1252;
     int m_deff = 0;
@@ -536,10 +542,10 @@ void Reader::flushBytes()
         if (plain) {
             ensureContext();
             m_markerPos = -1;
-            if (!m_run.isEmpty() && !(m_runState == g().chr))
+            const int id = formatId(g().chr);
+            if (!m_run.isEmpty() && m_runId != id)
                 flushRun();
-            if (m_run.isEmpty())
-                m_runState = g().chr;
+            m_runId = id;
             m_decoder.decode(m_bytesCp, m_bytes, m_run);
             m_bytes.resize(0);
             m_blockHasContent = true;
@@ -565,7 +571,7 @@ void Reader::appendUnit(char16_t u)
 {
     // The common case: one more character of the run being gathered.
     if (m_bytes.isEmpty() && !m_high && !m_run.isEmpty() && u >= 0x20 && !QChar::isSurrogate(u)
-        && !m_pendingBreak && g().dest == Dest::Body && m_runState == g().chr
+        && !m_pendingBreak && g().dest == Dest::Body && formatId(g().chr) == m_runId
         && (m_tables.empty() || m_tables.back().positioned)
         && paraLevel(g().para) == int(m_tables.size())) {
         m_run.append(QChar(u));
@@ -664,10 +670,10 @@ void Reader::bodyText(QStringView s)
     }
     ensureContext();
     m_markerPos = -1;
-    if (!m_run.isEmpty() && !(m_runState == g().chr))
+    const int id = formatId(g().chr);
+    if (!m_run.isEmpty() && m_runId != id)
         flushRun();
-    if (m_run.isEmpty())
-        m_runState = g().chr;
+    m_runId = id;
     m_run.append(text);
     m_blockHasContent = true;
 }
@@ -676,15 +682,40 @@ void Reader::flushRun()
 {
     if (m_run.isEmpty())
         return;
-    m_cur.insertText(m_run, charFormat(m_runState));
+    m_cur.insertText(m_run, m_formatList[size_t(m_runId)]);
     m_run.resize(0);
 }
 
-QTextCharFormat Reader::charFormat(const CharState &s)
+int Reader::formatId(const CharState &s)
 {
-    auto it = m_formats.constFind(s);
-    if (it != m_formats.constEnd())
-        return *it;
+    if (m_lastId >= 0 && s == m_lastState)
+        return m_lastId;
+    auto it = m_stateIds.constFind(s);
+    int id;
+    if (it != m_stateIds.constEnd()) {
+        id = *it;
+    } else {
+        const QTextCharFormat f = buildFormat(s);
+        id = -1;
+        for (size_t i = 0; i < m_formatList.size(); ++i) {
+            if (m_formatList[i] == f) {
+                id = int(i);
+                break;
+            }
+        }
+        if (id < 0) {
+            id = int(m_formatList.size());
+            m_formatList.push_back(f);
+        }
+        m_stateIds.insert(s, id);
+    }
+    m_lastState = s;
+    m_lastId = id;
+    return id;
+}
+
+QTextCharFormat Reader::buildFormat(const CharState &s)
+{
     QTextCharFormat f;
     const bool db = s.dbch != 0;
     f.setFontWeight((db && s.abold >= 0 ? s.abold : s.bold) ? QFont::Bold : QFont::Normal);
@@ -717,7 +748,6 @@ QTextCharFormat Reader::charFormat(const CharState &s)
         f.setProperty(QTextFormat::FontPixelSize, 1);
         f.setFontPointSize(fs > 0 ? fs / 2.0 : 12.0);
     }
-    m_formats.insert(s, f);
     return f;
 }
 

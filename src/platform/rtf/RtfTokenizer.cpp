@@ -1,5 +1,6 @@
 #include "RtfTokenizer.h"
 
+#include <array>
 #include <limits>
 
 namespace rtf {
@@ -40,8 +41,15 @@ Token Tokenizer::next()
         return t;
     }
     if (c != '\\') {
-        qsizetype e = m_pos;
-        while (e < n && d[e] != '\\' && d[e] != '{' && d[e] != '}' && d[e] != '\r' && d[e] != '\n')
+        // Bytes that end a run of text.
+        static const auto stops = [] {
+            std::array<bool, 256> t{};
+            for (uchar s : {uchar('\\'), uchar('{'), uchar('}'), uchar('\r'), uchar('\n')})
+                t[s] = true;
+            return t;
+        }();
+        qsizetype e = m_pos + 1;
+        while (e < n && !stops[uchar(d[e])])
             ++e;
         t.kind = Token::Text;
         t.data = m_data.sliced(m_pos, e - m_pos);
