@@ -111,6 +111,10 @@ void Writer::text(QStringView s, QByteArray &out, bool &space)
             out.append(char(c));
             continue;
         }
+        // Other control characters have no place in text; skipping one must not drop the
+        // delimiter a control word before it still needs (\tab before a digit).
+        if (c < 0x20 && c != '\t')
+            continue;
         space = false;
         switch (c) {
         case '\t': out.append("\\tab"); space = true; continue;
@@ -125,9 +129,6 @@ void Writer::text(QStringView s, QByteArray &out, bool &space)
         if (b >= 0x80) {
             static const char hex[] = "0123456789abcdef";
             out.append("\\'").append(hex[b >> 4]).append(hex[b & 15]);
-        } else if (c < 0x20) {
-            // Other control characters have no place in text.
-            continue;
         } else {
             // Outside the code page: the UTF-16 unit as a signed number, then one fallback.
             out.append("\\u").append(QByteArray::number(int(int16_t(c)))).append('?');
@@ -138,7 +139,9 @@ void Writer::text(QStringView s, QByteArray &out, bool &space)
 int Writer::fontIndex(const QString &familyIn)
 {
     QString family = familyIn;
+    // The reader keeps no control characters in a font name: neither does the writer.
     family.remove(QLatin1Char(';'));
+    family.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
     if (family.isEmpty())
         family = m_defaultFamily;
     auto it = m_fontByName.constFind(family);
