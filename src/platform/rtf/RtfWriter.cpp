@@ -627,8 +627,23 @@ QByteArray Writer::run()
     fontIndex(m_defaultFamily);
 
     m_out.reserve(m_doc->characterCount() * 2 + 1024);
-    if (m_whole || m_start < m_end)
+    if (m_whole) {
         writeFrame(m_doc->rootFrame(), 0);
+    } else if (m_start < m_end) {
+        // A selection inside one table cell is that cell's text, not the table.
+        QTextCursor at(const_cast<QTextDocument *>(m_doc));
+        at.setPosition(m_start);
+        QTextTable *table = at.currentTable();
+        const QTextTableCell cell = table ? table->cellAt(m_start) : QTextTableCell();
+        if (cell.isValid() && cell.firstPosition() <= m_start && m_end <= cell.lastPosition()) {
+            std::vector<QTextFrame::iterator> items;
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+                items.push_back(it);
+            writeItems(items, 0, false);
+        } else {
+            writeFrame(m_doc->rootFrame(), 0);
+        }
+    }
     QByteArray body;
     body.swap(m_out);
 

@@ -70,6 +70,7 @@ private slots:
     void unshownContentSurvivesSave();
     void selectionRoundTripInPlace_data();
     void selectionRoundTripInPlace();
+    void selectionInsideCellIsItsText();
     void pasteInsideParagraphAddsNoBreak();
     void pasteOfWholeParagraphBreaksTheLine();
     void bareCaretGivesEmptyDocument();
@@ -577,6 +578,21 @@ void tst_RtfCodec::selectionRoundTripInPlace()
     QVERIFY(rtf::insertRtf(sel, c).ok);
     QCOMPARE(dump(doc), before);
     QCOMPARE(c.position(), std::min(to, doc.characterCount() - 1));
+}
+
+void tst_RtfCodec::selectionInsideCellIsItsText()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 a\\par\\trowd\\cellx2000\\cellx4000\\intbl one {\\b two}\\cell "
+                              "three\\cell\\row\\pard b}", &doc).ok);
+    const QString before = dump(doc);
+    QTextCursor c = doc.find(QStringLiteral("one"));
+    c.setPosition(c.selectionStart());
+    c.setPosition(c.position() + 7, QTextCursor::KeepAnchor);  // "one two"
+    const QByteArray sel = rtf::writeSelection(c);
+    QVERIFY2(!sel.contains("\\cell") && !sel.contains("\\intbl"), sel.constData());
+    QVERIFY(rtf::insertRtf(sel, c).ok);
+    QCOMPARE(dump(doc), before);
 }
 
 void tst_RtfCodec::pasteInsideParagraphAddsNoBreak()
