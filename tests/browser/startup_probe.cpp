@@ -114,6 +114,10 @@ int main(int argc, char *argv[])
                         << " self_peak_rss_kib=" << field(getpid(), "status", "VmHWM:")
                         << " helpers_at_start=" << helpersAtStart << " helpers_at_end=" << helpers.size()
                         << " tree_pss_kib=" << treePss << "\n";
+    // "--hold MS": stay up a while (to look at the windows).
+    const int holdAt = args.indexOf(QStringLiteral("--hold"));
+    if (holdAt > 0 && holdAt + 1 < args.size())
+        QTest::qWait(args.at(holdAt + 1).toInt());
     frame->close();
     return 0;
 }

@@ -234,6 +234,19 @@ private slots:
         registry::setRegistryFile(regDir.filePath("none.reg"));
     }
 
+    void aKilledPageProcessEndsTheLoadAndTheControlGoesOn()
+    {
+        auto b = make();
+        QVERIFY(load(b.get(), server.url("/a")));
+        QSignalSpy done(b.get(), &WebBrowser::DownloadComplete);
+        b->Navigate(QStringLiteral("chrome://kill"));
+        // Well before the guard against loads that never start would give up.
+        QTRY_VERIFY_WITH_TIMEOUT(!b->Busy(), 5000);
+        QVERIFY(done.count() >= 1);
+        QVERIFY(load(b.get(), server.url("/b")));
+        QCOMPARE(b->LocationName(), QStringLiteral("Page B"));
+    }
+
     void sizesAreTwips()
     {
         WebBrowser b;
