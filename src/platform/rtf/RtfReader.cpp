@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <QPointer>
 #include <QUrl>
 #include <QVariant>
 
@@ -221,6 +222,9 @@ struct FieldState {
 };
 
 constexpr int MaxTableDepth = 32;
+// Real documents nest a few thousand groups at most (Outlook's HTML wrapping). A group deeper
+// than this is skipped whole, so memory follows the document rather than its count of braces.
+constexpr qsizetype MaxGroupDepth = 10000;
 
 // Converters are costly to open: one set per thread serves every read.
 CodePageDecoder &sharedDecoder()
@@ -275,6 +279,7 @@ private:
     QTextCharFormat buildFormat(const CharState &s);
     QTextBlockFormat blockFormat(const ParaState &p) const;
     QTextList *listFor(const ParaState &p);
+    void removeListText();
     void insertSpecial(const QString &text, const QTextCharFormat &fmt);
     void finishPict();
     void finishFontEntry();
@@ -342,6 +347,7 @@ private:
     bool m_keptRaw = false;
     ParaState m_finalPara;
     QTextBlockFormat m_tailFormat;
+    QPointer<QTextList> m_tailList, m_headList;
 };
 
 Status Reader::run()
@@ -352,6 +358,10 @@ Status Reader::run()
         QTextCursor end(m_cur);
         end.setPosition(m_cur.selectionEnd());
         m_tailFormat = end.blockFormat();
+        m_tailList = end.block().textList();
+        QTextCursor start(m_cur);
+        start.setPosition(m_cur.selectionStart());
+        m_headList = start.block().textList();
     }
     if (m_cur.hasSelection())
         m_cur.removeSelectedText();
@@ -452,8 +462,14 @@ Status Reader::run()
         // A paste ending with a paragraph mark ends its last paragraph there.
         if (m_pendingBreak)
             ensureContext();
-        if (m_brokeAny)
+        if (m_finalPara.ls > 0 || m_finalPara.pnKind > 0)
+            removeListText();
+        if (m_brokeAny) {
             m_cur.setBlockFormat(m_tailFormat);
+            const QTextBlock tail = m_cur.block();
+            if (m_tailList && !tail.textList())
+                m_tailList->add(tail);
+        }
     }
     setLevel(0);
     if (m_whole && m_keptRaw) {
@@ -931,15 +947,7 @@ void Reader::finishParagraphFormat(const ParaState &p)
     QTextBlock block = m_cur.block();
     QTextList *list = listFor(p);
     if (list) {
-        if (m_listTextStart >= 0 && m_listTextBlock == block.blockNumber()
-            && m_listTextEnd > m_listTextStart) {
-            // The number an older reader would show: the list draws its own.
-            QTextCursor c(m_doc);
-            c.setPosition(m_listTextStart);
-            c.setPosition(std::min(m_listTextEnd, block.position() + block.length() - 1),
-                          QTextCursor::KeepAnchor);
-            c.removeSelectedText();
-        }
+        removeListText();
         if (block.textList() != list) {
             if (block.textList())
                 block.textList()->remove(block);
@@ -947,6 +955,21 @@ void Reader::finishParagraphFormat(const ParaState &p)
         }
     } else if (block.textList()) {
         block.textList()->remove(block);
+    }
+    m_listTextStart = m_listTextEnd = m_listTextBlock = -1;
+}
+
+// The number an older reader would show: a list draws its own.
+void Reader::removeListText()
+{
+    const QTextBlock block = m_cur.block();
+    if (m_listTextStart >= 0 && m_listTextBlock == block.blockNumber()
+        && m_listTextEnd > m_listTextStart) {
+        QTextCursor c(m_doc);
+        c.setPosition(m_listTextStart);
+        c.setPosition(std::min(m_listTextEnd, block.position() + block.length() - 1),
+                      QTextCursor::KeepAnchor);
+        c.removeSelectedText();
     }
     m_listTextStart = m_listTextEnd = m_listTextBlock = -1;
 }
@@ -979,6 +1002,16 @@ QTextList *Reader::listFor(const ParaState &p)
         default: lf.setStyle(QTextListFormat::ListDecimal); break;
         }
         lf.setIndent(ld.li > 0 ? std::clamp((ld.li + 360) / 720, 1, 9) : lvl + 1);
+        // A paste continues the list it lands in when that list looks the same.
+        if (!m_whole) {
+            for (QTextList *here : {m_cur.block().textList(), m_headList.data(), m_tailList.data()}) {
+                if (here && here->format().style() == lf.style()
+                    && here->format().indent() == lf.indent()) {
+                    m_lists[key] = here;
+                    return here;
+                }
+            }
+        }
         QTextCursor c(m_cur);
         QTextList *created = c.createList(lf);
         m_lists[key] = created;
@@ -1059,6 +1092,10 @@ void Reader::openGroup(const Token &t)
 {
     if (m_rootClosed && m_groups.size() == 1)
         m_rootClosed = false;
+    if (m_groups.size() >= MaxGroupDepth) {
+        m_tok.skipGroup();
+        return;
+    }
     Group next = g();
     next.owns = OwnsNothing;
     next.star = false;

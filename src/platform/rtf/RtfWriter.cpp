@@ -453,7 +453,7 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level)
     }
     if (bf.layoutDirection() == Qt::RightToLeft)
         word("rtlpar");
-    if (list) {
+    if (list && (m_whole || block.position() >= m_start)) {
         // The number as text, for readers without lists; ours drops it.
         open();
         word("listtext");

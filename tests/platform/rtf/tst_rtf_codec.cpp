@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QtTest>
 
 using rtftest::dump;
@@ -70,6 +71,7 @@ private slots:
     void unshownContentSurvivesSave();
     void selectionRoundTripInPlace_data();
     void selectionRoundTripInPlace();
+    void selectionInListStaysInTheList();
     void selectionInsideCellIsItsText();
     void pasteInsideParagraphAddsNoBreak();
     void pasteOfWholeParagraphBreaksTheLine();
@@ -578,6 +580,27 @@ void tst_RtfCodec::selectionRoundTripInPlace()
     QVERIFY(rtf::insertRtf(sel, c).ok);
     QCOMPARE(dump(doc), before);
     QCOMPARE(c.position(), std::min(to, doc.characterCount() - 1));
+}
+
+void tst_RtfCodec::selectionInListStaysInTheList()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0{\\*\\listtable{\\list{\\listlevel"
+                              "\\levelnfc0\\li720}\\listid1}}{\\*\\listoverridetable{\\listoverride"
+                              "\\listid1\\ls1}}\\pard\\ls1 first\\par second\\par third\\par}", &doc).ok);
+    QTextCursor c(&doc);
+    c.setPosition(2);
+    c.setPosition(10, QTextCursor::KeepAnchor);  // "rst" .. "sec"
+    QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok);
+    QCOMPARE(doc.toPlainText(), QStringLiteral("first\nsecond\nthird"));
+    QTextList *list = doc.firstBlock().textList();
+    QVERIFY(list);
+    QStringList items;
+    for (QTextBlock b = doc.firstBlock(); b.isValid(); b = b.next()) {
+        QVERIFY2(b.textList() == list, qPrintable(b.text()));
+        items << list->itemText(b);
+    }
+    QCOMPARE(items, QStringList({"1.", "2.", "3."}));
 }
 
 void tst_RtfCodec::selectionInsideCellIsItsText()
