@@ -183,10 +183,8 @@ bool WebBrowser::ensureEngine()
     };
     // A crashed or killed page process ends its load too; the window stays.
     events.processEnded = [this] {
-        if (m_part && (m_pending || m_loading)) {
-            m_pending = false;
+        if (m_part && (m_pending || m_loading))
             onLoadFinished();
-        }
     };
     m_part = create(this, events);
     m_stack->addWidget(m_part->widget());
@@ -226,6 +224,10 @@ void WebBrowser::onLoadStarted()
 
 void WebBrowser::onLoadFinished()
 {
+    // The engine reports one end when the page comes to rest, also for an address asked for
+    // while another was loading (that one gets no start of its own), so an end settles both.
+    m_pending = false;
+    m_pendingGuard.stop();
     m_loading = false;
     emit DownloadComplete();
 }

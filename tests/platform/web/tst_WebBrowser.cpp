@@ -214,6 +214,18 @@ private slots:
         QCOMPARE(b->LocationName(), name);
     }
 
+    void anAddressEnteredDuringALoadTakesOver()
+    {
+        auto b = make();
+        b->Navigate(server.url("/slow"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 15000);
+        b->Navigate(server.url("/b"));
+        QVERIFY(b->Busy());
+        // Idle once the new page is in, well before the guard against loads that never start.
+        QTRY_VERIFY_WITH_TIMEOUT(!b->Busy(), 5000);
+        QCOMPARE(b->LocationName(), QStringLiteral("Page B"));
+    }
+
     void homeAndSearchPagesComeFromTheSettings()
     {
         auto b = make();
