@@ -222,8 +222,9 @@ struct FieldState {
 };
 
 constexpr int MaxTableDepth = 32;
-// Real documents nest a few thousand groups at most (Outlook's HTML wrapping). A group deeper
-// than this is skipped whole, so memory follows the document rather than its count of braces.
+// Real documents nest a few thousand groups at most (Outlook's HTML wrapping). Deeper groups
+// share the state of the deepest real one and are only counted, so memory follows the
+// document rather than its count of braces.
 constexpr qsizetype MaxGroupDepth = 10000;
 
 // Converters are costly to open: one set per thread serves every read.
@@ -277,6 +278,7 @@ private:
     QTextCharFormat charFormat(const CharState &s) { return m_formatList[size_t(formatId(s))]; }
     int formatId(const CharState &s);
     QTextCharFormat buildFormat(const CharState &s);
+    CharState normalized(const CharState &s);
     QTextBlockFormat blockFormat(const ParaState &p) const;
     QTextList *listFor(const ParaState &p);
     void removeListText();
@@ -305,6 +307,12 @@ private:
     // Character states map to distinct formats: states that look the same share one run.
     int m_runId = -1;
     QHash<CharState, int> m_stateIds;
+    QHash<CharState, int> m_normIds;
+    QHash<QRgb, int> m_canonColors;
+    std::vector<int> m_canonColorIndex;
+    size_t m_canonColorsFor = size_t(-1);
+    QHash<QString, int> m_canonFonts;
+    int m_fontVersion = 0, m_canonFontsFor = -1;
     std::vector<QTextCharFormat> m_formatList;
     CharState m_lastState;
     int m_lastId = -1;
@@ -332,6 +340,8 @@ private:
 
     // Lists.
     std::vector<ListDef> m_listDefs;
+    std::unordered_map<int, size_t> m_listIndex;
+    size_t m_listIndexFor = 0;
     std::unordered_map<int, int> m_overrides;  // \ls -> list id
     std::unordered_map<long long, QTextList *> m_lists;
     int m_pnSerial = 0;
@@ -345,6 +355,7 @@ private:
     int m_markerPos = -1;
     QByteArray m_info, m_sections;
     bool m_keptRaw = false;
+    int m_extraDepth = 0;  // groups open beyond MaxGroupDepth
     ParaState m_finalPara;
     QTextBlockFormat m_tailFormat;
     QPointer<QTextList> m_tailList, m_headList;
@@ -658,6 +669,7 @@ void Reader::finishFontEntry()
     if (!m_fonts.count(num))
         m_fontOrder.push_back(num);
     m_fonts[num] = def;
+    ++m_fontVersion;
     m_fontEntry = -1;
     m_fontDef = FontDef();
 }
@@ -711,23 +723,69 @@ int Reader::formatId(const CharState &s)
     if (it != m_stateIds.constEnd()) {
         id = *it;
     } else {
-        const QTextCharFormat f = buildFormat(s);
-        id = -1;
-        for (size_t i = 0; i < m_formatList.size(); ++i) {
-            if (m_formatList[i] == f) {
-                id = int(i);
-                break;
-            }
-        }
-        if (id < 0) {
+        // States that give the same format share one: found by hash, never by a scan, so
+        // that many distinct states cost linear time.
+        const CharState n = normalized(s);
+        auto nit = m_normIds.constFind(n);
+        if (nit != m_normIds.constEnd()) {
+            id = *nit;
+        } else {
             id = int(m_formatList.size());
-            m_formatList.push_back(f);
+            m_formatList.push_back(buildFormat(n));
+            m_normIds.insert(n, id);
         }
         m_stateIds.insert(s, id);
     }
     m_lastState = s;
     m_lastId = id;
     return id;
+}
+
+// The state with everything that does not change the format made canonical.
+CharState Reader::normalized(const CharState &s)
+{
+    CharState n;
+    const bool db = s.dbch != 0;
+    n.bold = (db && s.abold >= 0 ? s.abold : s.bold) != 0;
+    n.italic = (db && s.aitalic >= 0 ? s.aitalic : s.italic) != 0;
+    n.fs = db && s.afs > 0 ? s.afs : s.fs;
+    n.underline = s.underline != 0;
+    n.strike = s.strike != 0;
+    n.hidden = s.hidden != 0;
+    n.valign = s.valign;
+    n.link = s.link;
+    if (m_canonColorsFor != m_colors.size()) {
+        m_canonColors.clear();
+        m_canonColorIndex.assign(m_colors.size(), 0);
+        for (size_t i = 1; i < m_colors.size(); ++i) {
+            if (!m_colors[i].isValid())
+                continue;
+            const QRgb rgb = m_colors[i].rgb();
+            auto it = m_canonColors.constFind(rgb);
+            m_canonColorIndex[i] = it == m_canonColors.constEnd() ? int(i) : *it;
+            if (it == m_canonColors.constEnd())
+                m_canonColors.insert(rgb, int(i));
+        }
+        m_canonColorsFor = m_colors.size();
+    }
+    auto color = [&](int idx) {
+        return idx > 0 && size_t(idx) < m_canonColorIndex.size() ? m_canonColorIndex[size_t(idx)] : 0;
+    };
+    n.fg = color(s.fg);
+    n.bg = color(s.bg);
+    if (m_canonFontsFor != m_fontVersion) {
+        m_canonFonts.clear();
+        for (int num : m_fontOrder) {
+            const QString &name = m_fonts[num].name;
+            if (!name.isEmpty() && !m_canonFonts.contains(name))
+                m_canonFonts.insert(name, num);
+        }
+        m_canonFontsFor = m_fontVersion;
+    }
+    auto font = m_fonts.find(s.font);
+    n.font = font == m_fonts.end() || font->second.name.isEmpty()
+        ? -1 : m_canonFonts.value(font->second.name, s.font);
+    return n;
 }
 
 QTextCharFormat Reader::buildFormat(const CharState &s)
@@ -980,12 +1038,16 @@ QTextList *Reader::listFor(const ParaState &p)
         auto ov = m_overrides.find(p.ls);
         if (ov == m_overrides.end())
             return nullptr;
-        const ListDef *def = nullptr;
-        for (const ListDef &d : m_listDefs)
-            if (d.id == ov->second)
-                def = &d;
-        if (!def)
+        if (m_listIndexFor != m_listDefs.size()) {
+            m_listIndex.clear();
+            for (size_t i = 0; i < m_listDefs.size(); ++i)
+                m_listIndex[m_listDefs[i].id] = i;  // the last definition of an id wins
+            m_listIndexFor = m_listDefs.size();
+        }
+        auto found = m_listIndex.find(ov->second);
+        if (found == m_listIndex.end())
             return nullptr;
+        const ListDef *def = &m_listDefs[found->second];
         const int lvl = std::clamp(p.ilvl, 0, 8);
         const long long key = (long long)p.ls * 16 + lvl;
         auto it = m_lists.find(key);
@@ -1093,7 +1155,9 @@ void Reader::openGroup(const Token &t)
     if (m_rootClosed && m_groups.size() == 1)
         m_rootClosed = false;
     if (m_groups.size() >= MaxGroupDepth) {
-        m_tok.skipGroup();
+        ++m_extraDepth;
+        g().first = true;
+        g().star = false;
         return;
     }
     Group next = g();
@@ -1107,6 +1171,10 @@ void Reader::openGroup(const Token &t)
 
 void Reader::closeGroup()
 {
+    if (m_extraDepth > 0) {
+        --m_extraDepth;
+        return;
+    }
     if (m_groups.size() <= 1) {
         // A surplus closing brace: nothing to restore.
         return;
@@ -1147,6 +1215,11 @@ void Reader::closeGroup()
 
 void Reader::skipGroup()
 {
+    if (m_extraDepth > 0) {
+        m_tok.skipGroup();
+        --m_extraDepth;
+        return;
+    }
     if (m_groups.size() <= 1)
         return;
     m_tok.skipGroup();
@@ -1181,6 +1254,10 @@ static bool closeRawGroup(QByteArray &raw)
 
 void Reader::keepRaw(QByteArray *target)
 {
+    if (m_extraDepth > 0) {
+        skipGroup();  // beyond the depth limit there is no group of its own to keep
+        return;
+    }
     const qsizetype start = g().start;
     const qsizetype end = m_tok.skipGroup();
     QByteArrayView all = m_tok.bytes();

@@ -93,6 +93,7 @@ private:
     std::vector<QColor> m_colors{QColor()};
     QHash<QRgb, int> m_colorByRgb;
     QList<QTextList *> m_lists;
+    QHash<QTextList *, int> m_listIds;
     QString m_defaultFamily;
     int m_defaultFs = 24;
 };
@@ -399,10 +400,11 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level)
         word("qr");
     QTextList *list = block.textList();
     if (list) {
-        int id = int(m_lists.indexOf(list));
+        int id = m_listIds.value(list, -1);
         if (id < 0) {
             m_lists.append(list);
             id = int(m_lists.size() - 1);
+            m_listIds.insert(list, id);
         }
         const int indent = std::clamp(list->format().indent(), 1, 9);
         word("fi", -360);

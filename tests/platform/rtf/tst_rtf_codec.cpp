@@ -361,6 +361,16 @@ void tst_RtfCodec::hostileInputStaysBounded_data()
         << QString(QChar::ObjectReplacementCharacter) + "x";
     QTest::newRow("many cells") << "{\\rtf1\\trowd" + QByteArray("\\cellx1").repeated(5000)
             + "\\intbl" + QByteArray("a\\cell ").repeated(300) + "\\row}" << QString();
+    {
+        // Many distinct formats: each new one costs the same, not more than the last.
+        QByteArray many = "{\\rtf1{\\colortbl;";
+        for (int c = 0; c < 2000; ++c)
+            many += "\\red" + QByteArray::number(c % 256) + "\\green" + QByteArray::number(c / 256) + "\\blue0;";
+        many += "}";
+        for (int i = 0; i < 40000; ++i)
+            many += "\\cf" + QByteArray::number(1 + i % 2000) + "\\fs" + QByteArray::number(2 + i % 3000) + " x";
+        QTest::newRow("many formats") << many + "}" << QString(40000, 'x');
+    }
     QTest::newRow("table depth") << QByteArray("{\\rtf1\\intbl\\itap2147483647 x\\nestcell}") << "x";
     QTest::newRow("random") << QByteArray("{\\rtf1\x01\xff\\'\\'zz\\\\}{}}}}\\u-\\*\\bin") << QString("\x01");
 }
