@@ -53,6 +53,7 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly_data()
 
     const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}";
     QTest::newRow("deep nesting, never closed") << head + times("{", 200000) + "x";
+    QTest::newRow("two million open braces") << head + times("{", 2000000) + "x";
     QTest::newRow("deep nesting, balanced") << head + times("{\\b ", 100000) + "x" + times("}", 100000) + "}";
     QTest::newRow("deep ignorable destinations") << head + times("{\\*\\unknown ", 100000) + "x";
     QTest::newRow("bin longer than the file") << head + "{\\pict\\pngblip\\bin999999999 abc}}";
@@ -145,11 +146,14 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly()
         QVERIFY2(!inserted.message.isEmpty(), "a failed paste must say why");
     }
 
-    // Generous bounds that only a hang or a runaway allocation can break (sanitizer builds too).
+    // Generous bounds that only a hang or a runaway allocation can break.
     QVERIFY2(timer.elapsed() < 30000, qPrintable(QStringLiteral("took %1 ms").arg(timer.elapsed())));
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer's quarantine keeps freed memory resident: this bound is for normal builds.)
     const long grownMb = (peakResidentKb() - peakBefore) / 1024;
-    QVERIFY2(grownMb < 128 + input.size() / 1024 / 4,
+    QVERIFY2(grownMb < 64 + 32 * input.size() / (1024 * 1024),
              qPrintable(QStringLiteral("peak memory grew by %1 MB for %2 bytes").arg(grownMb).arg(input.size())));
+#endif
 }
 
 int main(int argc, char **argv)
