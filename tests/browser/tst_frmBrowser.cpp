@@ -506,6 +506,25 @@ private slots:
         QVERIFY(again->windowTitle() != QLatin1String("Page A"));
     }
 
+    void closingTheFrameDuringALoad()
+    {
+        frmBrowser *w = open(HomeItem);
+        QVERIFY(w);
+        enterAddress(w, server.url("/slow"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 15000);
+        QPointer<frmBrowser> gone(w);
+        frame()->close();
+        QTRY_VERIFY(Module1::MainForm.isNull());
+        QVERIFY(gone.isNull());
+        server.release();
+        QTest::qWait(100);
+        // The next frame's browser works as before.
+        frmBrowser *again = open(HomeItem);
+        QVERIFY(again);
+        QCOMPARE(again->windowTitle(), DesignCaption);
+        QVERIFY(visit(again, server.url("/a"), "Page A"));
+    }
+
     void cascadeAndTileArrangeTheBrowserWindows()
     {
         frmBrowser *home = open(HomeItem);
