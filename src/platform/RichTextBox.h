@@ -59,6 +59,10 @@ public:
     // Prints the selection, or the whole text when nothing is selected, on the printer.
     void SelPrint(QPrinter *printer) const;
 
+    // The commands the box's context menu offers and whose keys it leaves to them (the
+    // frame's Edit commands); without them the box keeps its own menu and keys.
+    void setEditActions(const QList<QAction *> &actions) { m_editActions = actions; }
+
 signals:
     // After every change of selection or caret position.
     void SelChange();
@@ -66,6 +70,13 @@ signals:
 protected:
     // Documents never pull resources from files or addresses they name.
     QVariant loadResource(int type, const QUrl &name) override;
+    // Text leaves and enters the box as RTF markup in plain text, whichever way it travels:
+    // keys, drag and drop, the middle-click selection.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void applyRightMargin();
@@ -76,4 +87,5 @@ private:
     // The twips last given to Move, read back while the pixel geometry still matches them.
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     double m_rightMargin = 0;
+    QList<QAction *> m_editActions;
 };

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
@@ -66,6 +67,8 @@ void initBeforeApplication()
 
 void initAfterApplication()
 {
+    // Closing a test's last window must not end the event loops the test itself runs.
+    QApplication::setQuitOnLastWindowClosed(false);
     g_settings = new QTemporaryDir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, g_settings->path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, g_settings->path());

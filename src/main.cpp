@@ -1,0 +1,15 @@
+#include "app/Module1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // The web engine, started later by a browser window, needs contexts shared from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("wrenpad"));
+    QApplication::setApplicationVersion(QStringLiteral("5.2.7"));
+    QApplication::setDesktopFileName(QStringLiteral("wrenpad"));
+    Module1::Main();
+    return app.exec();
+}
