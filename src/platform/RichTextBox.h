@@ -83,6 +83,15 @@ private:
     enum class CharAttr { Bold, Italic, Underline };
     Tri selCharAttr(CharAttr attr) const;
     void setSelCharAttr(CharAttr attr, Tri value);
+    // Bold, italic and underline of the last selection read, worked out in one walk and kept
+    // until the text or the selection changes.
+    struct SelAttrCache {
+        const QTextDocument *doc = nullptr;
+        int start = -1, end = -1;
+        bool valid = false;
+        Tri attrs[3];
+    };
+    mutable SelAttrCache m_selAttrCache;
 
     // The twips last given to Move, read back while the pixel geometry still matches them.
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;

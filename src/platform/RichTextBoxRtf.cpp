@@ -158,43 +158,100 @@ void RichTextBox::setSelRTF(const QString &markup)
 
 RichTextBox::Tri RichTextBox::selCharAttr(CharAttr which) const
 {
-    const Attr attr = which == CharAttr::Bold     ? Attr::Bold
-                    : which == CharAttr::Italic   ? Attr::Italic
-                                                  : Attr::Underline;
+    const int wanted = which == CharAttr::Bold ? 0 : which == CharAttr::Italic ? 1 : 2;
+    static const Attr attrs[3] = {Attr::Bold, Attr::Italic, Attr::Underline};
     const QTextCursor c = textCursor();
     if (!c.hasSelection())
-        return hasAttr(c.charFormat(), attr);
+        return hasAttr(c.charFormat(), attrs[wanted]);
     const QTextDocument *doc = document();
     const int start = c.selectionStart(), end = c.selectionEnd();
-    // The attribute per format index, worked out once: fragments are then only looked up.
+    SelAttrCache &cache = m_selAttrCache;
+    if (cache.valid && cache.doc == doc && cache.start == start && cache.end == end)
+        return cache.attrs[wanted];
+    if (cache.doc != doc) {
+        // Any change of text or format makes the kept answer stale.
+        connect(doc, &QTextDocument::contentsChange, this, [this] { m_selAttrCache.valid = false; });
+        connect(doc, &QObject::destroyed, this, [this] { m_selAttrCache = SelAttrCache(); });
+    }
+
+    // The attributes per format index, worked out once: fragments are then only looked up.
     const QList<QTextFormat> formats = doc->allFormats();
-    std::vector<signed char> known(size_t(formats.size()), -1);
-    bool seenOn = false, seenOff = false;
-    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() < end; b = b.next()) {
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+    std::vector<unsigned char> known(size_t(formats.size()), 0);  // bit a: attribute a; 8: known
+    bool anyOn[3] = {}, anyOff[3] = {};
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        if (!formats[i].isCharFormat())
+            continue;
+        const QTextCharFormat cf = formats[i].toCharFormat();
+        unsigned char bits = 8;
+        for (int a = 0; a < 3; ++a) {
+            const bool on = hasAttr(cf, attrs[a]);
+            bits |= on ? (1u << a) : 0;
+            (on ? anyOn[a] : anyOff[a]) = true;
+        }
+        known[size_t(i)] = bits;
+    }
+    bool seenOn[3] = {}, seenOff[3] = {};
+    // An attribute that no format of the document varies in needs no walk.
+    bool settled[3];
+    int open = 0;
+    for (int a = 0; a < 3; ++a) {
+        settled[a] = !anyOn[a] || !anyOff[a];
+        (anyOn[a] ? seenOn[a] : seenOff[a]) = settled[a];
+        open += settled[a] ? 0 : 1;
+    }
+    bool any = false;
+    for (QTextBlock b = doc->findBlock(start); b.isValid() && open > 0; b = b.next()) {
+        const int bpos = b.position();
+        if (bpos >= end)
+            break;
+        // Positions are only worked out for the blocks the selection cuts.
+        const bool inner = bpos >= start && bpos + b.length() <= end;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd() && open > 0; ++it) {
             const QTextFragment f = it.fragment();
-            const int fs = f.position(), fe = fs + f.length();
-            if (fe <= start)
-                continue;
-            if (fs >= end)
-                break;
-            const int idx = f.charFormatIndex();
-            bool on;
-            if (idx >= 0 && size_t(idx) < known.size()) {
-                if (known[size_t(idx)] < 0)
-                    known[size_t(idx)] = hasAttr(formats[idx].toCharFormat(), attr) ? 1 : 0;
-                on = known[size_t(idx)] == 1;
-            } else {
-                on = hasAttr(f.charFormat(), attr);
+            if (!inner) {
+                const int fs = f.position(), fe = fs + f.length();
+                if (fe <= start)
+                    continue;
+                if (fs >= end)
+                    break;
             }
-            (on ? seenOn : seenOff) = true;
-            if (seenOn && seenOff)
-                return std::nullopt;
+            any = true;
+            const int idx = f.charFormatIndex();
+            unsigned char bits = idx >= 0 && size_t(idx) < known.size() ? known[size_t(idx)] : 0;
+            if (!(bits & 8)) {
+                const QTextCharFormat cf = f.charFormat();
+                bits = 8;
+                for (int a = 0; a < 3; ++a)
+                    bits |= hasAttr(cf, attrs[a]) ? (1u << a) : 0;
+            }
+            for (int a = 0; a < 3; ++a) {
+                if (settled[a])
+                    continue;
+                ((bits >> a) & 1 ? seenOn[a] : seenOff[a]) = true;
+                if (seenOn[a] && seenOff[a]) {
+                    settled[a] = true;
+                    --open;
+                }
+            }
         }
     }
-    if (!seenOn && !seenOff)
-        return hasAttr(c.charFormat(), attr);
-    return seenOn;
+    Tri result[3];
+    const bool empty = !any && open > 0;
+    for (int a = 0; a < 3; ++a) {
+        if (seenOn[a] && seenOff[a])
+            result[a] = std::nullopt;
+        else if (empty || (!seenOn[a] && !seenOff[a]))
+            result[a] = hasAttr(c.charFormat(), attrs[a]);  // nothing but paragraph marks
+        else
+            result[a] = seenOn[a];
+    }
+    cache.doc = doc;
+    cache.start = start;
+    cache.end = end;
+    cache.valid = true;
+    for (int a = 0; a < 3; ++a)
+        cache.attrs[a] = result[a];
+    return result[wanted];
 }
 
 void RichTextBox::setSelCharAttr(CharAttr which, Tri value)
@@ -244,10 +301,21 @@ std::optional<int> RichTextBox::SelAlignment() const
     const QTextDocument *doc = document();
     QTextBlock b = doc->findBlock(c.selectionStart());
     const QTextBlock last = doc->findBlock(c.selectionEnd());
-    const int code = alignmentCode(b.blockFormat());
+    // The code per block format index, worked out once.
+    const QList<QTextFormat> formats = doc->allFormats();
+    std::vector<signed char> known(size_t(formats.size()), -1);
+    auto codeOf = [&](const QTextBlock &block) {
+        const int idx = block.blockFormatIndex();
+        if (idx < 0 || size_t(idx) >= known.size())
+            return alignmentCode(block.blockFormat());
+        if (known[size_t(idx)] < 0)
+            known[size_t(idx)] = char(alignmentCode(formats[idx].toBlockFormat()));
+        return int(known[size_t(idx)]);
+    };
+    const int code = codeOf(b);
     while (b.isValid() && b != last) {
         b = b.next();
-        if (b.isValid() && alignmentCode(b.blockFormat()) != code)
+        if (b.isValid() && codeOf(b) != code)
             return std::nullopt;
     }
     return code;
