@@ -1,0 +1,183 @@
+// Print, Page Setup and Properties through the real print dialog, printing to PDF.
+#include "TestSupport.h"
+#include "app/Module1.h"
+#include "app/frmMain.h"
+#include "editing/frmDocument.h"
+#include "platform/CommonDialog.h"
+#include "platform/RichTextBox.h"
+
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+struct PrintSeen {
+    int shown = 0;
+    bool pageRange = true;
+    bool selectionOffered = false;
+    QPrinter::PrintRange range = QPrinter::AllPages;
+    QString title;
+};
+
+// Answers the next print dialog: records it, then prints to `pdf` (choosing "All" first when
+// asked) or cancels when `pdf` is empty.
+void answerPrintDialog(const QString &pdf, PrintSeen *seen, bool chooseAll = false)
+{
+    testsupport::onNextModal([=](QWidget *modal) {
+        auto *dialog = qobject_cast<QPrintDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        if (seen) {
+            ++seen->shown;
+            seen->pageRange = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
+            seen->selectionOffered = dialog->testOption(QAbstractPrintDialog::PrintSelection);
+            seen->range = dialog->printer()->printRange();
+            seen->title = dialog->windowTitle();
+        }
+        if (pdf.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (chooseAll)
+            if (auto *all = dialog->findChild<QRadioButton *>("printAll"))
+                all->setChecked(true);
+        if (auto *file = dialog->findChild<QLineEdit *>("filename"))
+            file->setText(pdf);
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(pdf);
+        dialog->accept();
+    });
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+class tst_printCommands : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    frmMain *f = nullptr;
+
+    RichTextBox *box() { return qobject_cast<frmDocument *>(f->activeChild())->rtfText; }
+    void run(const char *item) { f->menuItem(QString::fromLatin1(item))->trigger(); }
+    void select(int from, int to)
+    {
+        QTextCursor c = box()->textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        box()->setTextCursor(c);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is needed to read printed pages back");
+    }
+    void init()
+    {
+        Module1::Main();
+        f = Module1::MainForm;
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        box()->setSelRTF("{\\rtf1\\ansi {\\b Alpha} heading\\par Beta middle\\par Gamma end\\par}");
+    }
+    void cleanup()
+    {
+        testsupport::closeStrayModals();
+        if (Module1::MainForm)
+            Module1::MainForm->close();
+        QTRY_VERIFY(Module1::MainForm.isNull());
+    }
+
+    void printsTheSelectionOrEverything_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("chooseAll");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("caret: all") << false << false << 264 << QStringList({"Alpha", "Beta", "Gamma"}) << QStringList();
+        QTest::newRow("selection") << true << false << 265 << QStringList({"Beta"}) << QStringList({"Alpha", "Gamma"});
+        QTest::newRow("selection, All chosen") << true << true << 265 << QStringList({"Beta"})
+                                               << QStringList({"Alpha", "Gamma"});
+    }
+    void printsTheSelectionOrEverything()
+    {
+        QFETCH(bool, selection);
+        QFETCH(bool, chooseAll);
+        QFETCH(int, flags);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const QString text = box()->toPlainText();
+        if (selection)
+            select(text.indexOf("Beta"), text.indexOf("middle") + 6);
+        const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        PrintSeen seen;
+        answerPrintDialog(pdf, &seen, chooseAll);
+        run("mnuFilePrint");
+        QCOMPARE(seen.shown, 1);
+        QCOMPARE(f->dlgCommonDialog->Flags, flags);
+        QVERIFY(!seen.pageRange);
+        QCOMPARE(seen.selectionOffered, selection);
+        QCOMPARE(seen.range, selection ? QPrinter::Selection : QPrinter::AllPages);
+        QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+        const QString printed = pdfText(pdf);
+        for (const QString &s : present)
+            QVERIFY2(printed.contains(s), qPrintable(printed));
+        for (const QString &s : absent)
+            QVERIFY2(!printed.contains(s), qPrintable(printed));
+    }
+
+    void cancelPrintsNothingAndPageSetupKeepsTheFlags()
+    {
+        select(0, 5);
+        PrintSeen seen;
+        answerPrintDialog(QString(), &seen);
+        run("mnuFilePrint");
+        QCOMPARE(seen.shown, 1);
+        QCOMPARE(seen.title, QStringLiteral("Print"));
+        QCOMPARE(f->dlgCommonDialog->Flags, 265);
+        QCOMPARE(f->dlgCommonDialog->CancelError, true);
+
+        PrintSeen setup;
+        answerPrintDialog(QString(), &setup);
+        run("mnuFilePageSetup");
+        QCOMPARE(setup.shown, 1);
+        QCOMPARE(setup.title, QStringLiteral("Page Setup"));
+        QVERIFY(setup.selectionOffered); // the flags Print left
+        QCOMPARE(f->dlgCommonDialog->Flags, 265);
+    }
+
+    void printWithNoWindowShowsNothingButPageSetupDoes()
+    {
+        f->activeChild()->close();
+        QTRY_COMPARE(f->childCount(), 0);
+        PrintSeen seen;
+        answerPrintDialog(QString(), &seen);
+        run("mnuFilePrint");
+        QCOMPARE(seen.shown, 0);
+        run("mnuFilePageSetup");
+        QCOMPARE(seen.shown, 1);
+    }
+
+    void propertiesShowsItsNotice()
+    {
+        testsupport::armNoticeCloser();
+        run("mnuFileProperties");
+        QCOMPARE(testsupport::lastNoticeText(), QStringLiteral("Add 'mnuFileProperties_Click' code."));
+    }
+};
+
+WRENPAD_TEST_MAIN(tst_printCommands)
+#include "tst_printCommands.moc"
