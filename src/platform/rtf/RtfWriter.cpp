@@ -137,12 +137,18 @@ void Writer::text(QStringView s, QByteArray &out, bool &space)
     }
 }
 
+// A font name as the font table can carry it: no ';' (it ends the entry) and no control
+// characters (text drops them). Runs and kept font entries meet under this one spelling.
+static QString cleanFontName(QString name)
+{
+    name.remove(QLatin1Char(';'));
+    name.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
+    return name;
+}
+
 int Writer::fontIndex(const QString &familyIn)
 {
-    QString family = familyIn;
-    // The reader keeps no control characters in a font name: neither does the writer.
-    family.remove(QLatin1Char(';'));
-    family.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
+    QString family = cleanFontName(familyIn);
     if (family.isEmpty())
         family = m_defaultFamily;
     auto it = m_fontByName.constFind(family);
@@ -598,7 +604,7 @@ QByteArray Writer::run()
             const QVariantList e = v.toList();
             if (e.size() != 3)
                 continue;
-            FontEntry fe{e[0].toInt(), e[1].toString(), e[2].toInt()};
+            FontEntry fe{e[0].toInt(), cleanFontName(e[1].toString()), e[2].toInt()};
             if (fe.num < 0 || fe.num > 32767)
                 continue;
             bool dup = false;
