@@ -1,6 +1,8 @@
 #include "app/Module1.h"
+#include "platform/Resources.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -10,6 +12,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("wrenpad"));
     QApplication::setApplicationVersion(QStringLiteral("5.2.7"));
     QApplication::setDesktopFileName(QStringLiteral("wrenpad"));
+    resources::init();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wrenpad.svg")));
     Module1::Main();
     return app.exec();
 }

@@ -24,7 +24,12 @@ class tst_frmMain : public QObject {
     {
         Module1::Main();
         frmMain *f = Module1::MainForm;
-        [&] { QVERIFY(QTest::qWaitForWindowExposed(f)); }();
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(f));
+            // Without a window manager nothing activates the frame, and its shortcuts need it.
+            f->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(f));
+        }();
         return f;
     }
     void finish(frmMain *f)
