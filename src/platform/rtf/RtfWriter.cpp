@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -52,10 +53,17 @@ public:
     QByteArray run();
 
 private:
-    void word(const char *w) { m_out.append('\\').append(w); m_space = true; }
-    void word(const char *w, int n)
+    void word(const char *w) { word(w, 0, false); }
+    void word(const char *w, int n, bool withNumber = true)
     {
-        m_out.append('\\').append(w).append(QByteArray::number(n));
+        char buf[48];
+        char *d = buf;
+        *d++ = '\\';
+        while (*w && d < buf + 32)
+            *d++ = *w++;
+        if (withNumber)
+            d = std::to_chars(d, buf + sizeof buf, n).ptr;
+        m_out.append(buf, d - buf);
         m_space = true;
     }
     void open() { m_out.append('{'); m_space = false; }
@@ -100,41 +108,56 @@ private:
 
 void Writer::text(QStringView s, QByteArray &out, bool &space)
 {
+    // Written straight into the buffer: at most "\\u-12345?" (9 bytes) per character.
+    const qsizetype at = out.size();
+    out.resize(at + s.size() * 9 + 1);
+    char *const begin = out.data();
+    char *d = begin + at;
+    static const char hex[] = "0123456789abcdef";
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char16_t c = s[i].unicode();
         if (c >= 0x20 && c < 0x7F) {
             if (space) {
-                out.append(' ');
+                *d++ = ' ';
                 space = false;
             }
             if (c == '\\' || c == '{' || c == '}')
-                out.append('\\');
-            out.append(char(c));
+                *d++ = '\\';
+            *d++ = char(c);
             continue;
         }
-        // Other control characters have no place in text; skipping one must not drop the
-        // delimiter a control word before it still needs (\tab before a digit).
-        if (c < 0x20 && c != '\t')
-            continue;
-        space = false;
+        auto put = [&](const char *w) {
+            while (*w)
+                *d++ = *w++;
+        };
         switch (c) {
-        case '\t': out.append("\\tab"); space = true; continue;
-        case 0x2028: out.append("\\line"); space = true; continue;
-        case 0x2029: out.append("\\par"); space = true; continue;
-        case 0x00A0: out.append("\\~"); continue;
-        case 0x00AD: out.append("\\-"); continue;
-        case 0x2011: out.append("\\_"); continue;
+        case '\t': put("\\tab"); space = true; continue;
+        case 0x2028: put("\\line"); space = true; continue;
+        case 0x2029: put("\\par"); space = true; continue;
+        case 0x00A0: put("\\~"); space = false; continue;
+        case 0x00AD: put("\\-"); space = false; continue;
+        case 0x2011: put("\\_"); space = false; continue;
         default: break;
         }
         const int b = cp1252Byte(c);
         if (b >= 0x80) {
-            static const char hex[] = "0123456789abcdef";
-            out.append("\\'").append(hex[b >> 4]).append(hex[b & 15]);
+            *d++ = '\\';
+            *d++ = '\'';
+            *d++ = hex[b >> 4];
+            *d++ = hex[b & 15];
+            space = false;
+        } else if (c < 0x20) {
+            // Other control characters have no place in text; a pending delimiter stays.
+            continue;
         } else {
             // Outside the code page: the UTF-16 unit as a signed number, then one fallback.
-            out.append("\\u").append(QByteArray::number(int(int16_t(c)))).append('?');
+            put("\\u");
+            d = std::to_chars(d, d + 8, int(int16_t(c))).ptr;
+            *d++ = '?';
+            space = false;
         }
     }
+    out.resize(d - begin);
 }
 
 // A font name as the font table can carry it: no ';' (it ends the entry) and no control
