@@ -1,13 +1,17 @@
 #include "EditorBench.h"
 
 #include "RichTextBox.h"
+#include "RtfCodec.h"
 #include "VbError.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextCharFormat>
+#include <QTextBlockFormat>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -58,10 +62,11 @@ int benchAttributes(const QString &path)
         return 1;
     QTextCursor all(box.document());
     all.select(QTextCursor::Document);
-    box.setTextCursor(all);
+    QTextCursor caret(box.document());
 
     // What the toolbar reads after a selection change: bold, italic, underline, and the
-    // alignment once for each of its three buttons.
+    // alignment once for each of its three buttons. Timed from the selection change itself, so
+    // that work the box does when the selection changes counts too.
     auto readSix = [&box] {
         int sink = 0;
         sink += box.SelBold().value_or(false);
@@ -71,21 +76,48 @@ int benchAttributes(const QString &path)
             sink += box.SelAlignment().value_or(-1);
         return sink;
     };
-    QElapsedTimer t;
-    t.start();
-    int sink = readSix();
-    const double coldMs = t.nsecsElapsed() / 1e6;
-    double bestMs = coldMs;
-    for (int i = 0; i < 5; ++i) {
-        t.restart();
-        sink += readSix();
-        bestMs = qMin(bestMs, t.nsecsElapsed() / 1e6);
-    }
+    int sink = 0;
+    auto measure = [&](double *coldMs, double *bestMs) {
+        for (int i = 0; i < 6; ++i) {
+            box.setTextCursor(caret);
+            sink += readSix();
+            QElapsedTimer t;
+            t.start();
+            box.setTextCursor(all);
+            sink += readSix();
+            const double ms = t.nsecsElapsed() / 1e6;
+            if (i == 0)
+                *coldMs = *bestMs = ms;
+            *bestMs = qMin(*bestMs, ms);
+        }
+    };
+    double coldMs = 0, bestMs = 0;
+    measure(&coldMs, &bestMs);
+
+    // A mixed selection may be settled by its first runs. The worst case is a document that is
+    // uniform up to its last character: every run must be looked at.
+    QTextCharFormat plain;
+    plain.setFontWeight(QFont::Normal);
+    plain.setFontItalic(false);
+    plain.setFontUnderline(false);
+    all.mergeCharFormat(plain);
+    QTextBlockFormat left;
+    left.setAlignment(Qt::AlignLeft);
+    all.mergeBlockFormat(left);
+    QTextCursor last(box.document());
+    last.movePosition(QTextCursor::End);
+    last.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    last.mergeCharFormat(bold);
+    all.select(QTextCursor::Document);
+    double worstColdMs = 0, worstBestMs = 0;
+    measure(&worstColdMs, &worstBestMs);
     const auto show = [](RichTextBox::Tri v) { return v ? (*v ? "1" : "0") : "mixed"; };
     const auto align = box.SelAlignment();
-    std::printf("RESULT mode=attrs ms=%.3f best_ms=%.3f sel_length=%d bold=%s italic=%s underline=%s "
-                "alignment=%s sink=%d\n",
-                coldMs, bestMs, box.SelLength(), show(box.SelBold()), show(box.SelItalic()),
+    std::printf("RESULT mode=attrs ms=%.3f best_ms=%.3f uniform_ms=%.3f uniform_best_ms=%.3f sel_length=%d "
+                "bold=%s italic=%s underline=%s alignment=%s sink=%d\n",
+                coldMs, bestMs, worstColdMs, worstBestMs, box.SelLength(), show(box.SelBold()), show(box.SelItalic()),
                 show(box.SelUnderline()), align ? qPrintable(QString::number(*align)) : "mixed", sink);
     return 0;
 }
@@ -134,11 +166,32 @@ int benchEditor(const QString &path)
             break;
     }
     ticker.stop();
+
+    // Where the open's time goes: the reading alone, then handing the read document to a
+    // second shown box (its first layout step).
+    QByteArray bytes;
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+    }
+    auto *doc = new QTextDocument;
+    const qint64 r0 = clock.nsecsElapsed();
+    rtf::readDocument(bytes, doc);
+    const qint64 r1 = clock.nsecsElapsed();
+    RichTextBox other;
+    other.resize(1000, 700);
+    other.show();
+    QCoreApplication::processEvents();
+    const qint64 s0 = clock.nsecsElapsed();
+    other.setDocument(doc);
+    const qint64 s1 = clock.nsecsElapsed();
     // The gap that includes the load itself is not a layout stall; it is the open.
     std::printf("RESULT mode=editor load_ms=%.1f first_paint_ms=%.1f layout_done_ms=%.1f "
-                "max_gap_ms=%.1f ticks=%lld doc_height_px=%.0f\n",
+                "max_gap_ms=%.1f ticks=%lld doc_height_px=%.0f read_only_ms=%.1f set_document_ms=%.1f\n",
                 (loaded - t0) / 1e6, firstPaint < 0 ? -1.0 : (firstPaint - t0) / 1e6,
                 laidOut < 0 ? -1.0 : (laidOut - t0) / 1e6, maxGap / 1e6, ticks,
-                box.document()->documentLayout()->documentSize().height());
+                box.document()->documentLayout()->documentSize().height(), (r1 - r0) / 1e6,
+                (s1 - s0) / 1e6);
     return laidOut < 0 ? 2 : 0;
 }

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTextOption>
 
 namespace bench {
 namespace {
@@ -160,10 +161,43 @@ void build(const Runs &runs, QTextDocument *doc)
     cursor.endEditBlock();
 }
 
+// Tab stops are stored as QTextOption::Tab values, which QDataStream cannot write: they travel
+// as plain lists and are turned back on reading.
+static QList<QTextFormat> encodeTabs(QList<QTextFormat> formats)
+{
+    for (QTextFormat &f : formats) {
+        if (!f.hasProperty(QTextFormat::TabPositions))
+            continue;
+        QVariantList plain;
+        for (const QTextOption::Tab &t : f.toBlockFormat().tabPositions())
+            plain.append(QVariant(QVariantList{t.position, int(t.type), QString(t.delimiter)}));
+        f.setProperty(QTextFormat::TabPositions, plain);
+    }
+    return formats;
+}
+
+static void decodeTabs(QList<QTextFormat> &formats)
+{
+    for (QTextFormat &f : formats) {
+        if (!f.hasProperty(QTextFormat::TabPositions))
+            continue;
+        QList<QVariant> tabs;
+        for (const QVariant &v : f.property(QTextFormat::TabPositions).toList()) {
+            const QVariantList t = v.toList();
+            if (t.size() != 3)
+                continue;
+            const QString delimiter = t[2].toString();
+            tabs.append(QVariant::fromValue(QTextOption::Tab(t[0].toReal(), QTextOption::TabType(t[1].toInt()),
+                                                             delimiter.isEmpty() ? QChar() : delimiter.at(0))));
+        }
+        f.setProperty(QTextFormat::TabPositions, tabs);
+    }
+}
+
 bool save(const Runs &runs, QIODevice *out)
 {
     QDataStream s(out);
-    s << quint32(0x52554e53) << runs.formats << qint64(runs.items.size());
+    s << quint32(0x52554e53) << encodeTabs(runs.formats) << qint64(runs.items.size());
     for (const Item &i : runs.items)
         s << quint8(i.kind) << qint32(i.format) << qint32(i.charFormat) << qint32(i.a) << qint32(i.b)
           << qint32(i.rowSpan) << qint32(i.colSpan) << i.text;
@@ -182,6 +216,7 @@ bool load(Runs *runs, QIODevice *in)
     if (magic != 0x52554e53)
         return false;
     s >> runs->formats >> n;
+    decodeTabs(runs->formats);
     runs->items.reserve(n);
     for (qint64 k = 0; k < n && s.status() == QDataStream::Ok; ++k) {
         Item i;

@@ -54,7 +54,8 @@ printf '%-44s %9s %9s %9s %6s %-6s %8s %8s %6s %-6s %9s %-6s\n' \
 status=0
 for f in "${files[@]}"; do
   size_kb=$(( $(stat -c %s "$f") / 1024 ))
-  reps=3; [ "$size_kb" -gt 8000 ] && reps=1
+  # Small documents load in milliseconds: more repeats for a steady fastest time.
+  reps=3; [ "$size_kb" -le 5000 ] && reps=5; [ "$size_kb" -le 500 ] && reps=30
   runs="$tmp/$(basename "$f").runs"
   if ! run extract "$f" "$runs" >/dev/null; then status=1; continue; fi
   load=$(run load "$f" "$reps") || { status=1; continue; }
@@ -76,9 +77,11 @@ echo " peak above what the process held before the phase. Load and floor each ho
 
 echo
 if attrs=$(run attrs "${files[1]}" 2>/dev/null); then
-  ams=$(field ms "$attrs")
-  echo "Six selection attributes, whole 2 MB document selected: $ams ms first read (target < 16 ms:" \
-       "$(verdict "$ams" 16)), $(field best_ms "$attrs") ms repeated; $(cut -d' ' -f4- <<<"$attrs")"
+  ams=$(field ms "$attrs"); ums=$(field uniform_ms "$attrs")
+  echo "Six selection attributes, whole 2 MB document selected, timed from the selection change:"
+  echo "  as generated (mixed): $ams ms first, $(field best_ms "$attrs") ms repeated;" \
+       "uniform up to the last character (every run read): $ums ms first," \
+       "$(field uniform_best_ms "$attrs") ms repeated (target < 16 ms: $(verdict "$ums" 16))"
 else
   echo "Selection attributes and editor figures need the full build (not WRENPAD_CODEC_ONLY)."
   exit $status
@@ -89,7 +92,9 @@ if editor=$(run editor "${files[2]}"); then
   echo "Editor, 20 MB document: first page painted $fp ms after the open (target <= 1000 ms:" \
        "$(verdict "$fp" 1000)), of which load $(field load_ms "$editor") ms;" \
        "rest laid out by $(field layout_done_ms "$editor") ms with the event loop's longest stall" \
-       "$gap ms ($(field ticks "$editor") timer ticks)."
+       "$gap ms ($(field ticks "$editor") timer ticks). The open's parts, measured again apart:" \
+       "reading $(field read_only_ms "$editor") ms, handing the document to the box" \
+       "$(field set_document_ms "$editor") ms."
 else
   status=1
 fi
