@@ -351,7 +351,6 @@ void frmMain::CreateDocumentWindow()
     doc->rtfText->setEditActions(editActions());
     doc->setCaption(QStringLiteral("Document %1").arg(DocumentCount));
     m_mdiArea->addSubWindow(doc);
-    connect(doc, &QWidget::windowTitleChanged, this, &frmMain::scheduleWindowListUpdate);
     connect(doc, &QObject::destroyed, this, &frmMain::scheduleWindowListUpdate);
     doc->showMaximized();
     m_mdiArea->setActiveSubWindow(doc);
@@ -383,6 +382,9 @@ void frmMain::updateWindowList()
     QMdiSubWindow *current = m_mdiArea->currentSubWindow();
     int i = 0;
     for (QMdiSubWindow *w : windows) {
+        // Captions change (a path after Open, a page's name in a browser): the list follows.
+        connect(w, &QWidget::windowTitleChanged, this, &frmMain::scheduleWindowListUpdate, Qt::UniqueConnection);
+        connect(w, &QObject::destroyed, this, &frmMain::scheduleWindowListUpdate, Qt::UniqueConnection);
         QAction *a = windowMenu->addAction(w->windowTitle());
         a->setObjectName(QStringLiteral("mnuWindowList%1").arg(++i));
         a->setCheckable(true);

@@ -211,6 +211,13 @@ bool frmBrowser::eventFilter(QObject *watched, QEvent *event)
             cboAddress_KeyPress(code);
         }
         // The key goes on to the box.
+    } else if (watched == cboAddress && event->type() == QEvent::ShortcutOverride) {
+        // The edit keys belong to the frame's Cut, Copy and Paste, here as in a document.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste)) {
+            event->ignore();
+            return true;
+        }
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }
