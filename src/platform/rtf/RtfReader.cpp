@@ -331,6 +331,7 @@ private:
     // Paragraph and table structure.
     bool m_pendingBreak = false;
     bool m_pageBreakNext = false;
+    bool m_blockPageBreak = false;  // the current block was made after a page break
     bool m_brokeAny = false;
     bool m_blockHasContent = false;
     ParaState m_blockState;
@@ -376,8 +377,11 @@ Status Reader::run()
     }
     if (m_cur.hasSelection())
         m_cur.removeSelectedText();
-    // A paste keeps the surrounding paragraph: its format is taken only for paragraphs it makes.
+    // The paragraph a paste starts in has a format of its own: the first mark of the markup
+    // always sets it.
     m_blockState = ParaState();
+    if (!m_whole)
+        m_blockState.align = -1;
     for (;;) {
         Token t = m_tok.next();
         if (t.kind == Token::End)
@@ -903,6 +907,7 @@ void Reader::ensureContext()
         if (m_pageBreakNext)
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_pageBreakNext = false;
+        m_blockPageBreak = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         m_cur.insertBlock(bf, charFormat(g().chr));
         m_blockState = para;
         m_blockHasContent = false;
@@ -922,6 +927,7 @@ void Reader::setLevel(int level)
         m_cur.movePosition(QTextCursor::NextBlock);
         m_blockHasContent = false;
         m_blockState = ParaState();
+        m_blockPageBreak = false;
     }
     while (int(m_tables.size()) < level) {
         flushRun();
@@ -947,6 +953,7 @@ void Reader::setLevel(int level)
         m_cur = t->cellAt(0, 0).firstCursorPosition();
         m_blockHasContent = false;
         m_blockState = ParaState();
+        m_blockPageBreak = false;
         m_brokeAny = true;
     }
 }
@@ -970,6 +977,7 @@ void Reader::positionCell()
     ctx.positioned = true;
     m_blockHasContent = false;
     m_blockState = ParaState();
+    m_blockPageBreak = false;
 }
 
 void Reader::applyWidths(TableCtx &ctx, int level)
@@ -996,9 +1004,8 @@ void Reader::finishParagraphFormat(const ParaState &p)
 {
     if (!p.sameLook(m_blockState) || m_blockState.pagebb != p.pagebb) {
         QTextBlockFormat bf = blockFormat(p);
-        const QTextBlockFormat old = m_cur.blockFormat();
-        if (old.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-            bf.setPageBreakPolicy(old.pageBreakPolicy());
+        if (m_blockPageBreak)
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_cur.setBlockFormat(bf);
         m_blockState = p;
     }
