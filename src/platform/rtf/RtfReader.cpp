@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
@@ -1879,6 +1880,44 @@ Status readDocument(QByteArrayView bytes, QTextDocument *doc)
     return s;
 }
 
+// Markup pasted over a block of selected cells fills those cells from the table it carries.
+static bool pasteIntoCells(QByteArrayView bytes, QTextCursor &cursor)
+{
+    QTextTable *target = cursor.currentTable();
+    int row, rows, col, cols;
+    cursor.selectedTableCells(&row, &rows, &col, &cols);
+    if (!target || row < 0 || rows <= 0 || col < 0 || cols <= 0)
+        return false;
+    QTextDocument source;
+    if (!readDocument(bytes, &source).ok)
+        return false;
+    QTextTable *from = nullptr;
+    for (QTextFrame *f : source.rootFrame()->childFrames())
+        if ((from = qobject_cast<QTextTable *>(f)))
+            break;
+    if (!from)
+        return false;
+    cursor.beginEditBlock();
+    for (int i = 0; i < rows; ++i) {
+        for (int j = 0; j < cols; ++j) {
+            const QTextTableCell cell = target->cellAt(row + i, col + j);
+            QTextCursor c = cell.firstCursorPosition();
+            c.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+            if (i >= from->rows() || j >= from->columns())
+                continue;
+            const QTextTableCell src = from->cellAt(i, j);
+            QTextCursor s = src.firstCursorPosition();
+            s.setPosition(src.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            c.setBlockFormat(s.blockFormat());
+            c.insertFragment(QTextDocumentFragment(s));
+        }
+    }
+    cursor.endEditBlock();
+    cursor = target->cellAt(row + rows - 1, col + cols - 1).lastCursorPosition();
+    return true;
+}
+
 Status insertRtf(QByteArrayView bytes, QTextCursor &cursor)
 {
     if (!looksLikeRtf(bytes))
@@ -1886,6 +1925,8 @@ Status insertRtf(QByteArrayView bytes, QTextCursor &cursor)
     QTextDocument *doc = cursor.document();
     if (!doc)
         return notRtf();
+    if (cursor.hasComplexSelection() && pasteIntoCells(bytes, cursor))
+        return Status();
     Reader r(bytes, doc, cursor, false);
     Status s = r.run();
     cursor = r.cursor();

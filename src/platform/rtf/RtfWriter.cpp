@@ -51,6 +51,15 @@ public:
     {
     }
     QByteArray run();
+    // Limits a selection to a block of cells of one table.
+    void setCells(QTextTable *table, int row, int rows, int col, int cols)
+    {
+        m_cellTable = table;
+        m_cellRow = row;
+        m_cellRows = rows;
+        m_cellCol = col;
+        m_cellCols = cols;
+    }
 
 private:
     void word(const char *w) { word(w, 0, false); }
@@ -79,7 +88,8 @@ private:
 
     void writeFrame(QTextFrame *frame, int level);
     void writeItems(const std::vector<QTextFrame::iterator> &items, int level, bool cell);
-    void writeTable(QTextTable *table, int level);
+    void writeTable(QTextTable *table, int level, int row0 = 0, int rows = -1, int col0 = 0,
+                    int cols = -1);
     void writeBlock(const QTextBlock &block, int level, const char *terminator);
     void writeParagraphProps(const QTextBlock &block, int level);
     void writeImage(const QTextFragment &f, const QTextImageFormat &fmt);
@@ -103,6 +113,8 @@ private:
     QList<QTextList *> m_lists;
     QHash<QTextList *, int> m_listIds;
     QString m_defaultFamily;
+    QTextTable *m_cellTable = nullptr;
+    int m_cellRow = 0, m_cellRows = 0, m_cellCol = 0, m_cellCols = 0;
     int m_defaultFs = 24;
 };
 
@@ -359,21 +371,32 @@ static std::vector<int> cellBoundaries(const QTextTable *t)
     return out;
 }
 
-void Writer::writeTable(QTextTable *table, int level)
+void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int col0, int cols)
 {
-    const std::vector<int> xs = cellBoundaries(table);
+    if (rows < 0)
+        rows = table->rows();
+    if (cols < 0)
+        cols = table->columns();
+    std::vector<int> xs;
+    {
+        // The boundaries of the columns written, from the left edge of the first.
+        const std::vector<int> all = cellBoundaries(table);
+        const int left = col0 > 0 ? all[size_t(col0 - 1)] : 0;
+        for (int c = col0; c < col0 + cols; ++c)
+            xs.push_back(all[size_t(c)] - left);
+    }
     auto rowDef = [&] {
         word("trowd");
         word("trgaph", 108);
         for (int x : xs)
             word("cellx", x);
     };
-    for (int r = 0; r < table->rows(); ++r) {
+    for (int r = row0; r < row0 + rows; ++r) {
         if (level == 1) {
             rowDef();
             newline();
         }
-        for (int c = 0; c < table->columns(); ++c) {
+        for (int c = col0; c < col0 + cols; ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) {
                 // Covered by a merged cell: an empty cell keeps the grid.
@@ -666,7 +689,9 @@ QByteArray Writer::run()
         at.setPosition(m_start);
         QTextTable *table = at.currentTable();
         const QTextTableCell cell = table ? table->cellAt(m_start) : QTextTableCell();
-        if (cell.isValid() && cell.firstPosition() <= m_start && m_end <= cell.lastPosition()) {
+        if (m_cellTable) {
+            writeTable(m_cellTable, 1, m_cellRow, m_cellRows, m_cellCol, m_cellCols);
+        } else if (cell.isValid() && cell.firstPosition() <= m_start && m_end <= cell.lastPosition()) {
             std::vector<QTextFrame::iterator> items;
             for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
                 items.push_back(it);
@@ -758,6 +783,12 @@ QByteArray writeSelection(const QTextCursor &cursor)
     if (!doc)
         return QByteArray();
     Writer w(doc, cursor.selectionStart(), cursor.selectionEnd(), false);
+    if (cursor.hasComplexSelection() && cursor.currentTable()) {
+        int row, rows, col, cols;
+        cursor.selectedTableCells(&row, &rows, &col, &cols);
+        if (row >= 0 && rows > 0 && col >= 0 && cols > 0)
+            w.setCells(cursor.currentTable(), row, rows, col, cols);
+    }
     return w.run();
 }
 

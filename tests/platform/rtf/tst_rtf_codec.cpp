@@ -505,6 +505,19 @@ void tst_RtfCodec::roundTrip()
     QCOMPARE(dumpNoFonts(again), dumpNoFonts(doc));
     // Our own RTF rewrites byte for byte.
     QCOMPARE(rtf::writeDocument(&again), first);
+    // A selection copied and pasted back in place leaves the document as it was: the whole
+    // text, a third in the middle (across tables where there are some), a character or two.
+    const int n = doc.characterCount() - 1;
+    const int ranges[3][2] = {{0, n}, {n / 3, 2 * n / 3}, {n / 2, std::min(n, n / 2 + 1)}};
+    for (const auto &range : ranges) {
+        QTextDocument target;
+        QVERIFY(rtf::readDocument(readFile(path), &target).ok);
+        QTextCursor c(&target);
+        c.setPosition(range[0]);
+        c.setPosition(range[1], QTextCursor::KeepAnchor);
+        QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok);
+        QCOMPARE(dumpNoFonts(target), dumpNoFonts(doc));
+    }
 }
 
 void tst_RtfCodec::writerOutputIsPortable()
