@@ -39,7 +39,7 @@ enum Kw : int {
     K_enspace, K_qmspace, K_zwj, K_zwnj, K_ltrmark, K_rtlmark,
     // character formatting
     K_plain, K_b, K_i, K_ul, K_ulnone, K_strike, K_super, K_sub, K_nosupersub, K_fs, K_cf,
-    K_cb, K_highlight, K_v, K_ab, K_ai, K_afs, K_loch, K_hich, K_dbch,
+    K_cb, K_highlight, K_v, K_caps, K_scaps, K_up, K_dn, K_ab, K_ai, K_afs, K_loch, K_hich, K_dbch,
     // paragraph formatting
     K_pard, K_ql, K_qc, K_qr, K_qj, K_li, K_ri, K_fi, K_sb, K_sa, K_sl, K_slmult, K_tx, K_tb,
     K_tqr, K_tqc, K_tqdec, K_rtlpar, K_ltrpar,
@@ -73,6 +73,7 @@ const std::unordered_map<std::string_view, int> &keywords()
             {"strike", K_strike}, {"striked", K_strike}, {"super", K_super}, {"sub", K_sub},
             {"nosupersub", K_nosupersub}, {"fs", K_fs}, {"cf", K_cf}, {"cb", K_cb},
             {"chcbpat", K_cb}, {"highlight", K_highlight}, {"v", K_v}, {"webhidden", K_v},
+            {"caps", K_caps}, {"scaps", K_scaps}, {"up", K_up}, {"dn", K_dn},
             {"ab", K_ab}, {"ai", K_ai}, {"afs", K_afs}, {"loch", K_loch}, {"hich", K_hich},
             {"dbch", K_dbch},
             {"pard", K_pard}, {"ql", K_ql}, {"qc", K_qc}, {"qr", K_qr}, {"qj", K_qj}, {"qd", K_qj},
@@ -133,6 +134,7 @@ const std::unordered_map<std::string_view, int> &keywords()
 struct CharState {
     int bold = 0, italic = 0, underline = 0, strike = 0, hidden = 0, valign = 0;
     int font = -1, fs = 24, fg = 0, bg = 0, link = 0;
+    int caps = 0;  // 1 all capitals, 2 small capitals
     // Double-byte runs (\dbch) take the associated \ab \ai \afs given while \dbch is on
     // (how LibreOffice writes East Asian formatting); -1: not given, the plain ones apply.
     int dbch = 0, abold = -1, aitalic = -1, afs = -1;
@@ -759,6 +761,7 @@ CharState Reader::normalized(const CharState &s)
     n.hidden = s.hidden != 0;
     n.valign = s.valign;
     n.link = s.link;
+    n.caps = s.caps;
     if (m_canonColorsFor != m_colors.size()) {
         m_canonColors.clear();
         m_canonColorIndex.assign(m_colors.size(), 0);
@@ -800,6 +803,8 @@ QTextCharFormat Reader::buildFormat(const CharState &s)
     f.setFontWeight((db && s.abold >= 0 ? s.abold : s.bold) ? QFont::Bold : QFont::Normal);
     f.setFontItalic((db && s.aitalic >= 0 ? s.aitalic : s.italic) != 0);
     f.setFontUnderline(s.underline != 0);
+    if (s.caps)
+        f.setFontCapitalization(s.caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
     f.setFontStrikeOut(s.strike != 0);
     if (s.valign == 1)
         f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
@@ -1694,6 +1699,11 @@ void Reader::handleWord(const Token &t, bool first)
     case K_cf: c.fg = std::max(0, p); return;
     case K_cb: case K_highlight: c.bg = std::max(0, p); return;
     case K_v: c.hidden = on; return;
+    case K_caps: c.caps = on ? 1 : (c.caps == 1 ? 0 : c.caps); return;
+    case K_scaps: c.caps = on ? 2 : (c.caps == 2 ? 0 : c.caps); return;
+    // Raised or lowered text reads as superscript or subscript.
+    case K_up: c.valign = t.hasParam && p == 0 ? 0 : 1; return;
+    case K_dn: c.valign = t.hasParam && p == 0 ? 0 : 2; return;
     case K_loch: case K_hich: c.dbch = 0; return;
     case K_dbch: c.dbch = 1; return;
     case K_ab: if (c.dbch) c.abold = on; return;

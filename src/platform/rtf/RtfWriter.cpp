@@ -26,7 +26,7 @@ namespace {
 
 struct RunState {
     int bold = 0, italic = 0, underline = 0, strike = 0, valign = 0, font = -1, fs = 24, fg = 0,
-        bg = 0, hidden = 0;
+        bg = 0, hidden = 0, caps = 0;
 };
 
 struct RunInfo {
@@ -222,6 +222,9 @@ const RunInfo &Writer::runInfo(const QTextFragment &frag)
     s.italic = f.fontItalic() ? 1 : 0;
     s.underline = f.fontUnderline() ? 1 : 0;
     s.strike = f.fontStrikeOut() ? 1 : 0;
+    s.caps = f.fontCapitalization() == QFont::AllUppercase ? 1
+           : f.fontCapitalization() == QFont::SmallCaps   ? 2
+                                                          : 0;
     s.valign = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
              : f.verticalAlignment() == QTextCharFormat::AlignSubScript   ? 2
                                                                           : 0;
@@ -277,6 +280,12 @@ void Writer::setState(const RunState &s)
         word("highlight", s.bg);
     if (s.hidden != c.hidden)
         s.hidden ? word("v") : word("v0");
+    if (s.caps != c.caps) {
+        if (c.caps)
+            word(c.caps == 1 ? "caps0" : "scaps0");
+        if (s.caps)
+            word(s.caps == 1 ? "caps" : "scaps");
+    }
     c = s;
 }
 

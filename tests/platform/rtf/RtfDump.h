@@ -17,6 +17,8 @@ inline QString runAttrs(const QTextCharFormat &f, bool fonts = true)
     if (f.fontItalic()) a << "i";
     if (f.fontUnderline()) a << "u";
     if (f.fontStrikeOut()) a << "s";
+    if (f.fontCapitalization() == QFont::SmallCaps) a << "scaps";
+    if (f.fontCapitalization() == QFont::AllUppercase) a << "caps";
     if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) a << "sup";
     if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) a << "sub";
     const QStringList fams = f.property(QTextFormat::FontFamilies).toStringList();
