@@ -722,7 +722,18 @@ QByteArray Writer::run()
         bool space = false;
         QString name = f.name;
         name.remove(QLatin1Char(';'));
-        text(name, o, space);
+        if (codePageForCharset(std::max(0, f.charset)) == 1252) {
+            text(name, o, space);
+        } else {
+            // A name is read in its font's own code page, so \'hh in Windows-1252 would come
+            // back as other characters: beyond ASCII the name goes as \uN.
+            for (const QChar ch : std::as_const(name)) {
+                if (ch.unicode() < 0x80)
+                    text(QStringView(&ch, 1), o, space);
+                else
+                    o.append("\\u").append(QByteArray::number(int(int16_t(ch.unicode())))).append('?');
+            }
+        }
         o.append(";}");
     }
     o.append("}\n{\\colortbl;");
