@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -128,6 +129,55 @@ const std::unordered_map<std::string_view, int> &keywords()
         return t;
     }();
     return table;
+}
+
+// The keyword table as open addressing over a small array: one hash and usually one compare
+// per control word, which matters at a few hundred thousand words per megabyte.
+class KeywordIndex {
+public:
+    KeywordIndex()
+    {
+        for (const auto &[name, kw] : keywords()) {
+            size_t i = hash(name.data(), name.size()) & (Size - 1);
+            while (m_slots[i].name)
+                i = (i + 1) & (Size - 1);
+            m_slots[i] = Slot{name.data(), int(name.size()), kw};
+        }
+    }
+    int find(const char *name, qsizetype len) const
+    {
+        size_t i = hash(name, size_t(len)) & (Size - 1);
+        for (;;) {
+            const Slot &slot = m_slots[i];
+            if (!slot.name)
+                return K_none;
+            if (slot.len == len && std::memcmp(slot.name, name, size_t(len)) == 0)
+                return slot.kw;
+            i = (i + 1) & (Size - 1);
+        }
+    }
+
+private:
+    static constexpr size_t Size = 2048;  // well over twice the keywords
+    static size_t hash(const char *p, size_t n)
+    {
+        uint32_t h = 2166136261u;
+        for (size_t k = 0; k < n; ++k)
+            h = (h ^ uchar(p[k])) * 16777619u;
+        return h;
+    }
+    struct Slot {
+        const char *name = nullptr;
+        int len = 0;
+        int kw = K_none;
+    };
+    std::array<Slot, Size> m_slots{};
+};
+
+const KeywordIndex &keywordIndex()
+{
+    static const KeywordIndex index;
+    return index;
 }
 
 // All fields are int so that the struct compares and hashes as plain bytes.
@@ -1449,8 +1499,7 @@ void Reader::handleWord(const Token &t, bool first)
     if (t.name.size() == 1 && t.name[0] == 'u') {
         kw = K_u;  // by far the most frequent word in non-Latin text
     } else {
-        auto it = keywords().find(std::string_view(t.name.data(), size_t(t.name.size())));
-        kw = it == keywords().end() ? K_none : it->second;
+        kw = keywordIndex().find(t.name.data(), t.name.size());
     }
     const int p = t.param;
     const bool on = !t.hasParam || p != 0;
