@@ -25,10 +25,16 @@ QLabel *StatusBar::addTextPanel(const QString &key, const QString &text, double 
     return label;
 }
 
+QLabel *StatusBar::addClockPanel(const QString &key, double minWidthTwips)
+{
+    QLabel *label = addTextPanel(key, QString(), minWidthTwips, false);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 QLabel *StatusBar::addDatePanel(double minWidthTwips)
 {
-    m_date = addTextPanel(QStringLiteral("sbDate"), QString(), minWidthTwips, false);
-    m_date->setAlignment(Qt::AlignCenter);
+    m_date = addClockPanel(QStringLiteral("sbDate"), minWidthTwips);
     refreshClock();
     m_clock->start();
     return m_date;
@@ -36,8 +42,7 @@ QLabel *StatusBar::addDatePanel(double minWidthTwips)
 
 QLabel *StatusBar::addTimePanel(double minWidthTwips)
 {
-    m_time = addTextPanel(QStringLiteral("sbTime"), QString(), minWidthTwips, false);
-    m_time->setAlignment(Qt::AlignCenter);
+    m_time = addClockPanel(QStringLiteral("sbTime"), minWidthTwips);
     refreshClock();
     m_clock->start();
     return m_time;

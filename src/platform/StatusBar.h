@@ -17,6 +17,7 @@ public:
     QLabel *panel(const QString &key) const;
 
 private:
+    QLabel *addClockPanel(const QString &key, double minWidthTwips);
     void refreshClock();
     QLabel *m_date = nullptr;
     QLabel *m_time = nullptr;

@@ -41,5 +41,12 @@ QString settingsDir();
         testsupport::initAfterApplication();                                                       \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        const int rc = QTest::qExec(&tc, argc, argv);                                              \
+        /* A modal window nobody answered fails the run, even when the watchdog closed it. */      \
+        if (testsupport::strayModalCount() > 0) {                                                  \
+            qCritical("%d stray modal window(s) were closed by the watchdog",                      \
+                      testsupport::strayModalCount());                                             \
+            return rc ? rc : 1;                                                                    \
+        }                                                                                          \
+        return rc;                                                                                 \
     }
