@@ -150,6 +150,10 @@ qsizetype Tokenizer::skipGroup()
                 && (isDigit(d[m_pos + 4]) || d[m_pos + 4] == '-')) {
                 Token t = next();  // reads \binN and its payload
                 (void)t;
+            } else if (m_pos + 1 < n && d[m_pos + 1] == '\'') {
+                // A hex escape takes two characters even when they are not hex digits, as in
+                // next(): skipping must end a group where reading it would.
+                m_pos += 4;
             } else {
                 m_pos += 2;
             }
