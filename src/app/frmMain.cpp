@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <climits>
 #include <cmath>
 
@@ -309,8 +310,13 @@ void frmMain::MDIForm_Load()
 
     // The values are the outer frame's; the frame decoration is known once a window manager has
     // framed the window, and is zero before.
-    move(twips::toPixelsX(left, this), twips::toPixelsY(top, this));
-    resize(twips::toPixelsX(width, this) - decoration.width(), twips::toPixelsY(height, this) - decoration.height());
+    const QRect outer(twips::toPixelsX(left, this), twips::toPixelsY(top, this), twips::toPixelsX(width, this),
+                      twips::toPixelsY(height, this));
+    move(outer.topLeft());
+    resize(outer.size() - decoration);
+    // Not framed yet: the first time the frame shows in its normal state, its outer size is set
+    // again with the decoration then known, so a restored frame is exactly the stored size.
+    m_pendingOuter = decoration.isNull() ? outer : QRect();
 
     CreateDocumentWindow();
 }
@@ -328,6 +334,27 @@ void frmMain::MDIForm_Unload()
     SaveSetting(app, SettingsSection, QStringLiteral("MainTop"), singleText(twips::fromPixelsY(outer.y(), this)));
     SaveSetting(app, SettingsSection, QStringLiteral("MainWidth"), singleText(twips::fromPixelsX(outer.width(), this)));
     SaveSetting(app, SettingsSection, QStringLiteral("MainHeight"), singleText(twips::fromPixelsY(outer.height(), this)));
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_pendingOuter.isValid())
+        QTimer::singleShot(0, this, &frmMain::applyPendingOuter);
+}
+
+void frmMain::applyPendingOuter()
+{
+    if (!m_pendingOuter.isValid() || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        || !isVisible())
+        return;
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize decoration(m.left() + m.right(), m.top() + m.bottom());
+    if (decoration.isNull())
+        return;
+    resize(m_pendingOuter.size() - decoration);
+    move(m_pendingOuter.topLeft());
+    m_pendingOuter = QRect();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

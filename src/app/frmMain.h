@@ -90,6 +90,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     // No context menu on the bars: their visibility follows the View menu alone.
     QMenu *createPopupMenu() override { return nullptr; }
 
@@ -108,4 +109,6 @@ private:
     QList<QAction *> m_windowList;
     bool m_windowListPending = false;
     bool m_unloaded = false;
+    QRect m_pendingOuter; // the stored outer placement, until the decoration is known
+    void applyPendingOuter();
 };
