@@ -53,6 +53,7 @@ enum Kw : int {
     // pictures, fields, objects
     K_pict, K_shppict, K_pngblip, K_jpegblip, K_otherblip, K_picw, K_pich, K_picwgoal, K_pichgoal,
     K_picscalex, K_picscaley, K_field, K_fldinst, K_fldrslt, K_result,
+    K_shp, K_shpinst, K_shptxt, K_shprslt,
 };
 
 const std::unordered_map<std::string_view, int> &keywords()
@@ -100,6 +101,7 @@ const std::unordered_map<std::string_view, int> &keywords()
             {"picwgoal", K_picwgoal}, {"pichgoal", K_pichgoal}, {"picscalex", K_picscalex},
             {"picscaley", K_picscaley}, {"field", K_field}, {"fldinst", K_fldinst},
             {"fldrslt", K_fldrslt}, {"result", K_result},
+            {"shp", K_shp}, {"shpinst", K_shpinst}, {"shptxt", K_shptxt}, {"shprslt", K_shprslt},
         };
         for (const char *w : {"uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
                               "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
@@ -117,7 +119,7 @@ const std::unordered_map<std::string_view, int> &keywords()
               "objdata", "objclass", "objname", "objalias", "objsect", "objitem", "objtopic",
               "blipuid", "leveltext", "levelnumbers", "listname", "nonshppict", "nonesttables",
               "filetbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
-              "datastore", "latentstyles", "pgdsctbl", "mmathPr", "shpinst", "pntxta", "pntxtb",
+              "datastore", "latentstyles", "pgdsctbl", "mmathPr", "pntxta", "pntxtb",
               "private", "template", "userprops", "docvar", "fldtitle", "background", "pnseclvl",
               "protusertbl", "wgrffmtfilter", "pgptbl", "do", "picprop", "sp", "sn", "sv",
               "author", "operator", "title", "subject", "keywords", "company", "buptim",
@@ -236,6 +238,10 @@ struct Group {
     bool star = false;
     bool first = true;  // no token seen in the group yet
     bool nestProps = false;
+    // Inside a shape's instructions; from its text on, the table level the shape sits at
+    // (a text box's own \pard\itap0 must not end the table around it).
+    bool shapeInst = false;
+    int shapeLevel = -1;
     qsizetype start = 0;
 };
 
@@ -406,6 +412,7 @@ private:
     PictState m_pict;
     std::vector<FieldState> m_fields;
     int m_footnotes = 0;
+    bool m_shapeTextShown = false;
     int m_markerPos = -1;
     QByteArray m_info, m_sections;
     bool m_keptRaw = false;
@@ -1507,6 +1514,7 @@ void Reader::handleWord(const Token &t, bool first)
     switch (kw) {
     case K_skipdest: case K_info: case K_rawdest: case K_footnote: case K_fonttbl:
     case K_colortbl: case K_pict: case K_pn: case K_listtable: case K_listoverridetable:
+    case K_shpinst: case K_shptxt: case K_shprslt:
         if (!first || m_groups.size() <= 2)
             kw = K_none;
         break;
@@ -1521,6 +1529,7 @@ void Reader::handleWord(const Token &t, bool first)
         case K_fldinst: case K_fldrslt: case K_ud: case K_shppict: case K_footnote:
         case K_listtable: case K_listoverridetable: case K_pn: case K_nesttableprops:
         case K_listtext: case K_info: case K_rawdest: case K_pict: case K_result:
+        case K_shpinst:
             break;
         default:
             skipGroup();
@@ -1697,6 +1706,38 @@ void Reader::handleWord(const Token &t, bool first)
     case K_skipdest:
         skipGroup();
         return;
+    case K_shp:
+        m_shapeTextShown = false;
+        return;
+    case K_shpinst:
+        // Only a text box's text is shown; the rest of the shape is read and dropped.
+        if (cur.dest == Dest::Body) {
+            flushRun();
+            cur.dest = Dest::Drop;
+            cur.shapeInst = true;
+        } else {
+            skipGroup();
+        }
+        return;
+    case K_shptxt:
+        if (cur.dest == Dest::Drop && cur.shapeInst && cur.shapeLevel < 0) {
+            cur.dest = Dest::Body;
+            cur.shapeLevel = int(m_tables.size());
+            pa = ParaState();
+            pa.intbl = cur.shapeLevel > 0;
+            pa.itap = cur.shapeLevel;
+            m_shapeTextShown = true;
+        } else {
+            skipGroup();
+        }
+        return;
+    case K_shprslt:
+        // The copy of a shape for readers without shapes: skipped once its text was shown.
+        if (m_shapeTextShown && cur.dest == Dest::Body) {
+            m_shapeTextShown = false;
+            skipGroup();
+        }
+        return;
     case K_info:
         if (m_whole && m_groups.size() > 1)
             keepRaw(&m_info);
@@ -1760,7 +1801,10 @@ void Reader::handleWord(const Token &t, bool first)
     case K_afs: if (c.dbch) c.afs = t.hasParam ? std::clamp(p, 2, 3276) : 24; return;
     case K_pard: {
         pa = ParaState();
-        if (cur.nestProps) {
+        if (cur.shapeLevel >= 0) {
+            pa.intbl = cur.shapeLevel > 0;
+            pa.itap = cur.shapeLevel;
+        } else if (cur.nestProps) {
             pa.intbl = true;
             pa.itap = 2;
         }
@@ -1788,16 +1832,26 @@ void Reader::handleWord(const Token &t, bool first)
     case K_rtlpar: pa.rtl = true; return;
     case K_ltrpar: pa.rtl = false; return;
     case K_pagebb: pa.pagebb = on; return;
-    case K_intbl: pa.intbl = on; return;
-    case K_itap: pa.itap = std::clamp(p, 0, MaxTableDepth); return;
+    case K_intbl:
+        if (cur.shapeLevel < 0)
+            pa.intbl = on;
+        return;
+    case K_itap:
+        if (cur.shapeLevel < 0)
+            pa.itap = std::clamp(p, 0, MaxTableDepth);
+        return;
     case K_ls: pa.ls = std::max(0, p); return;
     case K_ilvl: pa.ilvl = std::clamp(p, 0, 8); return;
     case K_trowd: {
+        if (cur.shapeLevel >= 0)
+            return;
         const int level = cur.nestProps ? std::max(2, pa.itap) : 1;
         m_rowDefs[std::clamp(level, 1, MaxTableDepth)].clear();
         return;
     }
     case K_cellx: {
+        if (cur.shapeLevel >= 0)
+            return;
         const int level = cur.nestProps ? std::max(2, pa.itap) : 1;
         auto &def = m_rowDefs[std::clamp(level, 1, MaxTableDepth)];
         if (def.size() < 63)
@@ -1851,6 +1905,18 @@ void Reader::handleWord(const Token &t, bool first)
     case K_zwnj: appendUnit(0x200C); return;
     case K_ltrmark: appendUnit(0x200E); return;
     case K_rtlmark: appendUnit(0x200F); return;
+    case K_cell: case K_nestcell: case K_row: case K_nestrow:
+        // A table inside a text box is read as its paragraphs: the box sits in one place.
+        if (cur.shapeLevel >= 0) {
+            if (kw == K_cell || kw == K_nestcell)
+                endParagraph(false);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (kw) {
     case K_cell:
         endCell(1);
         return;

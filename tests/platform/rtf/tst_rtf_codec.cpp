@@ -293,6 +293,25 @@ x\tunknown)dump");
     row("pictureBinary",
         R"rtf({\rtf1{\pict\pngblip{\bin4 {}\\}}d})rtf",
         R"dump({raw,img=1x1|￼}d)dump");
+    row("textBoxShownOnce",
+        R"rtf({\rtf1 a{\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}}{\shptxt \pard\itap0 box\par}}{\shprslt{\*\do\dptxbx{\dptxbxtext box\par}}}}b})rtf",
+        R"dump(abox
+b)dump");
+    row("textBoxInShapeField",
+        R"rtf({\rtf1 a {\field{\*\fldinst SHAPE }{\fldrslt{\shp{\*\shpinst{\sp{\sn wzName}{\sv Frame1}}{\shptxt \loch\ltrpar{ in box}\par}}}}} b})rtf",
+        R"dump(a  in box
+ b)dump");
+    row("textBoxInCellKeepsTable",
+        R"rtf({\rtf1\trowd\cellx1000\cellx2000\intbl x{\shp{\*\shpinst{\shptxt\pard\intbl0\itap0 p\cell q\row\par}}}y\cell z\cell\row\pard end})rtf",
+        R"dump(
+T1(0,0) xp
+T1(0,0) q
+T1(0,0) y
+T1(0,1) z
+end)dump");
+    row("shapeResultWithoutText",
+        R"rtf({\rtf1 a{\shp{\*\shpinst{\sp{\sn pib}{\sv {\pict\pngblip 00}}}}{\shprslt{\pict\pngblip\picwgoal15\pichgoal15 PNGHEX}}}b})rtf",
+        R"dump(a{img=1x1|￼}b)dump");
 }
 
 void tst_RtfCodec::read()
