@@ -278,7 +278,60 @@ struct PictState {
 
 struct FieldState {
     QString inst;
+    qint64 resultMark = -1;  // characters shown when the result began
 };
+
+// The base text of a ruby annotation written as an EQ field with an empty result, as in
+// EQ \* jc3 \* hps12 \o\al(\s\up 11(ruby),base); empty for any other field.
+static QString rubyBase(const QString &inst)
+{
+    const QString s = inst.trimmed();
+    if (!s.startsWith(QLatin1String("EQ"), Qt::CaseInsensitive))
+        return QString();
+    const int o = s.indexOf(QLatin1String("\\o"));
+    const int open = o < 0 ? -1 : s.indexOf(QLatin1Char('('), o);
+    if (open < 0)
+        return QString();
+    QStringList args;
+    QString arg;
+    int depth = 0;
+    bool closed = false;
+    for (int i = open + 1; i < s.size() && !closed; ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\\') && i + 1 < s.size()
+            && QStringLiteral("(),\\").contains(s[i + 1])) {
+            arg.append(s[++i]);
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (depth == 0) {
+                args.append(arg);
+                closed = true;
+                continue;
+            }
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            args.append(arg);
+            arg.clear();
+            continue;
+        }
+        arg.append(c);
+    }
+    if (!closed || args.size() < 2)
+        return QString();
+    bool ruby = false;
+    QString base;
+    for (const QString &a : std::as_const(args)) {
+        const QString t = a.trimmed();
+        if (t.startsWith(QLatin1String("\\s\\up"), Qt::CaseInsensitive))
+            ruby = true;
+        else if (!t.startsWith(QLatin1Char('\\')))
+            base = t;
+    }
+    return ruby ? base : QString();
+}
 
 constexpr int MaxTableDepth = 32;
 // Real documents nest a few thousand groups at most (Outlook's HTML wrapping). Deeper groups
@@ -411,6 +464,7 @@ private:
 
     PictState m_pict;
     std::vector<FieldState> m_fields;
+    qint64 m_shown = 0;  // characters given to the body so far
     int m_footnotes = 0;
     bool m_shapeTextShown = false;
     int m_markerPos = -1;
@@ -637,7 +691,9 @@ void Reader::flushBytes()
             if (!m_run.isEmpty() && m_runId != id)
                 flushRun();
             m_runId = id;
+            const qsizetype before = m_run.size();
             m_decoder.decode(m_bytesCp, m_bytes, m_run);
+            m_shown += m_run.size() - before;
             m_bytes.resize(0);
             m_blockHasContent = true;
             return;
@@ -666,6 +722,7 @@ void Reader::appendUnit(char16_t u)
         && (m_tables.empty() || m_tables.back().positioned)
         && paraLevel(g().para) == int(m_tables.size())) {
         m_run.append(QChar(u));
+        ++m_shown;
         return;
     }
     flushBytes();
@@ -740,6 +797,7 @@ void Reader::finishFontEntry()
 
 void Reader::bodyText(QStringView s)
 {
+    m_shown += s.size();
     // Control characters other than tab carry nothing visible.
     QString clean;
     QStringView text = s;
@@ -1273,8 +1331,18 @@ void Reader::closeGroup()
         outer.pnSerial = ++m_pnSerial;
     }
     if (owns & OwnsField) {
-        if (!m_fields.empty())
+        if (!m_fields.empty()) {
+            // A field with nothing to show whose instruction holds its own text.
+            flushBytes();
+            resolveHigh();
+            const FieldState &fs = m_fields.back();
+            if (fs.resultMark < 0 || fs.resultMark == m_shown) {
+                const QString base = rubyBase(fs.inst);
+                if (!base.isEmpty())
+                    deliver(base);
+            }
             m_fields.pop_back();
+        }
     }
     if (m_groups.size() == 2)
         m_finalPara = gr.para;
@@ -1961,6 +2029,9 @@ void Reader::handleWord(const Token &t, bool first)
         return;
     case K_fldrslt:
         if (!m_fields.empty()) {
+            flushBytes();
+            resolveHigh();
+            m_fields.back().resultMark = m_shown;
             const QString href = linkFrom(m_fields.back().inst);
             if (!href.isEmpty()) {
                 m_links.append(href);

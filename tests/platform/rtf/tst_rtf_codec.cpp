@@ -293,6 +293,15 @@ x\tunknown)dump");
     row("pictureBinary",
         R"rtf({\rtf1{\pict\pngblip{\bin4 {}\\}}d})rtf",
         R"dump({raw,img=1x1|￼}d)dump");
+    row("rubyFieldWithoutResult",
+        R"rtf({\rtf1 a{\field{\*\fldinst { EQ \\* jc3 \\* hps12 \\o\\al(\\s\\up 11(\u12363\'3f\u12435\'3f),\u28450\'3f\\,x)}}{\fldrslt {}}}b{\field{\*\fldinst EQ \\o\\ad(\\s\\up 9(r),base)}}c})rtf",
+        R"dump(a漢,xbbasec)dump");
+    row("rubyFieldWithResultNotDoubled",
+        R"rtf({\rtf1 a{\field{\*\fldinst EQ \\o\\ad(\\s\\up 9(r),base)}{\fldrslt shown}}b})rtf",
+        R"dump(ashownb)dump");
+    row("otherEqFieldWithoutResult",
+        R"rtf({\rtf1 a{\field{\*\fldinst EQ \\f(1,2)}{\fldrslt }}{\field{\*\fldinst EQ \\o(\\s\\up 9(r)}{\fldrslt }}b})rtf",
+        R"dump(ab)dump");
     row("textBoxShownOnce",
         R"rtf({\rtf1 a{\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}}{\shptxt \pard\itap0 box\par}}{\shprslt{\*\do\dptxbx{\dptxbxtext box\par}}}}b})rtf",
         R"dump(abox
