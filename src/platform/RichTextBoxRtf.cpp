@@ -76,19 +76,29 @@ void RichTextBox::LoadFile(const QString &path)
     if (info.isDir())
         vb::raise(vb::ErrPathFileAccess,
                   QStringLiteral("Path/File access error: %1 is a folder, not a file").arg(path));
+    // A device or a pipe could be read forever: only ordinary files are documents.
+    if (!info.isFile())
+        vb::raise(vb::ErrPathFileAccess,
+                  QStringLiteral("Path/File access error: %1 is not an ordinary file").arg(path));
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly))
         raiseFileError(path, file.error(), errno, file.errorString(), false);
+    const auto notRtf = [&path] {
+        vb::raise(vb::ErrNotRtf,
+                  QStringLiteral("The file %1 is not an RTF document: it does not begin with {\\rtf").arg(path));
+    };
+    // Tell a large file that is not RTF from its first bytes, before reading all of it.
+    const QByteArray head = file.peek(4096);
+    if (file.size() > head.size() && !head.trimmed().isEmpty() && !rtf::looksLikeRtf(head))
+        notRtf();
     errno = 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         raiseFileError(path, file.error(), errno, file.errorString(), false);
     file.close();
     if (!rtf::looksLikeRtf(bytes))
-        vb::raise(vb::ErrNotRtf,
-                  QStringLiteral("The file %1 is not an RTF document: it does not begin with {\\rtf")
-                      .arg(path));
+        notRtf();
 
     // Read into a fresh document; the one shown stays until this one is complete.
     // The control deletes a document it owns when another replaces it; ours we delete.

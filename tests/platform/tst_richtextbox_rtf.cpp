@@ -1,4 +1,5 @@
 // The rich text box's RTF members: files, markup of the selection, and the selection's format.
+#include <sys/stat.h>
 #include "RichTextBox.h"
 #include "RtfCodec.h"
 #include "TestSupport.h"
@@ -121,6 +122,10 @@ void tst_RichTextBoxRtf::loadFileFailureKeepsDocument_data()
     QTest::newRow("folder") << "." << QByteArray() << int(vb::ErrPathFileAccess) << "folder";
     QTest::newRow("under a file") << "plain.doc/x.rtf" << QByteArray() << int(vb::ErrFileNotFound)
                                   << "File not found";
+    // A pipe would otherwise be read forever.
+    QTest::newRow("pipe") << "pipe.doc" << QByteArray() << int(vb::ErrPathFileAccess) << "not an ordinary file";
+    QTest::newRow("large, not rtf") << "big.doc" << QByteArray(1 << 20, 'x') << int(vb::ErrNotRtf)
+                                    << "not an RTF document";
 }
 
 void tst_RichTextBoxRtf::loadFileFailureKeepsDocument()
@@ -133,6 +138,8 @@ void tst_RichTextBoxRtf::loadFileFailureKeepsDocument()
     const QString path = dir.filePath(name);
     if (!content.isNull())
         writeFile(path, content);
+    if (name == QLatin1String("pipe.doc"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     loadSample();
     QTextDocument *doc = box->document();
     const QString before = rtftest::dump(*doc);
