@@ -639,6 +639,11 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         text(part);
     }
     closeLink();
+    // LibreOffice drops a paragraph whose mark is raised or lowered, text and all.
+    if (terminator && m_state.valign != 0) {
+        word("nosupersub");
+        m_state.valign = 0;
+    }
     if (terminator)
         word(terminator);
     newline();

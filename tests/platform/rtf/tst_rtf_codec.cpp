@@ -68,6 +68,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void writerOutputIsPortable();
+    void raisedTextEndsBeforeParagraphMark();
     void unshownContentSurvivesSave();
     void selectionRoundTripInPlace_data();
     void selectionRoundTripInPlace();
@@ -570,6 +571,30 @@ void tst_RtfCodec::writerOutputIsPortable()
     QTextDocument back;
     QVERIFY(rtf::readDocument(out, &back).ok);
     QCOMPARE(back.toPlainText(), doc.toPlainText());
+}
+
+// LibreOffice loses a whole paragraph whose mark is still superscript or subscript.
+void tst_RtfCodec::raisedTextEndsBeforeParagraphMark()
+{
+    const QByteArray in = R"rtf({\rtf1 x{\super sup}\par\trowd\cellx1000\intbl y{\sub sub}\cell\row\pard z\up6 up\par w})rtf";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(in, &doc).ok);
+    const QByteArray out = rtf::writeDocument(&doc);
+    bool raised = false;
+    // Walk the control words: a mark must never come while raised or lowered text is open.
+    static const QRegularExpression words(QStringLiteral(R"(\\([a-z]+)(-?\d+)?)"));
+    for (auto it = words.globalMatch(QString::fromLatin1(out)); it.hasNext();) {
+        const QString w = it.next().captured(1);
+        if (w == QLatin1String("super") || w == QLatin1String("sub"))
+            raised = true;
+        else if (w == QLatin1String("nosupersub") || w == QLatin1String("plain"))
+            raised = false;
+        else if (w == QLatin1String("par") || w == QLatin1String("cell"))
+            QVERIFY2(!raised, out.constData());
+    }
+    QTextDocument back;
+    QVERIFY(rtf::readDocument(out, &back).ok);
+    QCOMPARE(dumpNoFonts(back), dumpNoFonts(doc));
 }
 
 void tst_RtfCodec::unshownContentSurvivesSave()
