@@ -172,13 +172,14 @@ void Writer::text(QStringView s, QByteArray &out, bool &space)
     out.resize(d - begin);
 }
 
-// A font name as the font table can carry it: no ';' (it ends the entry) and no control
-// characters (text drops them). Runs and kept font entries meet under this one spelling.
+// A font name as the font table can carry it: no ';' (it ends the entry), no control
+// characters (text drops them) and no spaces at its ends (reading trims them). Runs and kept
+// font entries meet under this one spelling.
 static QString cleanFontName(QString name)
 {
     name.remove(QLatin1Char(';'));
     name.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
-    return name;
+    return name.trimmed();
 }
 
 int Writer::fontIndex(const QString &familyIn)
