@@ -45,7 +45,7 @@ enum Kw : int {
     K_pard, K_ql, K_qc, K_qr, K_qj, K_li, K_ri, K_fi, K_sb, K_sa, K_sl, K_slmult, K_tx, K_tb,
     K_tqr, K_tqc, K_tqdec, K_rtlpar, K_ltrpar,
     // tables
-    K_trowd, K_cellx, K_intbl, K_itap, K_cell, K_row, K_nestcell, K_nestrow, K_nesttableprops,
+    K_trowd, K_cellx, K_clmgf, K_clmrg, K_clvmgf, K_clvmrg, K_intbl, K_itap, K_cell, K_row, K_nestcell, K_nestrow, K_nesttableprops,
     // lists
     K_listtable, K_list, K_listlevel, K_levelnfc, K_levelstartat, K_listid, K_listoverridetable,
     K_listoverride, K_ls, K_ilvl, K_listtext, K_pn, K_pnlvlblt, K_pnlvlbody, K_pndec, K_pnucltr,
@@ -83,7 +83,8 @@ const std::unordered_map<std::string_view, int> &keywords()
             {"sa", K_sa}, {"sl", K_sl}, {"slmult", K_slmult}, {"tx", K_tx}, {"tb", K_tb},
             {"tqr", K_tqr}, {"tqc", K_tqc}, {"tqdec", K_tqdec}, {"rtlpar", K_rtlpar},
             {"ltrpar", K_ltrpar},
-            {"trowd", K_trowd}, {"cellx", K_cellx}, {"intbl", K_intbl}, {"itap", K_itap},
+            {"trowd", K_trowd}, {"cellx", K_cellx}, {"clmgf", K_clmgf}, {"clmrg", K_clmrg},
+            {"clvmgf", K_clvmgf}, {"clvmrg", K_clvmrg}, {"intbl", K_intbl}, {"itap", K_itap},
             {"cell", K_cell}, {"row", K_row}, {"nestcell", K_nestcell}, {"nestrow", K_nestrow},
             {"nesttableprops", K_nesttableprops},
             {"listtable", K_listtable}, {"list", K_list}, {"listlevel", K_listlevel},
@@ -262,11 +263,16 @@ struct ListDef {
     std::vector<ListLevelDef> levels;
 };
 
+// How a cell joins its neighbours: the first of a horizontal or vertical run of merged cells,
+// or one merged into the cell before it or above it.
+enum CellMerge : uint8_t { MergeFirst = 1, MergeInto = 2, VMergeFirst = 4, VMergeInto = 8 };
+
 struct TableCtx {
     QTextTable *table = nullptr;
     int row = 0, col = 0;
     bool positioned = true;
     int usedRows = 1;  // rows the input reached; the table grows ahead of them
+    std::vector<std::vector<uint8_t>> merges;  // per row, per cell; applied when the table ends
 };
 
 struct PictState {
@@ -386,6 +392,7 @@ private:
     void endCell(int level);
     void endRow(int level);
     void applyWidths(TableCtx &ctx, int level);
+    static void applyMerges(TableCtx &ctx);
     void finishParagraphFormat(const ParaState &p);
     QTextCharFormat charFormat(const CharState &s) { return m_formatList[size_t(formatId(s))]; }
     int formatId(const CharState &s);
@@ -449,6 +456,9 @@ private:
     ParaState m_blockState;
     std::vector<TableCtx> m_tables;
     std::vector<std::vector<int>> m_rowDefs = std::vector<std::vector<int>>(MaxTableDepth + 1);
+    std::vector<std::vector<uint8_t>> m_rowMerges =
+        std::vector<std::vector<uint8_t>>(MaxTableDepth + 1);
+    uint8_t m_cellMerge = 0;  // merge words seen before the next \cellx
     int m_listTextStart = -1, m_listTextEnd = -1, m_listTextBlock = -1;
 
     // Lists.
@@ -1043,6 +1053,7 @@ void Reader::setLevel(int level)
         QTextTable *t = m_tables.back().table;
         if (t->rows() > m_tables.back().usedRows)
             t->removeRows(m_tables.back().usedRows, t->rows() - m_tables.back().usedRows);
+        applyMerges(m_tables.back());
         m_tables.pop_back();
         m_cur = t->lastCursorPosition();
         m_cur.movePosition(QTextCursor::NextBlock);
@@ -1099,6 +1110,44 @@ void Reader::positionCell()
     m_blockHasContent = false;
     m_blockState = ParaState();
     m_blockPageBreak = false;
+}
+
+// Cells merged by their row definitions become one spanning cell. Only tables whose rows keep
+// to one grid are merged; the cells merged away are empty in what writers produce.
+void Reader::applyMerges(TableCtx &ctx)
+{
+    QTextTable *t = ctx.table;
+    const int rows = std::min(t->rows(), int(ctx.merges.size()));
+    const int cols = t->columns();
+    auto flags = [&](int r, int c) -> uint8_t {
+        const auto &row = ctx.merges[size_t(r)];
+        return size_t(c) < row.size() ? row[size_t(c)] : 0;
+    };
+    bool any = false;
+    for (int r = 0; r < rows && !any; ++r)
+        for (uint8_t f : ctx.merges[size_t(r)])
+            any = any || f;
+    if (!any)
+        return;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const uint8_t f = flags(r, c);
+            if (!(f & (MergeFirst | VMergeFirst)) || (f & (MergeInto | VMergeInto)))
+                continue;
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            int colSpan = 1, rowSpan = 1;
+            if (f & MergeFirst)
+                while (c + colSpan < cols && (flags(r, c + colSpan) & MergeInto))
+                    ++colSpan;
+            if (f & VMergeFirst)
+                while (r + rowSpan < rows && (flags(r + rowSpan, c) & VMergeInto))
+                    ++rowSpan;
+            if (colSpan > 1 || rowSpan > 1)
+                t->mergeCells(r, c, rowSpan, colSpan);
+        }
+    }
 }
 
 void Reader::applyWidths(TableCtx &ctx, int level)
@@ -1272,6 +1321,9 @@ void Reader::endRow(int level)
         setLevel(int(m_tables.size()) - 1);
     TableCtx &ctx = m_tables[level - 1];
     applyWidths(ctx, level);
+    if (ctx.merges.size() <= size_t(ctx.row))
+        ctx.merges.resize(size_t(ctx.row) + 1);
+    ctx.merges[size_t(ctx.row)] = m_rowMerges[std::clamp(level, 1, MaxTableDepth)];
     ++ctx.row;
     ctx.col = 0;
     ctx.positioned = false;
@@ -1915,15 +1967,26 @@ void Reader::handleWord(const Token &t, bool first)
             return;
         const int level = cur.nestProps ? std::max(2, pa.itap) : 1;
         m_rowDefs[std::clamp(level, 1, MaxTableDepth)].clear();
+        m_rowMerges[std::clamp(level, 1, MaxTableDepth)].clear();
+        m_cellMerge = 0;
         return;
     }
+    case K_clmgf: m_cellMerge |= MergeFirst; return;
+    case K_clmrg: m_cellMerge |= MergeInto; return;
+    case K_clvmgf: m_cellMerge |= VMergeFirst; return;
+    case K_clvmrg: m_cellMerge |= VMergeInto; return;
     case K_cellx: {
         if (cur.shapeLevel >= 0)
             return;
         const int level = cur.nestProps ? std::max(2, pa.itap) : 1;
         auto &def = m_rowDefs[std::clamp(level, 1, MaxTableDepth)];
-        if (def.size() < 63)
+        auto &merges = m_rowMerges[std::clamp(level, 1, MaxTableDepth)];
+        if (def.size() < 63) {
             def.push_back(std::clamp(p, 0, 31680 * 2));
+            merges.resize(def.size() - 1);
+            merges.push_back(m_cellMerge);
+        }
+        m_cellMerge = 0;
         return;
     }
     default:

@@ -395,15 +395,25 @@ void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int co
         for (int c = col0; c < col0 + cols; ++c)
             xs.push_back(all[size_t(c)] - left);
     }
-    auto rowDef = [&] {
+    auto rowDef = [&](int r) {
         word("trowd");
         word("trgaph", 108);
-        for (int x : xs)
-            word("cellx", x);
+        for (int c = col0; c < col0 + cols; ++c) {
+            // Merged cells: the grid stays whole, the cells under a span say where they belong.
+            const QTextTableCell cell = table->cellAt(r, c);
+            const int top = std::max(cell.row(), row0), left = std::max(cell.column(), col0);
+            const int bottom = std::min(cell.row() + cell.rowSpan(), row0 + rows);
+            const int right = std::min(cell.column() + cell.columnSpan(), col0 + cols);
+            if (bottom - top > 1)
+                word(top == r ? "clvmgf" : "clvmrg");
+            if (right - left > 1)
+                word(left == c ? "clmgf" : "clmrg");
+            word("cellx", xs[size_t(c - col0)]);
+        }
     };
     for (int r = row0; r < row0 + rows; ++r) {
         if (level == 1) {
-            rowDef();
+            rowDef(r);
             newline();
         }
         for (int c = col0; c < col0 + cols; ++c) {
@@ -432,7 +442,7 @@ void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int co
             open();
             word("*");
             word("nesttableprops");
-            rowDef();
+            rowDef(r);
             word("nestrow");
             close();
             open();

@@ -74,6 +74,8 @@ private slots:
     void selectionRoundTripInPlace();
     void selectionInListStaysInTheList();
     void selectionInsideCellIsItsText();
+    void mergedCellsRoundTrip_data();
+    void mergedCellsRoundTrip();
     void pasteInsideParagraphAddsNoBreak();
     void pasteOfWholeParagraphBreaksTheLine();
     void bareCaretGivesEmptyDocument();
@@ -680,6 +682,69 @@ void tst_RtfCodec::selectionInListStaysInTheList()
         items << list->itemText(b);
     }
     QCOMPARE(items, QStringList({"1.", "2.", "3."}));
+}
+
+// The spans of the first table's cells, "row,col:rowsxcols" for each cell that spans.
+static QString spans(const QTextDocument &doc)
+{
+    QStringList out;
+    for (QTextFrame *f : doc.rootFrame()->childFrames()) {
+        auto *t = qobject_cast<QTextTable *>(f);
+        if (!t)
+            continue;
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if (cell.row() == r && cell.column() == c
+                    && (cell.rowSpan() > 1 || cell.columnSpan() > 1))
+                    out << QStringLiteral("%1,%2:%3x%4").arg(r).arg(c).arg(cell.rowSpan()).arg(
+                               cell.columnSpan());
+            }
+        break;
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+void tst_RtfCodec::mergedCellsRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expectedSpans");
+    QTest::addColumn<QString>("expectedText");
+    QTest::newRow("horizontal")
+        << QByteArray(R"rtf({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\cellx3000\intbl ab\cell\cell c\cell\row\trowd\cellx1000\cellx2000\cellx3000\intbl d\cell e\cell f\cell\row\pard end})rtf")
+        << "0,0:1x2" << "\nab\nc\nd\ne\nf\nend";
+    QTest::newRow("vertical")
+        << QByteArray(R"rtf({\rtf1\trowd\clvmgf\cellx1000\cellx2000\intbl tall\cell b\cell\row\trowd\clvmrg\cellx1000\cellx2000\intbl\cell d\cell\row\trowd\clvmrg\cellx1000\cellx2000\intbl\cell f\cell\row\pard end})rtf")
+        << "0,0:3x1" << "\ntall\nb\nd\nf\nend";
+    QTest::newRow("block")
+        << QByteArray(R"rtf({\rtf1\trowd\clvmgf\clmgf\cellx1000\clvmgf\clmrg\cellx2000\cellx3000\intbl big\cell\cell c\cell\row\trowd\clvmrg\clmgf\cellx1000\clvmrg\clmrg\cellx2000\cellx3000\intbl\cell\cell f\cell\row\pard end})rtf")
+        << "0,0:2x2" << "\nbig\nc\nf\nend";
+    // Text in a cell merged away is kept, after the first cell's (Qt joins the two).
+    QTest::newRow("mergedAwayTextKept")
+        << QByteArray(R"rtf({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\intbl a\cell lost?\cell\row\pard end})rtf")
+        << "0,0:1x2" << "\na lost?\nend";
+    // A continuation with nothing to continue, and a first cell with nothing after it.
+    QTest::newRow("strayFlags")
+        << QByteArray(R"rtf({\rtf1\trowd\clmrg\cellx1000\clvmrg\cellx2000\clmgf\clvmgf\cellx3000\intbl a\cell b\cell c\cell\row\pard end})rtf")
+        << "" << "\na\nb\nc\nend";
+}
+
+void tst_RtfCodec::mergedCellsRoundTrip()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expectedSpans);
+    QFETCH(QString, expectedText);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok);
+    QCOMPARE(spans(doc), expectedSpans);
+    // A table first in a document has the empty paragraph Qt keeps before it.
+    QCOMPARE(doc.toPlainText(), expectedText);
+    const QByteArray out = rtf::writeDocument(&doc);
+    QTextDocument back;
+    QVERIFY(rtf::readDocument(out, &back).ok);
+    QCOMPARE(spans(back), expectedSpans);
+    QCOMPARE(dumpNoFonts(back), dumpNoFonts(doc));
+    QCOMPARE(rtf::writeDocument(&back), out);
 }
 
 void tst_RtfCodec::selectionInsideCellIsItsText()
