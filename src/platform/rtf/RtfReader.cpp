@@ -272,7 +272,11 @@ struct TableCtx {
     int row = 0, col = 0;
     bool positioned = true;
     int usedRows = 1;  // rows the input reached; the table grows ahead of them
-    std::vector<std::vector<uint8_t>> merges;  // per row, per cell; applied when the table ends
+    std::vector<std::vector<uint8_t>> merges;  // per row, per column; applied when the table ends
+    // A top-level table's column boundaries, the union of its rows' \cellx: a cell wider than
+    // a column of another row spans columns. Empty: cells take columns in order.
+    std::vector<int> grid;
+    std::vector<int> cellStart, cellEnd;  // the columns of the current row's cells
 };
 
 struct PictState {
@@ -393,6 +397,8 @@ private:
     void endRow(int level);
     void applyWidths(TableCtx &ctx, int level);
     static void applyMerges(TableCtx &ctx);
+    void layoutRow(TableCtx &ctx);
+    static int cellColumn(const TableCtx &ctx, int cell);
     void finishParagraphFormat(const ParaState &p);
     QTextCharFormat charFormat(const CharState &s) { return m_formatList[size_t(formatId(s))]; }
     int formatId(const CharState &s);
@@ -1079,7 +1085,15 @@ void Reader::setLevel(int level)
         TableCtx ctx;
         ctx.table = t;
         ctx.positioned = true;
+        if (newLevel == 1 && int(m_rowDefs[1].size()) == cols) {
+            ctx.grid = m_rowDefs[1];
+            if (!std::is_sorted(ctx.grid.begin(), ctx.grid.end())
+                || std::adjacent_find(ctx.grid.begin(), ctx.grid.end()) != ctx.grid.end())
+                ctx.grid.clear();
+        }
         m_tables.push_back(ctx);
+        if (newLevel == 1)
+            layoutRow(m_tables.back());
         if (newLevel == 1)
             applyWidths(m_tables.back(), newLevel);
         m_cur = t->cellAt(0, 0).firstCursorPosition();
@@ -1099,13 +1113,16 @@ void Reader::positionCell()
     if (ctx.row >= t->rows())
         t->appendRows(ctx.row - t->rows() + std::clamp(t->rows(), 1, 256));
     ctx.usedRows = std::max(ctx.usedRows, ctx.row + 1);
-    if (ctx.col >= t->columns()) {
+    if (ctx.col == 0 && !ctx.grid.empty())
+        layoutRow(ctx);
+    int col = cellColumn(ctx, ctx.col);
+    if (col >= t->columns()) {
         if (t->columns() < 63)
-            t->appendColumns(ctx.col - t->columns() + 1);
+            t->appendColumns(col - t->columns() + 1);
         else
-            ctx.col = t->columns() - 1;
+            col = t->columns() - 1;
     }
-    m_cur = t->cellAt(ctx.row, ctx.col).firstCursorPosition();
+    m_cur = t->cellAt(ctx.row, col).firstCursorPosition();
     ctx.positioned = true;
     m_blockHasContent = false;
     m_blockState = ParaState();
@@ -1150,9 +1167,60 @@ void Reader::applyMerges(TableCtx &ctx)
     }
 }
 
+int Reader::cellColumn(const TableCtx &ctx, int cell)
+{
+    if (ctx.grid.empty())
+        return cell;
+    if (size_t(cell) < ctx.cellStart.size())
+        return ctx.cellStart[size_t(cell)];
+    // Cells beyond the row's definition follow its last one.
+    const int last = ctx.cellEnd.empty() ? -1 : ctx.cellEnd.back();
+    return last + 1 + cell - int(ctx.cellStart.size());
+}
+
+// Places the cells of the row about to start on the table's columns, splitting a column where
+// the row has a boundary inside it; the rows above then span both halves.
+void Reader::layoutRow(TableCtx &ctx)
+{
+    ctx.cellStart.clear();
+    ctx.cellEnd.clear();
+    const std::vector<int> &def = m_rowDefs[1];
+    if (ctx.grid.empty() || def.empty())
+        return;
+    QTextTable *t = ctx.table;
+    for (int x : def) {
+        auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), x);
+        if ((it != ctx.grid.end() && *it == x) || ctx.grid.size() >= 63)
+            continue;
+        const int j = int(it - ctx.grid.begin());  // the column the boundary splits
+        ctx.grid.insert(it, x);
+        if (j >= t->columns()) {
+            t->appendColumns(1);
+        } else {
+            t->insertColumns(j + 1, 1);
+            for (auto &row : ctx.merges) {
+                if (size_t(j) >= row.size())
+                    continue;
+                const uint8_t f = row[size_t(j)];
+                row.insert(row.begin() + j + 1, uint8_t(MergeInto | (f & VMergeInto)));
+                if (!(f & MergeInto))
+                    row[size_t(j)] = uint8_t(f | MergeFirst);
+            }
+        }
+    }
+    int next = 0;
+    for (int x : def) {
+        const auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), x);
+        const int end = std::max(next, std::min(int(it - ctx.grid.begin()), int(ctx.grid.size()) - 1));
+        ctx.cellStart.push_back(next);
+        ctx.cellEnd.push_back(end);
+        next = end + 1;
+    }
+}
+
 void Reader::applyWidths(TableCtx &ctx, int level)
 {
-    const std::vector<int> &def = m_rowDefs[level];
+    const std::vector<int> &def = ctx.grid.empty() ? m_rowDefs[level] : ctx.grid;
     QTextTable *t = ctx.table;
     if (def.empty() || int(def.size()) != t->columns())
         return;
@@ -1323,7 +1391,23 @@ void Reader::endRow(int level)
     applyWidths(ctx, level);
     if (ctx.merges.size() <= size_t(ctx.row))
         ctx.merges.resize(size_t(ctx.row) + 1);
-    ctx.merges[size_t(ctx.row)] = m_rowMerges[std::clamp(level, 1, MaxTableDepth)];
+    const auto &cellFlags = m_rowMerges[std::clamp(level, 1, MaxTableDepth)];
+    std::vector<uint8_t> &rowFlags = ctx.merges[size_t(ctx.row)];
+    rowFlags.clear();
+    for (size_t k = 0; k < cellFlags.size(); ++k) {
+        const int from = cellColumn(ctx, int(k));
+        const int to = ctx.grid.empty() || k >= ctx.cellEnd.size() ? from : ctx.cellEnd[k];
+        if (from >= 63)
+            break;
+        if (rowFlags.size() < size_t(to) + 1)
+            rowFlags.resize(size_t(to) + 1);
+        uint8_t f = cellFlags[k];
+        if (to > from && !(f & MergeInto))
+            f |= MergeFirst;
+        rowFlags[size_t(from)] = f;
+        for (int c = from + 1; c <= to; ++c)
+            rowFlags[size_t(c)] = uint8_t(MergeInto | (f & VMergeInto));
+    }
     ++ctx.row;
     ctx.col = 0;
     ctx.positioned = false;

@@ -405,6 +405,14 @@ void tst_RtfCodec::hostileInputStaysBounded_data()
             many += "\\cf" + QByteArray::number(1 + i % 2000) + "\\fs" + QByteArray::number(2 + i % 3000) + " x";
         QTest::newRow("many formats") << many + "}" << QString(40000, 'x');
     }
+    {
+        // Every row splits a column again: the columns stop growing, the text stays.
+        QByteArray rows = "{\\rtf1";
+        for (int i = 0; i < 200; ++i)
+            rows += "\\trowd\\cellx" + QByteArray::number(9000 - i * 40) + "\\cellx9000\\cellx"
+                + QByteArray::number(8000 - i * 7) + "\\intbl a\\cell b\\cell c\\cell\\row";
+        QTest::newRow("ever more boundaries") << rows + "}" << QString("abc").repeated(200);
+    }
     QTest::newRow("table depth") << QByteArray("{\\rtf1\\intbl\\itap2147483647 x\\nestcell}") << "x";
     QTest::newRow("random") << QByteArray("{\\rtf1\x01\xff\\'\\'zz\\\\}{}}}}\\u-\\*\\bin") << QString("\x01");
 }
@@ -719,6 +727,18 @@ void tst_RtfCodec::mergedCellsRoundTrip_data()
     QTest::newRow("block")
         << QByteArray(R"rtf({\rtf1\trowd\clvmgf\clmgf\cellx1000\clvmgf\clmrg\cellx2000\cellx3000\intbl big\cell\cell c\cell\row\trowd\clvmrg\clmgf\cellx1000\clvmrg\clmrg\cellx2000\cellx3000\intbl\cell\cell f\cell\row\pard end})rtf")
         << "0,0:2x2" << "\nbig\nc\nf\nend";
+    // Merges written as widths: a cell as wide as two columns of another row spans them.
+    QTest::newRow("widerCell")
+        << QByteArray(R"rtf({\rtf1\trowd\cellx2000\cellx3000\intbl wide\cell c\cell\row\trowd\cellx1000\cellx2000\cellx3000\intbl d\cell e\cell f\cell\row\pard end})rtf")
+        << "0,0:1x2" << "\nwide\nc\nd\ne\nf\nend";
+    // A later row splits a column: the rows above keep their cells, now spanning both halves.
+    QTest::newRow("laterRowSplitsColumn")
+        << QByteArray(R"rtf({\rtf1\trowd\cellx1000\cellx3000\intbl a\cell b\cell\row\trowd\cellx1000\cellx3000\intbl c\cell d\cell\row\trowd\cellx1000\cellx2000\cellx3000\intbl e\cell f\cell g\cell\row\pard end})rtf")
+        << "0,1:1x2 1,1:1x2" << "\na\nb\nc\nd\ne\nf\ng\nend";
+    // LibreOffice's shape: a wide cell that also starts a vertical merge.
+    QTest::newRow("wideAndTall")
+        << QByteArray(R"rtf({\rtf1\trowd\cellx1000\cellx2000\cellx3000\intbl a\cell b\cell c\cell\row\trowd\cellx1000\clvmgf\cellx3000\intbl d\cell big\cell\row\trowd\cellx1000\clvmrg\cellx3000\intbl e\cell\cell\row\pard end})rtf")
+        << "1,1:2x2" << "\na\nb\nc\nd\nbig\ne\nend";
     // Text in a cell merged away is kept, after the first cell's (Qt joins the two).
     QTest::newRow("mergedAwayTextKept")
         << QByteArray(R"rtf({\rtf1\trowd\clmgf\cellx1000\clmrg\cellx2000\intbl a\cell lost?\cell\row\pard end})rtf")
