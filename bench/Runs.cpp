@@ -115,7 +115,6 @@ void build(const Runs &runs, QTextDocument *doc)
     bool reuseBlock = true;
     struct Open {
         QTextTable *table;
-        QList<const Item *> merges;
     };
     QList<Open> tables;
     for (const Item &item : runs.items) {
@@ -136,21 +135,21 @@ void build(const Runs &runs, QTextDocument *doc)
             cursor.insertText(item.text, runs.formats.at(item.format).toCharFormat());
             break;
         case Item::TableBegin:
-            tables.append(Open{cursor.insertTable(item.a, item.b, runs.formats.at(item.format).toTableFormat()), {}});
+            tables.append(Open{cursor.insertTable(item.a, item.b, runs.formats.at(item.format).toTableFormat())});
             break;
         case Item::Cell: {
-            QTextTableCell cell = tables.last().table->cellAt(item.a, item.b);
-            cell.setFormat(runs.formats.at(item.format).toTableCellFormat());
+            QTextTable *table = tables.last().table;
+            // Merged while still empty, so that no covered cell leaves a block behind.
             if (item.rowSpan > 1 || item.colSpan > 1)
-                tables.last().merges.append(&item);
+                table->mergeCells(item.a, item.b, item.rowSpan, item.colSpan);
+            QTextTableCell cell = table->cellAt(item.a, item.b);
+            cell.setFormat(runs.formats.at(item.format).toTableCellFormat());
             cursor = cell.firstCursorPosition();
             reuseBlock = true;
             break;
         }
         case Item::TableEnd: {
             Open open = tables.takeLast();
-            for (const Item *m : std::as_const(open.merges))
-                open.table->mergeCells(m->a, m->b, m->rowSpan, m->colSpan);
             cursor = open.table->lastCursorPosition();
             cursor.movePosition(QTextCursor::NextBlock);
             reuseBlock = true;
