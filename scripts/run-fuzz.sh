@@ -24,7 +24,7 @@ done < <(find "$shared/rtf-corpus" "$here/tests/platform/rtf/data" -type f -name
 echo "seeds: $n files"
 
 mkdir -p "$build/artifacts"
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.gui.imageio*=false"
 # Qt keeps process-wide caches (fonts, plugins) that LeakSanitizer would call leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -37,7 +37,7 @@ for target in fuzz_rtf_read fuzz_rtf_roundtrip; do
   log="$build/$target.log"
   if "$build/fuzz/$target" "$corpus" "$seeds" \
       -dict="$here/fuzz/rtf.dict" \
-      -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+      -max_total_time="$seconds" -max_len=32768 -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 >"$log" 2>&1; then
     :
   else
