@@ -36,7 +36,7 @@ frmSplash::frmSplash(QWidget *parent)
     fraMainFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     twips::place(fraMainFrame, 45, -15, 7380, 4590);
 
-    struct Spec {
+    struct LabelDesign {
         QLabel **label;
         const char *name;
         double left, top, width, height;
@@ -46,7 +46,7 @@ frmSplash::frmSplash(QWidget *parent)
         Qt::Alignment align;
         bool autoSize;
     };
-    const Spec specs[] = {
+    const LabelDesign labels[] = {
         {&lblCompanyProduct, "lblCompanyProduct", 1200, 720, 4725, 435,
          QStringLiteral("Wren Software Text Editor"), 18, true, Qt::AlignLeft, true},
         {&lblProductName, "lblProductName", 2040, 1200, 3060, 720, QStringLiteral("Product"), 29.25, true,
@@ -64,7 +64,7 @@ frmSplash::frmSplash(QWidget *parent)
                         "thesaurus, a clip-art gallery of 5,000 pictures and 120 fonts."),
          0, false, Qt::AlignLeft, false},
     };
-    for (const Spec &s : specs) {
+    for (const LabelDesign &s : labels) {
         auto *label = new QLabel(s.text, fraMainFrame);
         label->setObjectName(QString::fromLatin1(s.name));
         label->setFont(splashFont(s.points, s.bold));

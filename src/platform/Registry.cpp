@@ -150,9 +150,9 @@ int readQuoted(const QString &line, int i, QString *out)
     return -1;
 }
 
-bool parseData(const QString &spec, Value *v)
+bool parseData(const QString &source, Value *v)
 {
-    const QString d = spec.trimmed();
+    const QString d = source.trimmed();
     if (d.startsWith(QLatin1Char('"'))) {
         QString text;
         const int end = readQuoted(d, 1, &text);
