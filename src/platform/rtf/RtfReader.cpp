@@ -1568,7 +1568,12 @@ void Reader::keepRaw(QByteArray *target)
 
 QString Reader::linkFrom(const QString &inst) const
 {
-    const QString s = inst.trimmed();
+    // Control characters carry nothing a link could keep; as separators they cannot empty it.
+    QString s = inst;
+    for (QChar &c : s)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    s = s.trimmed();
     if (!s.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
         return QString();
     QString url, anchor;

@@ -281,6 +281,9 @@ x\tunknown)dump");
     row("hyperlinkSplitAndEscaped",
         R"rtf({\rtf1{\field{\*\fldinst{HYPERLINK "..\\\\a\\\\}{b.doc" \\l "top"}}{\fldrslt f}}})rtf",
         R"dump({href=..\a\b.doc#top|f})dump");
+    row("hyperlinkControlCharIsASpace",
+        "{\\rtf1{\\field{\\*\\fldinst HYPERLINK\x17\"a\x01" "b\"}{\\fldrslt x}}}",
+        R"dump({href=a b|x})dump");
     row("hyperlinkAfterStar",
         R"rtf({\rtf1{\field{\*\fldinst HYPERLINK http://a.b/}{\*\fldrslt x}}})rtf",
         R"dump({href=http://a.b/|x})dump");
