@@ -375,7 +375,8 @@ static std::vector<int> cellBoundaries(const QTextTable *t)
             else if (l.type() == QTextLength::PercentageLength && l.rawValue() > 0)
                 w = int(std::lround(9360 * l.rawValue() / 100.0));
         }
-        x += std::max(1, w);
+        // Boundaries past 44 inches are read as 44 inches: write what will be read.
+        x = std::min(x + std::max(1, w), 63360);
         out.push_back(x);
     }
     return out;
