@@ -92,7 +92,15 @@ void CodePageDecoder::decode(int cp, QByteArrayView bytes, QString &out)
             dec = std::make_unique<QStringDecoder>("windows-1252", QStringConverter::Flag::Stateless);
         it = m_decoders.emplace(cp, std::move(dec)).first;
     }
+    const qsizetype at = out.size();
     out.append(it->second->decode(bytes));
+    // Converters stand the ASCII substitute character in for bytes a code page leaves
+    // undefined; as a control character it would vanish on the next save, so show it as such.
+    if (!bytes.contains('\x1a')) {
+        for (qsizetype i = at; i < out.size(); ++i)
+            if (out.at(i).unicode() == 0x1A)
+                out[i] = QChar(0xFFFD);
+    }
 }
 
 int cp1252Byte(char16_t c)

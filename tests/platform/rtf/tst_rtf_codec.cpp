@@ -281,6 +281,9 @@ x\tunknown)dump");
     row("hyperlinkSplitAndEscaped",
         R"rtf({\rtf1{\field{\*\fldinst{HYPERLINK "..\\\\a\\\\}{b.doc" \\l "top"}}{\fldrslt f}}})rtf",
         R"dump({href=..\a\b.doc#top|f})dump");
+    row("undefinedByteInCodePage",
+        "{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS;}}\\f0 a\\'ffb\xff" "c}",
+        "{f=MS|a\uFFFDb\uFFFDc}");
     row("hyperlinkControlCharIsASpace",
         "{\\rtf1{\\field{\\*\\fldinst HYPERLINK\x17\"a\x01" "b\"}{\\fldrslt x}}}",
         R"dump({href=a b|x})dump");
