@@ -289,24 +289,24 @@ double frmMain::placementValue(const QString &stored, double defaultValue, doubl
 
 void frmMain::MDIForm_Load()
 {
-    const QString app = Module1::appTitle();
     const QRect screen = virtualScreenTwips();
     const double minimum = 1440;
     // A stored value that is not a number takes its key's default; one that is absurd is
     // brought within what the screen can hold.
-    const double left = placementValue(GetSetting(app, SettingsSection, QStringLiteral("MainLeft"), QStringLiteral("1000")),
-                                       1000, screen.left(), screen.left() + screen.width() - minimum);
-    const double top = placementValue(GetSetting(app, SettingsSection, QStringLiteral("MainTop"), QStringLiteral("1000")),
-                                      1000, screen.top(), screen.top() + screen.height() - minimum);
+    const auto read = [](const char *key, double defaultValue, double lowest, double highest) {
+        const QString stored = GetSetting(Module1::appTitle(), SettingsSection, QString::fromLatin1(key),
+                                          QString::number(defaultValue));
+        return placementValue(stored, defaultValue, lowest, highest);
+    };
+    const double left = read("MainLeft", 1000, screen.left(), screen.left() + screen.width() - minimum);
+    const double top = read("MainTop", 1000, screen.top(), screen.top() + screen.height() - minimum);
     winId();
-    const QSize decoration = frameGeometry().size() - size();
+    const QSize decoration = frameDecoration();
     const QSize least = minimumSizeHint().expandedTo(QSize(1, 1)) + decoration;
-    const double minWidth = std::max(minimum, twips::fromPixelsX(least.width(), this));
-    const double minHeight = std::max(minimum, twips::fromPixelsY(least.height(), this));
-    const double width = placementValue(GetSetting(app, SettingsSection, QStringLiteral("MainWidth"), QStringLiteral("6500")),
-                                        6500, std::min(minWidth, double(screen.width())), screen.width());
-    const double height = placementValue(GetSetting(app, SettingsSection, QStringLiteral("MainHeight"), QStringLiteral("6500")),
-                                         6500, std::min(minHeight, double(screen.height())), screen.height());
+    const double minWidth = std::min(std::max(minimum, twips::fromPixelsX(least.width(), this)), double(screen.width()));
+    const double minHeight = std::min(std::max(minimum, twips::fromPixelsY(least.height(), this)), double(screen.height()));
+    const double width = read("MainWidth", 6500, minWidth, screen.width());
+    const double height = read("MainHeight", 6500, minHeight, screen.height());
 
     // The values are the outer frame's; the frame decoration is known once a window manager has
     // framed the window, and is zero before.
@@ -343,13 +343,18 @@ void frmMain::changeEvent(QEvent *event)
         QTimer::singleShot(0, this, &frmMain::applyPendingOuter);
 }
 
+QSize frmMain::frameDecoration() const
+{
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
 void frmMain::applyPendingOuter()
 {
     if (!m_pendingOuter.isValid() || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         || !isVisible())
         return;
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize decoration(m.left() + m.right(), m.top() + m.bottom());
+    const QSize decoration = frameDecoration();
     if (decoration.isNull())
         return;
     resize(m_pendingOuter.size() - decoration);

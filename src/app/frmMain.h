@@ -111,4 +111,6 @@ private:
     bool m_unloaded = false;
     QRect m_pendingOuter; // the stored outer placement, until the decoration is known
     void applyPendingOuter();
+    // The window manager's frame around the client area; empty until the window is framed.
+    QSize frameDecoration() const;
 };

@@ -1,4 +1,5 @@
 // The RTF codec: reading features and traps, the corpus, malformed input, pastes and round trips.
+#include "CodecTestMain.h"
 #include "RtfCodec.h"
 #include "RtfDump.h"
 #include "RtfTokenizer.h"
@@ -928,15 +929,6 @@ void tst_RtfCodec::dumpTool()
     qInfo().noquote() << "\n" << readDump(f.readAll());
 }
 
-int main(int argc, char **argv)
-{
-    // Fonts and images need a GUI application; no window is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    tst_RtfCodec t;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&t, argc, argv);
-}
+WRENPAD_CODEC_TEST_MAIN(tst_RtfCodec)
 
 #include "tst_rtf_codec.moc"

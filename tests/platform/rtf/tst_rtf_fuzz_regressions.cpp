@@ -1,6 +1,7 @@
 // Hostile input: every file in data/fuzz/ (inputs that once broke the reader) and generated
 // inputs of the shapes that break readers. Each must load or fail with a message, never crash or
 // hang, with a document and memory in proportion to the input, on both the open and paste paths.
+#include "CodecTestMain.h"
 #include "RtfCodec.h"
 
 #include <QDir>
@@ -156,14 +157,6 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly()
 #endif
 }
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    TstRtfFuzzRegressions tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+WRENPAD_CODEC_TEST_MAIN(TstRtfFuzzRegressions)
 
 #include "tst_rtf_fuzz_regressions.moc"

@@ -1,6 +1,7 @@
 // Interoperability with a real word processor: LibreOffice, run headless with a private profile.
 // What wrenpad writes must show in LibreOffice with the same text, bold, italic, underline,
 // alignment, size and colour; and the RTF LibreOffice writes must read back the same here.
+#include "CodecTestMain.h"
 #include "RtfCodec.h"
 
 #include <QFile>
@@ -572,14 +573,6 @@ void TstRtfInterop::libreOfficeRtfReadsBackTheSame()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    TstRtfInterop tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+WRENPAD_CODEC_TEST_MAIN(TstRtfInterop)
 
 #include "tst_rtf_interop.moc"
