@@ -6,7 +6,7 @@ function(wrenpad_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
-    WRENPAD_SHARED_DIR="${WRENPAD_SHARED_DIR}"
+    WRENPAD_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/data/rtf-corpus"
     WRENPAD_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES

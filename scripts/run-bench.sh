@@ -7,7 +7,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-build}"
 case "$build" in /*) ;; *) build="$here/$build" ;; esac
-shared="${WRENPAD_SHARED_DIR:-$here/../shared}"
 data="$build/bench-data"
 seed="${BENCH_SEED:-20260514}"
 mkdir -p "$data"
@@ -37,7 +36,6 @@ generate() { # name -> $data/gen-<seed>-<name>.rtf
 
 files=()
 for name in 100k 2m 20m; do files+=("$(generate "$name")"); done
-for f in "$shared"/rtf-corpus/large/*.rtf; do [ -e "$f" ] && files+=("$f"); done
 
 # field <key> <RESULT line>
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }

@@ -8,19 +8,18 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-build-fuzz}"
 case "$build" in /*) ;; *) build="$here/$build" ;; esac
 seconds="${FUZZ_SECONDS:-60}"
-shared="${WRENPAD_SHARED_DIR:-$here/../shared}"
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWRENPAD_CODEC_ONLY=ON -DWRENPAD_FUZZ=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzz_rtf_read fuzz_rtf_roundtrip
 
-# Seeds: every RTF of the shared corpus and of the codec's test data (the fuzz fixtures too).
+# Seeds: every RTF of the test corpus and of the codec's test data (the fuzz fixtures too).
 seeds="$build/seeds"
 rm -rf "$seeds"; mkdir -p "$seeds"
 n=0
 while IFS= read -r -d '' f; do
   n=$((n + 1)); cp "$f" "$seeds/$n-$(basename "$f")"
-done < <(find "$shared/rtf-corpus" "$here/tests/platform/rtf/data" -type f -name '*.rtf' -print0 2>/dev/null)
+done < <(find "$here/tests/data/rtf-corpus" "$here/tests/platform/rtf/data" -type f -name '*.rtf' -print0 2>/dev/null)
 echo "seeds: $n files"
 
 mkdir -p "$build/artifacts"

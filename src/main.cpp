@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("wrenpad"));
-    QApplication::setApplicationVersion(QStringLiteral("5.2.7"));
+    QApplication::setApplicationVersion(QStringLiteral(WRENPAD_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("wrenpad"));
     resources::init();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wrenpad.svg")));

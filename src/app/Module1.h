@@ -1,5 +1,7 @@
 #pragma once
 // Start-up: the splash, the one main frame, and the global through which other code reaches it.
+#include "WrenpadVersion.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -10,9 +12,9 @@ namespace Module1 {
 // The one frame; set by Main before the frame's load handler runs.
 extern QPointer<frmMain> MainForm;
 
-constexpr int VersionMajor = 5;
-constexpr int VersionMinor = 2;
-constexpr int VersionRevision = 7;
+constexpr int VersionMajor = WRENPAD_VERSION_MAJOR;
+constexpr int VersionMinor = WRENPAD_VERSION_MINOR;
+constexpr int VersionRevision = WRENPAD_VERSION_PATCH;
 // "Version 5.2.7"
 QString versionText();
 // "wrenpad"

@@ -137,7 +137,7 @@ frmMain::frmMain()
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral(
-        "Text Editor 5.2.7 FULL version complete with zxo file support (zdoc is a thing of the past)"));
+        "Text Editor " WRENPAD_VERSION " FULL version complete with zxo file support (zdoc is a thing of the past)"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/wrenpad.svg")));
 
     m_mdiArea = new QMdiArea(this);

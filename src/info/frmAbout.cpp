@@ -8,6 +8,7 @@
 #include "ProcessLaunch.h"
 #include "Twips.h"
 #include "VbError.h"
+#include "WrenpadVersion.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -120,7 +121,7 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 
     lblDisclaimer = makeLabel(this, "lblDisclaimer", 255, 2625, 3870, 825);
     lblDisclaimer->setWordWrap(true);
-    lblDisclaimer->setText(QStringLiteral("Get version 6 (version 5.2.7 update) FREE before 2003."));
+    lblDisclaimer->setText(QStringLiteral("Get version 6 (version " WRENPAD_VERSION " update) FREE before 2003."));
     setBlackText(lblDisclaimer);
     info::fitText(lblDisclaimer);
 

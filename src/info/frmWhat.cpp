@@ -2,6 +2,7 @@
 
 #include "FitText.h"
 #include "Twips.h"
+#include "WrenpadVersion.h"
 
 #include <QLabel>
 
@@ -9,7 +10,7 @@ const QString frmWhat::Caption = QStringLiteral("What's New in the world of zarv
 
 namespace {
 const char *const ReleaseNotes =
-    "wrenpad version 5.2.7 - release notes\n"
+    "wrenpad version " WRENPAD_VERSION " - release notes\n"
     "The previous version of wrenpad could only open and save .doc files and zarvin's own DOS text "
     "files, and it could not tell one kind from the other until a file was already open. Version "
     "1.0.1, the first one we ever released, has now been fully retired: it is no longer sold, and we no "

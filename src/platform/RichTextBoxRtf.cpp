@@ -54,7 +54,7 @@ bool hasAttr(const QTextCharFormat &f, Attr a)
 {
     switch (a) {
     case Attr::Bold:
-        return f.fontWeight() > QFont::Medium;
+        return rtf::isBold(f);
     case Attr::Italic:
         return f.fontItalic();
     case Attr::Underline:

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QTextCharFormat>
 
 class QTextDocument;
 class QTextCursor;
@@ -30,6 +31,9 @@ Status insertRtf(QByteArrayView bytes, QTextCursor &cursor);
 QByteArray writeDocument(const QTextDocument *doc);
 // The cursor's selection as an RTF document (a document with no text for a bare caret).
 QByteArray writeSelection(const QTextCursor &cursor);
+
+// The one rule for "this run is bold", shared by the text box, the writer and the tests.
+inline bool isBold(const QTextCharFormat &f) { return f.fontWeight() >= QFont::DemiBold; }
 
 // True when the bytes begin, after white space, with {\rtf.
 bool looksLikeRtf(QByteArrayView bytes);

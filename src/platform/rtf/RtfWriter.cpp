@@ -219,7 +219,7 @@ const RunInfo &Writer::runInfo(const QTextFragment &frag)
     const QTextCharFormat f = frag.charFormat();
     RunInfo info;
     RunState &s = info.state;
-    s.bold = f.fontWeight() >= QFont::DemiBold ? 1 : 0;
+    s.bold = isBold(f) ? 1 : 0;
     s.italic = f.fontItalic() ? 1 : 0;
     s.underline = f.fontUnderline() ? 1 : 0;
     s.strike = f.fontStrikeOut() ? 1 : 0;

@@ -13,7 +13,7 @@ namespace rtftest {
 inline QString runAttrs(const QTextCharFormat &f, bool fonts = true)
 {
     QStringList a;
-    if (f.fontWeight() >= QFont::DemiBold) a << "b";
+    if (rtf::isBold(f)) a << "b";
     if (f.fontItalic()) a << "i";
     if (f.fontUnderline()) a << "u";
     if (f.fontStrikeOut()) a << "s";

@@ -42,7 +42,7 @@ static QByteArray tinyPngHex()
     return png.toHex();
 }
 
-static QString corpusDir() { return QStringLiteral(WRENPAD_SHARED_DIR "/rtf-corpus"); }
+static QString corpusDir() { return QStringLiteral(WRENPAD_CORPUS_DIR); }
 
 static QByteArray readFile(const QString &path)
 {
@@ -441,8 +441,6 @@ void tst_RtfCodec::hostileInputStaysBounded()
 void tst_RtfCodec::corpusLoads_data()
 {
     QTest::addColumn<QString>("path");
-    if (!QFileInfo::exists(corpusDir()))
-        return;
     QDirIterator it(corpusDir(), {QStringLiteral("*.rtf")}, QDir::Files, QDirIterator::Subdirectories);
     QStringList files;
     while (it.hasNext())
@@ -450,6 +448,9 @@ void tst_RtfCodec::corpusLoads_data()
     files.sort();
     for (const QString &f : files)
         QTest::newRow(qPrintable(QDir(corpusDir()).relativeFilePath(f))) << f;
+    // A missing corpus is a failure, not an empty table.
+    if (files.isEmpty())
+        QTest::newRow("corpus folder") << corpusDir() + QStringLiteral("/*.rtf");
 }
 
 // Text in the order the expectation gives it, ignoring layout: cell separators, line ends,
@@ -467,8 +468,7 @@ static QStringList expectedPieces(QString expected)
 void tst_RtfCodec::corpusLoads()
 {
     QFETCH(QString, path);
-    if (!QFileInfo::exists(corpusDir()))
-        QSKIP("the shared RTF corpus is not here");
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     const QByteArray bytes = readFile(path);
     QTextDocument doc;
     const rtf::Status s = rtf::readDocument(bytes, &doc);
@@ -511,7 +511,7 @@ void tst_RtfCodec::corpusFacts_data()
     row("wordpad/wordpad_win7_czech_fcharset238_under_ansicpg1252.rtf", "starověké židovské náboženské texty");
     row("wordpad/wordpad_win10_emoji_surrogate_pair_fcharset1.rtf", "💩");
     row("misc/outlook_fromtext_fcharset204_cyrillic_under_ansicpg1252.rtf", "Уважаемый клиент!");
-    row("misc/handwritten_unicode_uc_skip_edge_cases.rtf", "“hi”‘hi’\uf0b7αä");
+    row("own/unicode_uc_skip_edge_cases.rtf", "Quotes: “ok” and ‘ok’; a private-use bullet \uf0b7; alpha α; a-umlaut ä.");
     row("malformed/outlook_fromhtml_utf8_root_closed_early.rtf", "For discussion");
     row("malformed/nested_rtf1_header_and_extra_brace.rtf", "Level1");
     row("malformed/invalid_hex_escape_in_unicode_fallback.rtf", "xřx");
@@ -527,8 +527,7 @@ void tst_RtfCodec::corpusFacts()
     QFETCH(QString, file);
     QFETCH(QString, present);
     QFETCH(QString, absent);
-    if (!QFileInfo::exists(corpusDir()))
-        QSKIP("the shared RTF corpus is not here");
+    QVERIFY2(QFileInfo::exists(corpusDir() + '/' + file), qPrintable(file));
     QTextDocument doc;
     QVERIFY(rtf::readDocument(readFile(corpusDir() + '/' + file), &doc).ok);
     const QString text = doc.toPlainText();
@@ -542,8 +541,7 @@ void tst_RtfCodec::roundTrip_data() { corpusLoads_data(); }
 void tst_RtfCodec::roundTrip()
 {
     QFETCH(QString, path);
-    if (!QFileInfo::exists(corpusDir()))
-        QSKIP("the shared RTF corpus is not here");
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     QTextDocument doc;
     if (!rtf::readDocument(readFile(path), &doc).ok)
         return;  // a malformed file that is refused
@@ -616,10 +614,9 @@ void tst_RtfCodec::raisedTextEndsBeforeParagraphMark()
 
 void tst_RtfCodec::unshownContentSurvivesSave()
 {
-    if (!QFileInfo::exists(corpusDir()))
-        QSKIP("the shared RTF corpus is not here");
     const QString file = corpusDir()
         + "/word/word_various_footnote_header_table_columns_list_link_cjk_gothic.rtf";
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QTextDocument doc;
     QVERIFY(rtf::readDocument(readFile(file), &doc).ok);
     // A word changed by the user, then saved.

@@ -158,7 +158,7 @@ QList<Seen> seenIn(const QTextDocument &doc)
             const QTextFragment f = it.fragment();
             const QTextCharFormat cf = f.charFormat();
             Attrs at;
-            at.bold = cf.fontWeight() >= QFont::DemiBold;
+            at.bold = rtf::isBold(cf);
             at.italic = cf.fontItalic();
             at.underline = cf.fontUnderline();
             at.pt = cf.hasProperty(QTextFormat::FontPointSize) ? cf.fontPointSize() : 12;
