@@ -100,7 +100,7 @@ QString describe(const QTextDocument &doc)
 int loadInto(const QByteArray &bytes, QTextDocument *doc, const QString &path)
 {
     const rtf::Status s = rtf::readDocument(bytes, doc);
-    if (!s.ok)
+    if (!s.ok())
         return fail(QStringLiteral("%1: %2").arg(path, s.message));
     return 0;
 }

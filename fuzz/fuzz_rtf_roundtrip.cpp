@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QTextDocument first;
-    if (!rtf::readDocument(bytes, &first).ok)
+    if (!rtf::readDocument(bytes, &first).ok())
         return 0;
     const QByteArray written = rtf::writeDocument(&first);
 
     QTextDocument second;
     const rtf::Status again = rtf::readDocument(written, &second);
-    if (!again.ok)
+    if (!again.ok())
         dumpAndAbort(qPrintable(QStringLiteral("our own output does not read back: ") + again.message),
                      written, QByteArray());
     const QByteArray rewritten = rtf::writeDocument(&second);

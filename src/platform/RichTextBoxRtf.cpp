@@ -108,7 +108,7 @@ void RichTextBox::LoadFile(const QString &path)
     doc->setDocumentMargin(old->documentMargin());
     doc->setDefaultTextOption(old->defaultTextOption());
     const rtf::Status status = rtf::readDocument(bytes, doc);
-    if (!status.ok) {
+    if (!status.ok()) {
         delete doc;
         vb::raise(vb::ErrNotRtf, QStringLiteral("The file %1 could not be read as RTF: %2")
                                      .arg(path, status.message));
@@ -161,7 +161,7 @@ void RichTextBox::setSelRTF(const QString &markup)
         return;
     }
     const rtf::Status status = rtf::insertRtf(bytes, c);
-    if (!status.ok)
+    if (!status.ok())
         vb::raise(vb::ErrNotRtf, status.message);
     setTextCursor(c);
 }

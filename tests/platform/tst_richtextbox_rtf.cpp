@@ -241,7 +241,7 @@ void tst_RichTextBoxRtf::selRtfOfBareCaretIsADocument()
     select(3, 3);
     const QString markup = box->SelRTF();
     QTextDocument doc;
-    QVERIFY(rtf::readDocument(markup.toLatin1(), &doc).ok);
+    QVERIFY(rtf::readDocument(markup.toLatin1(), &doc).ok());
     QCOMPARE(doc.toPlainText(), QString());
     QCOMPARE(box->SelLength(), 0);
 }

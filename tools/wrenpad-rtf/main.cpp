@@ -35,7 +35,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("%1: %2").arg(args.at(2), file.errorString()));
     QTextDocument doc;
     const rtf::Status status = rtf::readDocument(bytes, &doc);
-    if (!status.ok)
+    if (!status.ok())
         return fail(QStringLiteral("%1: %2").arg(args.at(2), status.message));
     QByteArray out;
     if (mode == QLatin1String("to-text"))

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QTextCharFormat>
 
 class QTextDocument;
@@ -10,15 +11,19 @@ class QTextCursor;
 
 namespace rtf {
 
-// Outcome of a read. error is 0 on success; otherwise message says what was wrong.
-struct Status {
-    bool ok = true;
-    int error = 0;
-    QString message;
+// Why a read failed.
+enum class Failure {
+    None,
+    NotRtf,  // the bytes do not begin with {\rtf
 };
 
-enum StatusCode {
-    NotRtf = 1,   // the bytes do not begin with {\rtf
+// Outcome of a read: a failure with what was wrong, and what was mended on the way (groups
+// left open at the end, surplus closing braces, text after the last one).
+struct Status {
+    Failure failure = Failure::None;
+    QString message;
+    QStringList repairs;
+    bool ok() const { return failure == Failure::None; }
 };
 
 // Reads a whole RTF document into an empty document.

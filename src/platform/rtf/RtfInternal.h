@@ -11,6 +11,12 @@ inline constexpr char FontsProperty[] = "wrenpadRtfFonts";        // QVariantLis
 inline constexpr char ColorsProperty[] = "wrenpadRtfColors";      // QVariantList of QColor (entry 0 auto)
 inline constexpr char PictSerialProperty[] = "wrenpadRtfPictSerial";
 
+// The most columns a table takes, and the largest indent or cell width in twips (22 inches)
+// that reading keeps; a cell boundary may lie two of those from the table's left edge.
+inline constexpr int MaxTableColumns = 63;
+inline constexpr int MaxTwips = 31680;
+inline constexpr int MaxCellBoundary = 2 * MaxTwips;
+
 // Pictures enter a document under names of this scheme, never a file or an address.
 inline constexpr char PictScheme[] = "wrenpad-pict";
 

@@ -23,7 +23,7 @@ static QString readDump(const QByteArray &rtf)
 {
     QTextDocument doc;
     const rtf::Status s = rtf::readDocument(rtf, &doc);
-    if (!s.ok)
+    if (!s.ok())
         return "ERROR " + s.message;
     return dump(doc);
 }
@@ -356,11 +356,11 @@ void tst_RtfCodec::notRtfFailsCleanly()
     QTextDocument doc;
     doc.setPlainText(QStringLiteral("kept"));
     const rtf::Status s = rtf::readDocument(bytes, &doc);
-    QVERIFY(!s.ok);
-    QCOMPARE(s.error, int(rtf::NotRtf));
+    QVERIFY(!s.ok());
+    QCOMPARE(s.failure, rtf::Failure::NotRtf);
     QVERIFY2(s.message.contains(QLatin1String("not an RTF document")), qPrintable(s.message));
     QTextCursor c(&doc);
-    QVERIFY(!rtf::insertRtf(bytes, c).ok);
+    QVERIFY(!rtf::insertRtf(bytes, c).ok());
     QCOMPARE(doc.toPlainText(), QStringLiteral("kept"));
     QVERIFY(rtf::looksLikeRtf(QByteArray(" \r\n\t{\\rtf1}")));
 }
@@ -430,12 +430,12 @@ void tst_RtfCodec::hostileInputStaysBounded()
     QFETCH(QString, text);
     QTextDocument doc;
     const rtf::Status s = rtf::readDocument(rtf, &doc);
-    QVERIFY(s.ok);
+    QVERIFY(s.ok());
     if (!text.isNull() && text != "\x01")
         QCOMPARE(doc.toPlainText().remove(QChar::ParagraphSeparator).remove('\n'), text);
     // Whatever was read can be written and read again.
     QTextDocument again;
-    QVERIFY(rtf::readDocument(rtf::writeDocument(&doc), &again).ok);
+    QVERIFY(rtf::readDocument(rtf::writeDocument(&doc), &again).ok());
 }
 
 void tst_RtfCodec::corpusLoads_data()
@@ -474,11 +474,11 @@ void tst_RtfCodec::corpusLoads()
     const rtf::Status s = rtf::readDocument(bytes, &doc);
     const bool malformed = path.contains(QLatin1String("/malformed/"));
     if (!malformed)
-        QVERIFY2(s.ok, qPrintable(s.message));
-    else if (!s.ok)
+        QVERIFY2(s.ok(), qPrintable(s.message));
+    else if (!s.ok())
         QVERIFY(!s.message.isEmpty());
     const QString expectedPath = path.left(path.size() - 4) + QStringLiteral(".expected.txt");
-    if (s.ok && QFileInfo::exists(expectedPath)) {
+    if (s.ok() && QFileInfo::exists(expectedPath)) {
         const QString text = doc.toPlainText().simplified();
         qsizetype from = 0;
         for (const QString &piece : expectedPieces(QString::fromUtf8(readFile(expectedPath)))) {
@@ -529,7 +529,7 @@ void tst_RtfCodec::corpusFacts()
     QFETCH(QString, absent);
     QVERIFY2(QFileInfo::exists(corpusDir() + '/' + file), qPrintable(file));
     QTextDocument doc;
-    QVERIFY(rtf::readDocument(readFile(corpusDir() + '/' + file), &doc).ok);
+    QVERIFY(rtf::readDocument(readFile(corpusDir() + '/' + file), &doc).ok());
     const QString text = doc.toPlainText();
     QVERIFY2(text.contains(present), qPrintable(present));
     if (!absent.isEmpty())
@@ -543,12 +543,12 @@ void tst_RtfCodec::roundTrip()
     QFETCH(QString, path);
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     QTextDocument doc;
-    if (!rtf::readDocument(readFile(path), &doc).ok)
+    if (!rtf::readDocument(readFile(path), &doc).ok())
         return;  // a malformed file that is refused
     // File -> document -> RTF -> document: the same document.
     const QByteArray first = rtf::writeDocument(&doc);
     QTextDocument again;
-    QVERIFY(rtf::readDocument(first, &again).ok);
+    QVERIFY(rtf::readDocument(first, &again).ok());
     QCOMPARE(dumpNoFonts(again), dumpNoFonts(doc));
     // Our own RTF rewrites byte for byte.
     QCOMPARE(rtf::writeDocument(&again), first);
@@ -558,11 +558,11 @@ void tst_RtfCodec::roundTrip()
     const int ranges[3][2] = {{0, n}, {n / 3, 2 * n / 3}, {n / 2, std::min(n, n / 2 + 1)}};
     for (const auto &range : ranges) {
         QTextDocument target;
-        QVERIFY(rtf::readDocument(readFile(path), &target).ok);
+        QVERIFY(rtf::readDocument(readFile(path), &target).ok());
         QTextCursor c(&target);
         c.setPosition(range[0]);
         c.setPosition(range[1], QTextCursor::KeepAnchor);
-        QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok);
+        QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok());
         QCOMPARE(dumpNoFonts(target), dumpNoFonts(doc));
     }
 }
@@ -584,7 +584,7 @@ void tst_RtfCodec::writerOutputIsPortable()
     for (char ch : out)
         QVERIFY(uchar(ch) < 0x80);
     QTextDocument back;
-    QVERIFY(rtf::readDocument(out, &back).ok);
+    QVERIFY(rtf::readDocument(out, &back).ok());
     QCOMPARE(back.toPlainText(), doc.toPlainText());
 }
 
@@ -593,7 +593,7 @@ void tst_RtfCodec::raisedTextEndsBeforeParagraphMark()
 {
     const QByteArray in = R"rtf({\rtf1 x{\super sup}\par\trowd\cellx1000\intbl y{\sub sub}\cell\row\pard z\up6 up\par w})rtf";
     QTextDocument doc;
-    QVERIFY(rtf::readDocument(in, &doc).ok);
+    QVERIFY(rtf::readDocument(in, &doc).ok());
     const QByteArray out = rtf::writeDocument(&doc);
     bool raised = false;
     // Walk the control words: a mark must never come while raised or lowered text is open.
@@ -608,7 +608,7 @@ void tst_RtfCodec::raisedTextEndsBeforeParagraphMark()
             QVERIFY2(!raised, out.constData());
     }
     QTextDocument back;
-    QVERIFY(rtf::readDocument(out, &back).ok);
+    QVERIFY(rtf::readDocument(out, &back).ok());
     QCOMPARE(dumpNoFonts(back), dumpNoFonts(doc));
 }
 
@@ -618,7 +618,7 @@ void tst_RtfCodec::unshownContentSurvivesSave()
         + "/word/word_various_footnote_header_table_columns_list_link_cjk_gothic.rtf";
     QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QTextDocument doc;
-    QVERIFY(rtf::readDocument(readFile(file), &doc).ok);
+    QVERIFY(rtf::readDocument(readFile(file), &doc).ok());
     // A word changed by the user, then saved.
     QTextCursor c = doc.find(QStringLiteral("Row 1 Col 1"));
     QVERIFY(!c.isNull());
@@ -636,11 +636,11 @@ void tst_RtfCodec::unshownContentSurvivesSave()
     QVERIFY(saved.contains("Row one Col 1"));
     // Hidden text stays hidden text.
     QTextDocument h;
-    QVERIFY(rtf::readDocument("{\\rtf1 a{\\v secret}b}", &h).ok);
+    QVERIFY(rtf::readDocument("{\\rtf1 a{\\v secret}b}", &h).ok());
     const QByteArray hs = rtf::writeDocument(&h);
     QVERIFY2(hs.contains("\\v secret\\v0"), hs.constData());
     QTextDocument h2;
-    QVERIFY(rtf::readDocument(saved, &h2).ok);
+    QVERIFY(rtf::readDocument(saved, &h2).ok());
     QVERIFY(rtf::writeDocument(&h2) == saved);
 }
 
@@ -663,14 +663,14 @@ void tst_RtfCodec::selectionRoundTripInPlace()
     const QByteArray src = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\qc\\b Title\\b0\\par\\pard\\qr Body "
                            "{\\i text} here\\par\\pard\\qj Last line\\par}";
     QTextDocument doc;
-    QVERIFY(rtf::readDocument(src, &doc).ok);
+    QVERIFY(rtf::readDocument(src, &doc).ok());
     const QString before = dump(doc);
     QTextCursor c(&doc);
     c.setPosition(from);
     c.setPosition(std::min(to, doc.characterCount() - 1), QTextCursor::KeepAnchor);
     const QByteArray sel = rtf::writeSelection(c);
     QVERIFY(rtf::looksLikeRtf(sel));
-    QVERIFY(rtf::insertRtf(sel, c).ok);
+    QVERIFY(rtf::insertRtf(sel, c).ok());
     QCOMPARE(dump(doc), before);
     QCOMPARE(c.position(), std::min(to, doc.characterCount() - 1));
 }
@@ -680,11 +680,11 @@ void tst_RtfCodec::selectionInListStaysInTheList()
     QTextDocument doc;
     QVERIFY(rtf::readDocument("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0{\\*\\listtable{\\list{\\listlevel"
                               "\\levelnfc0\\li720}\\listid1}}{\\*\\listoverridetable{\\listoverride"
-                              "\\listid1\\ls1}}\\pard\\ls1 first\\par second\\par third\\par}", &doc).ok);
+                              "\\listid1\\ls1}}\\pard\\ls1 first\\par second\\par third\\par}", &doc).ok());
     QTextCursor c(&doc);
     c.setPosition(2);
     c.setPosition(10, QTextCursor::KeepAnchor);  // "rst" .. "sec"
-    QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok);
+    QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok());
     QCOMPARE(doc.toPlainText(), QStringLiteral("first\nsecond\nthird"));
     QTextList *list = doc.firstBlock().textList();
     QVERIFY(list);
@@ -759,13 +759,13 @@ void tst_RtfCodec::mergedCellsRoundTrip()
     QFETCH(QString, expectedSpans);
     QFETCH(QString, expectedText);
     QTextDocument doc;
-    QVERIFY(rtf::readDocument(rtf, &doc).ok);
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
     QCOMPARE(spans(doc), expectedSpans);
     // A table first in a document has the empty paragraph Qt keeps before it.
     QCOMPARE(doc.toPlainText(), expectedText);
     const QByteArray out = rtf::writeDocument(&doc);
     QTextDocument back;
-    QVERIFY(rtf::readDocument(out, &back).ok);
+    QVERIFY(rtf::readDocument(out, &back).ok());
     QCOMPARE(spans(back), expectedSpans);
     QCOMPARE(dumpNoFonts(back), dumpNoFonts(doc));
     QCOMPARE(rtf::writeDocument(&back), out);
@@ -775,14 +775,14 @@ void tst_RtfCodec::selectionInsideCellIsItsText()
 {
     QTextDocument doc;
     QVERIFY(rtf::readDocument("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 a\\par\\trowd\\cellx2000\\cellx4000\\intbl one {\\b two}\\cell "
-                              "three\\cell\\row\\pard b}", &doc).ok);
+                              "three\\cell\\row\\pard b}", &doc).ok());
     const QString before = dump(doc);
     QTextCursor c = doc.find(QStringLiteral("one"));
     c.setPosition(c.selectionStart());
     c.setPosition(c.position() + 7, QTextCursor::KeepAnchor);  // "one two"
     const QByteArray sel = rtf::writeSelection(c);
     QVERIFY2(!sel.contains("\\cell") && !sel.contains("\\intbl"), sel.constData());
-    QVERIFY(rtf::insertRtf(sel, c).ok);
+    QVERIFY(rtf::insertRtf(sel, c).ok());
     QCOMPARE(dump(doc), before);
 }
 
@@ -792,14 +792,14 @@ void tst_RtfCodec::pasteInsideParagraphAddsNoBreak()
     doc.setPlainText(QStringLiteral("hello world\nsecond"));
     QTextCursor c(&doc);
     c.setPosition(5);
-    QVERIFY(rtf::insertRtf("{\\rtf1 {\\b XY}\\par}", c).ok == true);
+    QVERIFY(rtf::insertRtf("{\\rtf1 {\\b XY}\\par}", c).ok() == true);
     // A document whose one paragraph ends with a mark is a paragraph: it breaks the line.
     QCOMPARE(doc.blockCount(), 3);
     QTextDocument doc2;
     doc2.setPlainText(QStringLiteral("hello world\nsecond"));
     QTextCursor c2(&doc2);
     c2.setPosition(5);
-    QVERIFY(rtf::insertRtf("{\\rtf1 {\\b XY}}", c2).ok);
+    QVERIFY(rtf::insertRtf("{\\rtf1 {\\b XY}}", c2).ok());
     QCOMPARE(doc2.toPlainText(), QStringLiteral("helloXY world\nsecond"));
     QCOMPARE(c2.position(), 7);
     QCOMPARE(dump(doc2).section('\n', 0, 0), QStringLiteral("hello{b|XY} world"));
@@ -808,7 +808,7 @@ void tst_RtfCodec::pasteInsideParagraphAddsNoBreak()
 void tst_RtfCodec::pasteOfWholeParagraphBreaksTheLine()
 {
     QTextDocument src;
-    QVERIFY(rtf::readDocument("{\\rtf1 one\\par two\\par}", &src).ok);
+    QVERIFY(rtf::readDocument("{\\rtf1 one\\par two\\par}", &src).ok());
     QTextCursor s(&src);
     s.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);  // "one" and its mark
     const QByteArray rtf = rtf::writeSelection(s);
@@ -816,7 +816,7 @@ void tst_RtfCodec::pasteOfWholeParagraphBreaksTheLine()
     doc.setPlainText(QStringLiteral("xy"));
     QTextCursor c(&doc);
     c.setPosition(1);
-    QVERIFY(rtf::insertRtf(rtf, c).ok);
+    QVERIFY(rtf::insertRtf(rtf, c).ok());
     QCOMPARE(doc.toPlainText(), QStringLiteral("xone\ny"));
 }
 
@@ -829,9 +829,9 @@ void tst_RtfCodec::bareCaretGivesEmptyDocument()
     const QByteArray rtf = rtf::writeSelection(c);
     QVERIFY(rtf::looksLikeRtf(rtf));
     QTextDocument back;
-    QVERIFY(rtf::readDocument(rtf, &back).ok);
+    QVERIFY(rtf::readDocument(rtf, &back).ok());
     QCOMPARE(back.toPlainText(), QString());
-    QVERIFY(rtf::insertRtf(rtf, c).ok);
+    QVERIFY(rtf::insertRtf(rtf, c).ok());
     QCOMPARE(doc.toPlainText(), QStringLiteral("some text"));
 }
 
@@ -840,7 +840,7 @@ void tst_RtfCodec::picturesAreDocumentResources()
     const QByteArray rtf = "{\\rtf1{\\pict\\pngblip\\picwgoal300\\pichgoal300 " + tinyPngHex()
         + "}{\\pict\\jpegblip\\picwgoal300\\pichgoal300 ffd8ffd9}}";
     QTextDocument doc;
-    QVERIFY(rtf::readDocument(rtf, &doc).ok);
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
     QStringList names;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)

@@ -122,17 +122,17 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly()
 
     QTextDocument doc;
     const rtf::Status status = rtf::readDocument(input, &doc);
-    if (!status.ok)
+    if (!status.ok())
         QVERIFY2(!status.message.isEmpty(), "a failed read must say why");
     // Text cannot grow faster than the input: every character of the document needs input bytes.
     QVERIFY2(doc.characterCount() <= input.size() + 2,
              qPrintable(QStringLiteral("%1 characters from %2 bytes").arg(doc.characterCount()).arg(input.size())));
-    if (status.ok) {
+    if (status.ok()) {
         // What loaded can be written and read again, and writing that gives the same bytes.
         const QByteArray written = rtf::writeDocument(&doc);
         QTextDocument again;
         const rtf::Status reread = rtf::readDocument(written, &again);
-        QVERIFY2(reread.ok, qPrintable(reread.message));
+        QVERIFY2(reread.ok(), qPrintable(reread.message));
         QCOMPARE(rtf::writeDocument(&again), written);
     }
 
@@ -143,7 +143,7 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly()
     cursor.setPosition(5);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
     const rtf::Status inserted = rtf::insertRtf(input, cursor);
-    if (!inserted.ok) {
+    if (!inserted.ok()) {
         QVERIFY2(!inserted.message.isEmpty(), "a failed paste must say why");
     }
 

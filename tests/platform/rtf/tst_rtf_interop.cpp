@@ -541,7 +541,7 @@ void TstRtfInterop::sampleSurvivesOurOwnRoundTrip()
 {
     QTextDocument doc;
     const rtf::Status s = rtf::readDocument(readAll(m_dir.filePath(QStringLiteral("ours.rtf"))), &doc);
-    QVERIFY2(s.ok, qPrintable(s.message));
+    QVERIFY2(s.ok(), qPrintable(s.message));
     const QString diff = difference(m_expected, seenIn(doc));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
@@ -568,7 +568,7 @@ void TstRtfInterop::libreOfficeRtfReadsBackTheSame()
     QFETCH(QString, file);
     QTextDocument doc;
     const rtf::Status s = rtf::readDocument(readAll(m_dir.filePath(file)), &doc);
-    QVERIFY2(s.ok, qPrintable(s.message));
+    QVERIFY2(s.ok(), qPrintable(s.message));
     const QString diff = difference(m_expected, seenIn(doc));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }

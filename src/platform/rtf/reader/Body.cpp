@@ -1,0 +1,203 @@
+#include "Context.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace rtf::reader {
+
+bool Body::word(Kw kw, const Token &)
+{
+    switch (kw) {
+    case K_par:
+        if (m_ctx.g().dest == Dest::Body)
+            endParagraph(false);
+        return true;
+    case K_sect:
+        // A section break ends the paragraph unless a paragraph mark just did.
+        if (!m_pendingBreak)
+            endParagraph(false);
+        return true;
+    case K_page:
+        if (m_pendingBreak) {
+            m_pageBreakNext = true;
+            return true;
+        }
+        endParagraph(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Body::appendPlain(int codePage, QByteArrayView bytes)
+{
+    // Straight into the run when nothing in the bytes needs a look of its own.
+    for (char c : bytes)
+        if (uchar(c) < 0x20 && c != '\t')
+            return false;
+    ensureContext();
+    markerPos = -1;
+    const int id = m_ctx.formats.id(m_ctx.g().chr);
+    if (!m_run.isEmpty() && m_runId != id)
+        flushRun();
+    m_runId = id;
+    const qsizetype before = m_run.size();
+    m_ctx.text.decoder().decode(codePage, bytes, m_run);
+    m_shown += m_run.size() - before;
+    m_blockHasContent = true;
+    return true;
+}
+
+bool Body::appendFast(char16_t u)
+{
+    if (m_run.isEmpty() || m_pendingBreak || m_ctx.formats.id(m_ctx.g().chr) != m_runId
+        || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para) != m_ctx.tables.depth())
+        return false;
+    m_run.append(QChar(u));
+    ++m_shown;
+    return true;
+}
+
+void Body::text(QStringView s)
+{
+    m_shown += s.size();
+    // Control characters other than tab carry nothing visible.
+    QString clean;
+    QStringView text = s;
+    for (QChar c : s) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t')) {
+            for (QChar d : s)
+                if (d.unicode() >= 0x20 || d == QLatin1Char('\t'))
+                    clean.append(d);
+            text = clean;
+            break;
+        }
+    }
+    if (text.isEmpty())
+        return;
+    if (m_ctx.g().dest == Dest::ListText && !m_ctx.lists.inListText()) {
+        flushRun();
+        ensureContext();
+        m_ctx.lists.listTextStarts(m_ctx.cur.position(), m_ctx.cur.blockNumber());
+    }
+    ensureContext();
+    markerPos = -1;
+    const int id = m_ctx.formats.id(m_ctx.g().chr);
+    if (!m_run.isEmpty() && m_runId != id)
+        flushRun();
+    m_runId = id;
+    m_run.append(text);
+    m_blockHasContent = true;
+}
+
+void Body::flushRun()
+{
+    if (m_run.isEmpty())
+        return;
+    m_ctx.cur.insertText(m_run, m_ctx.formats.format(m_runId));
+    m_run.resize(0);
+}
+
+void Body::insertSpecial(const QString &text, const QTextCharFormat &fmt)
+{
+    flushRun();
+    ensureContext();
+    m_ctx.cur.insertText(text, fmt);
+    m_blockHasContent = true;
+}
+
+const ParaState &Body::para() const
+{
+    const std::vector<Group> &groups = m_ctx.groups;
+    for (size_t i = groups.size(); i-- > 1;) {
+        if (groups[i].owns & OwnsListText)
+            return groups[i - 1].para;
+        if (groups[i].dest != Dest::ListText)
+            break;
+    }
+    return groups.back().para;
+}
+
+void Body::ensureContext()
+{
+    const ParaState &para = this->para();
+    const int level = Tables::level(para);
+    Tables &tables = m_ctx.tables;
+    if (level != tables.depth()) {
+        flushRun();
+        // A table boundary is itself a paragraph boundary.
+        m_pendingBreak = false;
+        tables.setLevel(level);
+    }
+    if (tables.needsCell())
+        tables.positionCell();
+    if (m_pendingBreak) {
+        flushRun();
+        m_pendingBreak = false;
+        QTextBlockFormat bf = blockFormat(para);
+        if (m_pageBreakNext)
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_pageBreakNext = false;
+        m_blockPageBreak = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+        m_ctx.cur.insertBlock(bf, m_ctx.formats.format(m_ctx.g().chr));
+        m_blockState = para;
+        m_blockHasContent = false;
+        m_brokeAny = true;
+    }
+}
+
+void Body::startBlock()
+{
+    m_blockHasContent = false;
+    m_blockState = ParaState();
+    m_blockPageBreak = false;
+}
+
+void Body::finishParagraphFormat(const ParaState &p)
+{
+    if (!p.sameLook(m_blockState) || m_blockState.pagebb != p.pagebb) {
+        QTextBlockFormat bf = blockFormat(p);
+        if (m_blockPageBreak)
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_ctx.cur.setBlockFormat(bf);
+        m_blockState = p;
+    }
+    QTextBlock block = m_ctx.cur.block();
+    QTextList *list = m_ctx.lists.listFor(p);
+    if (list) {
+        m_ctx.lists.removeListText();
+        if (block.textList() != list) {
+            if (block.textList())
+                block.textList()->remove(block);
+            list->add(block);
+        }
+    } else if (block.textList()) {
+        block.textList()->remove(block);
+    }
+    m_ctx.lists.forgetListText();
+}
+
+void Body::endParagraph(bool pageBreak)
+{
+    ensureContext();
+    flushRun();
+    finishParagraphFormat(m_ctx.g().para);
+    m_ctx.lists.paragraphEnded(m_ctx.g().para);
+    m_pendingBreak = true;
+    m_blockHasContent = false;
+    if (pageBreak)
+        m_pageBreakNext = true;
+}
+
+void Body::finish()
+{
+    flushRun();
+    if (m_ctx.whole) {
+        // The final paragraph mark of a document makes no empty paragraph.
+        if (m_blockHasContent || !m_pendingBreak)
+            finishParagraphFormat(finalPara);
+        m_pendingBreak = false;
+    }
+}
+
+} // namespace rtf::reader

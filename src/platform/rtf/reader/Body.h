@@ -1,0 +1,64 @@
+#pragma once
+// The paragraphs and runs of the body: text gathered into runs, paragraph marks, and the
+// cursor kept at the place the next content belongs.
+#include "GroupState.h"
+#include "Keywords.h"
+#include "RtfTokenizer.h"
+
+#include <QString>
+#include <QTextCharFormat>
+
+namespace rtf::reader {
+
+struct Context;
+
+class Body {
+public:
+    explicit Body(Context &ctx) : m_ctx(ctx) {}
+
+    // \par, \sect, \page and the special characters; false for any other word.
+    bool word(Kw kw, const Token &t);
+    void text(QStringView s);
+    // Decoded bytes of one code page; false when they need a look of their own.
+    bool appendPlain(int codePage, QByteArrayView bytes);
+    // One character of the run being gathered, when nothing else has to happen first.
+    bool appendFast(char16_t u);
+    void flushRun();
+    // Makes the cursor ready for content of the current paragraph.
+    void ensureContext();
+    // Content that is not text of the run: a footnote mark, a picture.
+    void insertSpecial(const QString &text, const QTextCharFormat &fmt);
+    void endParagraph(bool pageBreak);
+    void finishParagraphFormat(const ParaState &p);
+    // The cursor moved into a new cell or past a table: its block has nothing yet.
+    void startBlock();
+    // A paste: the paragraph it starts in takes the format of the markup's first mark.
+    void formatAtFirstMark() { m_blockState.align = -1; }
+    // The paragraph that text belongs to: a list number's group may reset its own copy.
+    const ParaState &para() const;
+    void finish();
+
+    qint64 shown() const { return m_shown; }
+    bool pendingBreak() const { return m_pendingBreak; }
+    void dropPendingBreak() { m_pendingBreak = false; }
+    bool brokeAny() const { return m_brokeAny; }
+    void markBroke() { m_brokeAny = true; }
+    // Where a footnote's reference mark began, while nothing came after it.
+    int markerPos = -1;
+    // The paragraph state when the root group's last child closed.
+    ParaState finalPara;
+
+private:
+    Context &m_ctx;
+    QString m_run;
+    int m_runId = -1;
+    qint64 m_shown = 0;  // characters given to the body so far
+    bool m_pendingBreak = false;
+    bool m_pageBreakNext = false;
+    bool m_blockPageBreak = false;  // the current block was made after a page break
+    bool m_brokeAny = false;
+    bool m_blockHasContent = false;
+    ParaState m_blockState;
+};
+
+} // namespace rtf::reader

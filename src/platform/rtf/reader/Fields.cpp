@@ -1,0 +1,69 @@
+#include "Context.h"
+
+namespace rtf::reader {
+
+bool Fields::word(Kw kw, const Token &)
+{
+    Group &gr = m_ctx.g();
+    switch (kw) {
+    case K_field:
+        gr.owns |= OwnsField;
+        m_fields.emplace_back();
+        return true;
+    case K_fldinst:
+        gr.dest = Dest::FieldInst;
+        return true;
+    case K_fldrslt:
+        if (!m_fields.empty()) {
+            m_ctx.text.flush();
+            m_ctx.text.resolveHigh();
+            m_fields.back().resultMark = m_ctx.body.shown();
+            const QString href = hyperlinkTarget(m_fields.back().inst);
+            if (!href.isEmpty()) {
+                m_links.append(href);
+                gr.chr.link = int(m_links.size() - 1);
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Fields::wordOutsideBody(Kw kw)
+{
+    Group &gr = m_ctx.g();
+    if (gr.dest != Dest::FieldInst)
+        return;
+    // A field nested in an instruction is read for its own end; its result is not shown.
+    if (kw == K_field) {
+        gr.owns |= OwnsField;
+        m_fields.emplace_back();
+    } else if (kw == K_fldrslt) {
+        gr.dest = Dest::Drop;
+    }
+}
+
+void Fields::instructionText(QStringView s)
+{
+    if (!m_fields.empty() && m_fields.back().inst.size() < 65536)
+        m_fields.back().inst.append(s);
+}
+
+void Fields::close()
+{
+    if (m_fields.empty())
+        return;
+    // A field with nothing to show whose instruction holds its own text.
+    m_ctx.text.flush();
+    m_ctx.text.resolveHigh();
+    const State &fs = m_fields.back();
+    if (fs.resultMark < 0 || fs.resultMark == m_ctx.body.shown()) {
+        const QString base = rubyBase(fs.inst);
+        if (!base.isEmpty())
+            m_ctx.text.deliver(base);
+    }
+    m_fields.pop_back();
+}
+
+} // namespace rtf::reader

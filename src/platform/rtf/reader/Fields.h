@@ -1,0 +1,40 @@
+#pragma once
+// Fields: the instruction is read, the result shown; a HYPERLINK's result becomes a link.
+#include "FieldInstructions.h"
+#include "Keywords.h"
+#include "RtfTokenizer.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace rtf::reader {
+
+struct Context;
+
+class Fields {
+public:
+    explicit Fields(Context &ctx) : m_ctx(ctx) {}
+
+    // \field, \fldinst and \fldrslt.
+    bool word(Kw kw, const Token &t);
+    // The same words met outside the body (a field inside an instruction).
+    void wordOutsideBody(Kw kw);
+    void instructionText(QStringView s);
+    // A \field group closed.
+    void close();
+    const QString &link(int id) const { return m_links[id]; }
+    int linkCount() const { return int(m_links.size()); }
+
+private:
+    struct State {
+        QString inst;
+        qint64 resultMark = -1;  // characters shown when the result began
+    };
+    Context &m_ctx;
+    std::vector<State> m_fields;
+    QStringList m_links{QString()};
+};
+
+} // namespace rtf::reader

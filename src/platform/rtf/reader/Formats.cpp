@@ -1,0 +1,261 @@
+#include "Context.h"
+
+#include "RtfCodec.h"
+#include "RtfInternal.h"
+
+#include <QBrush>
+#include <QTextOption>
+
+namespace rtf::reader {
+
+bool charWord(CharState &c, Kw kw, const Token &t, int defaultFont)
+{
+    const int p = t.param;
+    const bool on = !t.hasParam || p != 0;
+    switch (kw) {
+    case K_f: c.font = p; return true;
+    case K_plain: {
+        // A link's result stays a link through \plain.
+        const int link = c.link;
+        c = CharState();
+        c.font = defaultFont;
+        c.link = link;
+        return true;
+    }
+    case K_b: c.bold = on; return true;
+    case K_i: c.italic = on; return true;
+    case K_ul: c.underline = on; return true;
+    case K_ulnone: c.underline = 0; return true;
+    case K_strike: c.strike = on; return true;
+    case K_super: c.valign = on ? 1 : 0; return true;
+    case K_sub: c.valign = on ? 2 : 0; return true;
+    case K_nosupersub: c.valign = 0; return true;
+    case K_fs: c.fs = t.hasParam ? std::clamp(p, 2, 3276) : 24; return true;
+    case K_cf: c.fg = std::max(0, p); return true;
+    case K_cb: case K_highlight: c.bg = std::max(0, p); return true;
+    case K_v: c.hidden = on; return true;
+    case K_caps: c.caps = on ? 1 : (c.caps == 1 ? 0 : c.caps); return true;
+    case K_scaps: c.caps = on ? 2 : (c.caps == 2 ? 0 : c.caps); return true;
+    // Raised or lowered text reads as superscript or subscript.
+    case K_up: c.valign = t.hasParam && p == 0 ? 0 : 1; return true;
+    case K_dn: c.valign = t.hasParam && p == 0 ? 0 : 2; return true;
+    case K_loch: case K_hich: c.dbch = 0; return true;
+    case K_dbch: c.dbch = 1; return true;
+    case K_ab: if (c.dbch) c.abold = on; return true;
+    case K_ai: if (c.dbch) c.aitalic = on; return true;
+    case K_afs: if (c.dbch) c.afs = t.hasParam ? std::clamp(p, 2, 3276) : 24; return true;
+    default: return false;
+    }
+}
+
+bool paraWord(Group &gr, Kw kw, const Token &t)
+{
+    ParaState &pa = gr.para;
+    const int p = t.param;
+    const bool on = !t.hasParam || p != 0;
+    constexpr int M = internal::MaxTwips;
+    switch (kw) {
+    case K_pard:
+        pa = ParaState();
+        if (gr.shapeLevel >= 0) {
+            pa.intbl = gr.shapeLevel > 0;
+            pa.itap = gr.shapeLevel;
+        } else if (gr.nestProps) {
+            pa.intbl = true;
+            pa.itap = 2;
+        }
+        return true;
+    case K_ql: pa.align = 0; return true;
+    case K_qc: pa.align = 1; return true;
+    case K_qr: pa.align = 2; return true;
+    case K_qj: pa.align = 3; return true;
+    case K_li: pa.li = std::clamp(p, -M, M); return true;
+    case K_ri: pa.ri = std::clamp(p, -M, M); return true;
+    case K_fi: pa.fi = std::clamp(p, -M, M); return true;
+    case K_sb: pa.sb = std::clamp(p, 0, M); return true;
+    case K_sa: pa.sa = std::clamp(p, 0, M); return true;
+    case K_sl: pa.sl = std::clamp(p, -M, M); return true;
+    case K_slmult: pa.slmult = on; return true;
+    case K_tqr: pa.nextTabType = 1; return true;
+    case K_tqc: pa.nextTabType = 2; return true;
+    case K_tqdec: pa.nextTabType = 3; return true;
+    case K_tx: case K_tb:
+        if (pa.tabs.size() < 64)
+            pa.tabs.push_back(TabStop{std::clamp(p, 0, M), pa.nextTabType});
+        pa.nextTabType = 0;
+        return true;
+    case K_rtlpar: pa.rtl = true; return true;
+    case K_ltrpar: pa.rtl = false; return true;
+    case K_pagebb: pa.pagebb = on; return true;
+    // A text box inside a table stays at the table's level whatever its paragraphs say.
+    case K_intbl:
+        if (gr.shapeLevel < 0)
+            pa.intbl = on;
+        return true;
+    case K_itap:
+        if (gr.shapeLevel < 0)
+            pa.itap = std::clamp(p, 0, MaxTableDepth);
+        return true;
+    case K_ls: pa.ls = std::max(0, p); return true;
+    case K_ilvl: pa.ilvl = std::clamp(p, 0, 8); return true;
+    default: return false;
+    }
+}
+
+QTextBlockFormat blockFormat(const ParaState &p)
+{
+    QTextBlockFormat f;
+    static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                           Qt::AlignJustify};
+    f.setAlignment(aligns[std::clamp(p.align, 0, 3)]);
+    // A list draws its own indent.
+    const bool listed = p.ls > 0 || p.pnKind > 0;
+    if (!listed) {
+        f.setLeftMargin(std::max(0, p.li) / 15.0);
+        f.setTextIndent(p.fi / 15.0);
+    }
+    f.setRightMargin(std::max(0, p.ri) / 15.0);
+    f.setTopMargin(std::max(0, p.sb) / 15.0);
+    f.setBottomMargin(std::max(0, p.sa) / 15.0);
+    if (p.sl != 0) {
+        if (p.slmult && p.sl > 0)
+            f.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        else if (p.sl > 0)
+            f.setLineHeight(p.sl / 15.0, QTextBlockFormat::MinimumHeight);
+        else
+            f.setLineHeight(-p.sl / 15.0, QTextBlockFormat::FixedHeight);
+    }
+    if (!p.tabs.empty()) {
+        static const QTextOption::TabType types[] = {QTextOption::LeftTab, QTextOption::RightTab,
+                                                     QTextOption::CenterTab,
+                                                     QTextOption::DelimiterTab};
+        QList<QTextOption::Tab> tabs;
+        for (const TabStop &t : p.tabs)
+            tabs.append(QTextOption::Tab(t.pos / 15.0, types[t.type],
+                                         t.type == 3 ? QLatin1Char('.') : QChar()));
+        f.setTabPositions(tabs);
+    }
+    if (p.rtl)
+        f.setLayoutDirection(Qt::RightToLeft);
+    if (p.pagebb)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    return f;
+}
+
+int CharFormats::id(const CharState &s)
+{
+    if (m_lastId >= 0 && s == m_lastState)
+        return m_lastId;
+    auto it = m_stateIds.constFind(s);
+    int id;
+    if (it != m_stateIds.constEnd()) {
+        id = *it;
+    } else {
+        // States that give the same format share one: found by hash, never by a scan, so
+        // that many distinct states cost linear time.
+        const CharState n = normalized(s);
+        auto nit = m_normIds.constFind(n);
+        if (nit != m_normIds.constEnd()) {
+            id = *nit;
+        } else {
+            id = int(m_formats.size());
+            m_formats.push_back(build(n));
+            m_normIds.insert(n, id);
+        }
+        m_stateIds.insert(s, id);
+    }
+    m_lastState = s;
+    m_lastId = id;
+    return id;
+}
+
+// The state with everything that does not change the format made canonical.
+CharState CharFormats::normalized(const CharState &s)
+{
+    CharState n;
+    const bool db = s.dbch != 0;
+    n.bold = (db && s.abold >= 0 ? s.abold : s.bold) != 0;
+    n.italic = (db && s.aitalic >= 0 ? s.aitalic : s.italic) != 0;
+    n.fs = db && s.afs > 0 ? s.afs : s.fs;
+    n.underline = s.underline != 0;
+    n.strike = s.strike != 0;
+    n.hidden = s.hidden != 0;
+    n.valign = s.valign;
+    n.link = s.link;
+    n.caps = s.caps;
+    const std::vector<QColor> &colors = m_ctx.docTables.colors();
+    if (m_canonColorsFor != colors.size()) {
+        m_canonColors.clear();
+        m_canonColorIndex.assign(colors.size(), 0);
+        for (size_t i = 1; i < colors.size(); ++i) {
+            if (!colors[i].isValid())
+                continue;
+            const QRgb rgb = colors[i].rgb();
+            auto it = m_canonColors.constFind(rgb);
+            m_canonColorIndex[i] = it == m_canonColors.constEnd() ? int(i) : *it;
+            if (it == m_canonColors.constEnd())
+                m_canonColors.insert(rgb, int(i));
+        }
+        m_canonColorsFor = colors.size();
+    }
+    auto color = [&](int idx) {
+        return idx > 0 && size_t(idx) < m_canonColorIndex.size() ? m_canonColorIndex[size_t(idx)] : 0;
+    };
+    n.fg = color(s.fg);
+    n.bg = color(s.bg);
+    const DocumentTables &tables = m_ctx.docTables;
+    if (m_canonFontsFor != tables.fontVersion()) {
+        m_canonFonts.clear();
+        for (int num : tables.fontOrder()) {
+            const QString &name = tables.font(num)->name;
+            if (!name.isEmpty() && !m_canonFonts.contains(name))
+                m_canonFonts.insert(name, num);
+        }
+        m_canonFontsFor = tables.fontVersion();
+    }
+    const FontDef *font = tables.font(s.font);
+    n.font = !font || font->name.isEmpty() ? -1 : m_canonFonts.value(font->name, s.font);
+    return n;
+}
+
+QTextCharFormat CharFormats::build(const CharState &s) const
+{
+    QTextCharFormat f;
+    const bool db = s.dbch != 0;
+    f.setFontWeight((db && s.abold >= 0 ? s.abold : s.bold) ? QFont::Bold : QFont::Normal);
+    f.setFontItalic((db && s.aitalic >= 0 ? s.aitalic : s.italic) != 0);
+    f.setFontUnderline(s.underline != 0);
+    if (s.caps)
+        f.setFontCapitalization(s.caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
+    f.setFontStrikeOut(s.strike != 0);
+    if (s.valign == 1)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (s.valign == 2)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    const FontDef *font = m_ctx.docTables.font(s.font);
+    if (font && !font->name.isEmpty())
+        f.setFontFamilies(QStringList{font->name});
+    const int fs = db && s.afs > 0 ? s.afs : s.fs;
+    f.setFontPointSize(fs > 0 ? fs / 2.0 : 12.0);
+    const std::vector<QColor> &colors = m_ctx.docTables.colors();
+    if (s.fg > 0 && s.fg < int(colors.size()) && colors[s.fg].isValid())
+        f.setForeground(colors[s.fg]);
+    if (s.bg > 0 && s.bg < int(colors.size()) && colors[s.bg].isValid())
+        f.setBackground(colors[s.bg]);
+    if (s.link > 0 && s.link < m_ctx.fields.linkCount()) {
+        f.setAnchor(true);
+        f.setAnchorHref(m_ctx.fields.link(s.link));
+    }
+    if (s.hidden) {
+        // Kept in the text but drawn as nothing: a one-pixel transparent font.
+        f.setProperty(HiddenProperty, true);
+        if (f.hasProperty(QTextFormat::ForegroundBrush))
+            f.setProperty(HiddenColorProperty, f.foreground());
+        f.setForeground(QBrush(Qt::transparent));
+        f.setProperty(QTextFormat::FontPixelSize, 1);
+        f.setFontPointSize(fs > 0 ? fs / 2.0 : 12.0);
+    }
+    return f;
+}
+
+} // namespace rtf::reader

@@ -1,0 +1,52 @@
+#pragma once
+// Character and paragraph formats: the words that set them, and the Qt formats they become.
+#include "GroupState.h"
+#include "Keywords.h"
+#include "RtfTokenizer.h"
+
+#include <QHash>
+#include <QRgb>
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+
+#include <vector>
+
+namespace rtf::reader {
+
+struct Context;
+
+// Character words (\b, \fs, \plain...) on a group's state; false for any other word.
+bool charWord(CharState &c, Kw kw, const Token &t, int defaultFont);
+// Paragraph words (\pard, \qc, \li, \tx...) on a group's state; false for any other word.
+bool paraWord(Group &gr, Kw kw, const Token &t);
+
+QTextBlockFormat blockFormat(const ParaState &p);
+
+// Character states map to distinct formats: states that look the same share one id, and so
+// one run.
+class CharFormats {
+public:
+    explicit CharFormats(Context &ctx) : m_ctx(ctx) {}
+    int id(const CharState &s);
+    const QTextCharFormat &format(int id) const { return m_formats[size_t(id)]; }
+    const QTextCharFormat &format(const CharState &s) { return m_formats[size_t(id(s))]; }
+
+private:
+    CharState normalized(const CharState &s);
+    QTextCharFormat build(const CharState &s) const;
+
+    Context &m_ctx;
+    QHash<CharState, int> m_stateIds;
+    QHash<CharState, int> m_normIds;
+    QHash<QRgb, int> m_canonColors;
+    std::vector<int> m_canonColorIndex;
+    size_t m_canonColorsFor = size_t(-1);
+    QHash<QString, int> m_canonFonts;
+    int m_canonFontsFor = -1;
+    std::vector<QTextCharFormat> m_formats;
+    CharState m_lastState;
+    int m_lastId = -1;
+};
+
+} // namespace rtf::reader

@@ -1,0 +1,80 @@
+#pragma once
+// The state each group carries: copied when a group opens, dropped when it closes.
+#include <QHashFunctions>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace rtf::reader {
+
+// Character formatting. All fields are int so that the struct compares and hashes as bytes.
+struct CharState {
+    int bold = 0, italic = 0, underline = 0, strike = 0, hidden = 0, valign = 0;
+    int font = -1, fs = 24, fg = 0, bg = 0, link = 0;
+    int caps = 0;  // 1 all capitals, 2 small capitals
+    // Double-byte runs (\dbch) take the associated \ab \ai \afs given while \dbch is on
+    // (how LibreOffice writes East Asian formatting); -1: not given, the plain ones apply.
+    int dbch = 0, abold = -1, aitalic = -1, afs = -1;
+    bool operator==(const CharState &o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+inline size_t qHash(const CharState &s, size_t seed = 0) { return qHashBits(&s, sizeof s, seed); }
+
+struct TabStop {
+    int pos = 0;
+    int type = 0;  // 0 left, 1 right, 2 centre, 3 decimal
+    bool operator==(const TabStop &o) const { return pos == o.pos && type == o.type; }
+};
+
+// Paragraph formatting; reset by \pard.
+struct ParaState {
+    int align = 0;  // 0 left, 1 centre, 2 right, 3 justified
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0;
+    bool slmult = false, intbl = false, pagebb = false, rtl = false;
+    int itap = -1;  // -1: not given
+    int ls = 0, ilvl = 0;
+    int pnKind = 0;  // legacy numbering: 0 none, 1 bullet, 2 numbered
+    int pnStyle = 0;
+    int pnSerial = 0;
+    int nextTabType = 0;
+    std::vector<TabStop> tabs;
+    bool sameLook(const ParaState &o) const
+    {
+        return align == o.align && li == o.li && ri == o.ri && fi == o.fi && sb == o.sb
+            && sa == o.sa && sl == o.sl && slmult == o.slmult && pagebb == o.pagebb
+            && rtl == o.rtl && tabs == o.tabs;
+    }
+};
+
+// Where a group's text and words go.
+enum class Dest : uint8_t {
+    Body, FontTable, ColorTable, FieldInst, Pict, ListTable, ListOverrideTable, Pn, Drop, ListText
+};
+
+// What a group finishes when it closes.
+enum Owns : uint8_t {
+    OwnsNothing = 0, OwnsPict = 1, OwnsField = 2, OwnsListText = 4, OwnsPn = 16,
+    OwnsFontEntry = 32,
+};
+
+struct Group {
+    CharState chr;
+    ParaState para;
+    int uc = 1;
+    Dest dest = Dest::Body;
+    Dest outerDest = Dest::Body;  // what \ud returns to inside \upr
+    uint8_t owns = OwnsNothing;
+    bool star = false;
+    bool first = true;  // no token seen in the group yet
+    bool nestProps = false;
+    // Inside a shape's instructions; from its text on, the table level the shape sits at
+    // (a text box's own \pard\itap0 must not end the table around it).
+    bool shapeInst = false;
+    int shapeLevel = -1;
+    qsizetype start = 0;
+};
+
+constexpr int MaxTableDepth = 32;
+
+} // namespace rtf::reader

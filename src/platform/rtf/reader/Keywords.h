@@ -1,0 +1,63 @@
+#pragma once
+// The control words the reader knows: one table of name, id and kind.
+#include <QtGlobal>
+#include <cstdint>
+
+namespace rtf::reader {
+
+enum Kw : int16_t {
+    K_none,
+    // header and code pages
+    K_ansi, K_mac, K_pc, K_pca, K_ansicpg, K_deff, K_uc, K_u, K_upr, K_ud,
+    K_fonttbl, K_f, K_fcharset, K_cpg, K_colortbl, K_red, K_green, K_blue,
+    // destinations
+    K_skipdest, K_rawdest, K_info, K_footnote, K_chftn,
+    // breaks and special characters
+    K_par, K_line, K_tab, K_page, K_sect, K_pagebb, K_char,
+    // character formatting
+    K_plain, K_b, K_i, K_ul, K_ulnone, K_strike, K_super, K_sub, K_nosupersub, K_fs, K_cf,
+    K_cb, K_highlight, K_v, K_caps, K_scaps, K_up, K_dn, K_ab, K_ai, K_afs, K_loch, K_hich, K_dbch,
+    // paragraph formatting
+    K_pard, K_ql, K_qc, K_qr, K_qj, K_li, K_ri, K_fi, K_sb, K_sa, K_sl, K_slmult, K_tx, K_tb,
+    K_tqr, K_tqc, K_tqdec, K_rtlpar, K_ltrpar,
+    // tables
+    K_trowd, K_cellx, K_clmgf, K_clmrg, K_clvmgf, K_clvmrg, K_intbl, K_itap, K_cell, K_row,
+    K_nestcell, K_nestrow, K_nesttableprops,
+    // lists
+    K_listtable, K_list, K_listlevel, K_levelnfc, K_levelstartat, K_listid, K_listoverridetable,
+    K_listoverride, K_ls, K_ilvl, K_listtext, K_pn, K_pnlvlblt, K_pnlvlbody, K_pndec, K_pnucltr,
+    K_pnlcltr, K_pnucrm, K_pnlcrm,
+    // pictures, fields, objects
+    K_pict, K_shppict, K_pngblip, K_jpegblip, K_otherblip, K_picw, K_pich, K_picwgoal, K_pichgoal,
+    K_picscalex, K_picscaley, K_field, K_fldinst, K_fldrslt, K_result,
+    K_shp, K_shpinst, K_shptxt, K_shprslt,
+};
+
+// What a word does with its parameter.
+enum class KwKind : uint8_t {
+    Flag,         // acts by being there (\par, \pard, \plain)
+    Toggle,       // on, or off with a parameter of 0 (\b, \b0)
+    Value,        // takes its parameter (\fs24, \li720)
+    Destination,  // begins a group of its own kind (\fonttbl, \pict, \field)
+    Symbol,       // stands for one character (\emdash, \tab)
+};
+
+// How a destination word may appear.
+enum KwFlags : uint8_t {
+    NoFlags = 0,
+    AtGroupStart = 1,  // opens its destination only as the first word of a nested group
+    StarKnown = 2,     // understood after \*; other starred destinations are skipped whole
+};
+
+struct Keyword {
+    const char *name;
+    Kw id;
+    KwKind kind;
+    uint8_t flags;
+    char16_t symbol;  // Symbol: the character it stands for
+};
+
+// The entry for a control word, or nullptr for a word the reader does not know.
+const Keyword *findKeyword(const char *name, qsizetype len);
+
+} // namespace rtf::reader

@@ -1,0 +1,206 @@
+#include "Context.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+namespace rtf::reader {
+
+bool Lists::word(Kw kw, const Token &)
+{
+    Group &gr = m_ctx.g();
+    switch (kw) {
+    case K_listtable:
+        gr.dest = Dest::ListTable;
+        return true;
+    case K_listoverridetable:
+        gr.dest = Dest::ListOverrideTable;
+        return true;
+    case K_pn:
+        gr.dest = Dest::Pn;
+        gr.owns |= OwnsPn;
+        return true;
+    case K_listtext:
+        gr.dest = Dest::ListText;
+        gr.owns |= OwnsListText;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Lists::listTableWord(Kw kw, const Token &t)
+{
+    const int p = t.param;
+    switch (kw) {
+    case K_list:
+        m_defs.emplace_back();
+        break;
+    case K_listlevel:
+        if (!m_defs.empty() && m_defs.back().levels.size() < 9)
+            m_defs.back().levels.emplace_back();
+        break;
+    case K_levelnfc:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().nfc = p;
+        break;
+    case K_li:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().li = p;
+        break;
+    case K_listid:
+        if (!m_defs.empty())
+            m_defs.back().id = p;
+        break;
+    case K_skipdest:
+        m_ctx.skipGroup();
+        break;
+    default:
+        break;
+    }
+}
+
+void Lists::overrideTableWord(Kw kw, const Token &t)
+{
+    // The override being read is kept under -1 until its \ls names it.
+    switch (kw) {
+    case K_listid:
+        m_overrides[-1] = t.param;
+        break;
+    case K_ls:
+        if (m_overrides.count(-1))
+            m_overrides[t.param] = m_overrides[-1];
+        break;
+    case K_listoverride:
+        m_overrides.erase(-1);
+        break;
+    case K_skipdest:
+        m_ctx.skipGroup();
+        break;
+    default:
+        break;
+    }
+}
+
+void Lists::pnWord(Kw kw, const Token &)
+{
+    ParaState &pa = m_ctx.g().para;
+    switch (kw) {
+    case K_pnlvlblt: pa.pnKind = 1; break;
+    case K_pnlvlbody: pa.pnKind = 2; break;
+    case K_pndec: pa.pnStyle = 0; break;
+    case K_pnucrm: pa.pnStyle = 1; break;
+    case K_pnlcrm: pa.pnStyle = 2; break;
+    case K_pnucltr: pa.pnStyle = 3; break;
+    case K_pnlcltr: pa.pnStyle = 4; break;
+    case K_skipdest: m_ctx.skipGroup(); break;
+    default: break;
+    }
+}
+
+void Lists::closePn(const ParaState &inner, ParaState &outer) const
+{
+    outer.pnKind = inner.pnKind;
+    outer.pnStyle = inner.pnStyle;
+    outer.pnSerial = ++m_pnSerial;
+}
+
+void Lists::listTextStarts(int pos, int block)
+{
+    m_textStart = pos;
+    m_textBlock = block;
+}
+
+void Lists::listTextEnds(int pos)
+{
+    if (m_textStart >= 0)
+        m_textEnd = pos;
+}
+
+// The number an older reader would show: a list draws its own.
+void Lists::removeListText()
+{
+    const QTextBlock block = m_ctx.cur.block();
+    if (m_textStart >= 0 && m_textBlock == block.blockNumber() && m_textEnd > m_textStart) {
+        QTextCursor c(m_ctx.doc);
+        c.setPosition(m_textStart);
+        c.setPosition(std::min(m_textEnd, block.position() + block.length() - 1),
+                      QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    forgetListText();
+}
+
+static QTextListFormat::Style styleForNfc(int nfc)
+{
+    switch (nfc) {
+    case 1: return QTextListFormat::ListUpperRoman;
+    case 2: return QTextListFormat::ListLowerRoman;
+    case 3: return QTextListFormat::ListUpperAlpha;
+    case 4: return QTextListFormat::ListLowerAlpha;
+    case 23: case 255: return QTextListFormat::ListDisc;
+    default: return QTextListFormat::ListDecimal;
+    }
+}
+
+QTextList *Lists::listFor(const ParaState &p)
+{
+    if (p.ls > 0) {
+        auto ov = m_overrides.find(p.ls);
+        if (ov == m_overrides.end())
+            return nullptr;
+        if (m_indexFor != m_defs.size()) {
+            m_index.clear();
+            for (size_t i = 0; i < m_defs.size(); ++i)
+                m_index[m_defs[i].id] = i;  // the last definition of an id wins
+            m_indexFor = m_defs.size();
+        }
+        auto found = m_index.find(ov->second);
+        if (found == m_index.end())
+            return nullptr;
+        const ListDef *def = &m_defs[found->second];
+        const int lvl = std::clamp(p.ilvl, 0, 8);
+        const long long key = (long long)p.ls * 16 + lvl;
+        auto it = m_lists.find(key);
+        if (it != m_lists.end())
+            return it->second;
+        const LevelDef ld = lvl < int(def->levels.size()) ? def->levels[size_t(lvl)] : LevelDef();
+        QTextListFormat lf;
+        lf.setStyle(styleForNfc(ld.nfc));
+        lf.setIndent(ld.li > 0 ? std::clamp((ld.li + 360) / 720, 1, 9) : lvl + 1);
+        // A paste continues the list it lands in when that list looks the same.
+        if (!m_ctx.whole) {
+            for (QTextList *here : {m_ctx.cur.block().textList(), m_ctx.headList.data(),
+                                    m_ctx.tailList.data()}) {
+                if (here && here->format().style() == lf.style()
+                    && here->format().indent() == lf.indent()) {
+                    m_lists[key] = here;
+                    return here;
+                }
+            }
+        }
+        QTextCursor c(m_ctx.cur);
+        QTextList *created = c.createList(lf);
+        m_lists[key] = created;
+        return created;
+    }
+    if (p.pnKind > 0) {
+        if (m_pnList && m_pnListSerial == p.pnSerial && m_lastBlockPn == p.pnSerial)
+            return m_pnList;
+        QTextListFormat lf;
+        static const QTextListFormat::Style pnStyles[] = {
+            QTextListFormat::ListDecimal, QTextListFormat::ListUpperRoman,
+            QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperAlpha,
+            QTextListFormat::ListLowerAlpha};
+        lf.setStyle(p.pnKind == 1 ? QTextListFormat::ListDisc : pnStyles[std::clamp(p.pnStyle, 0, 4)]);
+        lf.setIndent(1);
+        QTextCursor c(m_ctx.cur);
+        m_pnList = c.createList(lf);
+        m_pnListSerial = p.pnSerial;
+        return m_pnList;
+    }
+    return nullptr;
+}
+
+} // namespace rtf::reader

@@ -1,0 +1,64 @@
+#pragma once
+// Lists: the list table and its overrides, legacy \pn numbering, and the number text that
+// older readers show (\listtext, \pntext), which a real list replaces.
+#include "GroupState.h"
+#include "Keywords.h"
+#include "RtfTokenizer.h"
+
+#include <unordered_map>
+#include <vector>
+
+class QTextList;
+
+namespace rtf::reader {
+
+struct Context;
+
+class Lists {
+public:
+    explicit Lists(Context &ctx) : m_ctx(ctx) {}
+
+    // \listtable, \listoverridetable, \pn and \listtext opening in the body.
+    bool word(Kw kw, const Token &t);
+    void listTableWord(Kw kw, const Token &t);
+    void overrideTableWord(Kw kw, const Token &t);
+    void pnWord(Kw kw, const Token &t);
+    // A \pn group closed: its numbering belongs to the paragraph around it.
+    void closePn(const ParaState &inner, ParaState &outer) const;
+    // Number text: where it starts and ends, so that a real list can take it out again.
+    void listTextStarts(int pos, int block);
+    void listTextEnds(int pos);
+    bool inListText() const { return m_textStart >= 0; }
+    void forgetListText() { m_textStart = m_textEnd = m_textBlock = -1; }
+
+    // The list a paragraph with this state belongs to, made on first use; null for none.
+    QTextList *listFor(const ParaState &p);
+    // Takes out the number text of the current block.
+    void removeListText();
+    // A paragraph ended: a legacy list goes on only into the paragraph right after it.
+    void paragraphEnded(const ParaState &p) { m_lastBlockPn = p.pnKind ? p.pnSerial : -1; }
+
+private:
+    struct LevelDef {
+        int nfc = 0;
+        int li = -1;
+    };
+    struct ListDef {
+        int id = 0;
+        std::vector<LevelDef> levels;
+    };
+
+    Context &m_ctx;
+    std::vector<ListDef> m_defs;
+    std::unordered_map<int, size_t> m_index;
+    size_t m_indexFor = 0;
+    std::unordered_map<int, int> m_overrides;  // \ls -> list id
+    std::unordered_map<long long, QTextList *> m_lists;
+    mutable int m_pnSerial = 0;
+    QTextList *m_pnList = nullptr;
+    int m_pnListSerial = -1;
+    int m_lastBlockPn = -1;
+    int m_textStart = -1, m_textEnd = -1, m_textBlock = -1;
+};
+
+} // namespace rtf::reader

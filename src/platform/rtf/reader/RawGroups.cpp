@@ -1,0 +1,154 @@
+#include "Context.h"
+
+#include "RtfCodec.h"
+#include "RtfInternal.h"
+
+#include <QTextDocument>
+#include <QVariant>
+
+namespace rtf::reader {
+
+bool RawGroups::word(Kw kw, const Token &)
+{
+    Group &gr = m_ctx.g();
+    switch (kw) {
+    case K_shp:
+        m_shapeTextShown = false;
+        return true;
+    case K_shpinst:
+        // Only a text box's text is shown; the rest of the shape is read and dropped.
+        if (gr.dest == Dest::Body) {
+            m_ctx.body.flushRun();
+            gr.dest = Dest::Drop;
+            gr.shapeInst = true;
+        } else {
+            m_ctx.skipGroup();
+        }
+        return true;
+    case K_shptxt:
+        if (gr.dest == Dest::Drop && gr.shapeInst && gr.shapeLevel < 0) {
+            gr.dest = Dest::Body;
+            gr.shapeLevel = m_ctx.tables.depth();
+            gr.para = ParaState();
+            gr.para.intbl = gr.shapeLevel > 0;
+            gr.para.itap = gr.shapeLevel;
+            m_shapeTextShown = true;
+        } else {
+            m_ctx.skipGroup();
+        }
+        return true;
+    case K_shprslt:
+        // The copy of a shape for readers without shapes: skipped once its text was shown.
+        if (m_shapeTextShown && gr.dest == Dest::Body) {
+            m_shapeTextShown = false;
+            m_ctx.skipGroup();
+        }
+        return true;
+    case K_info:
+        if (m_ctx.whole)
+            keep(&m_info);
+        else
+            m_ctx.skipGroup();
+        return true;
+    case K_rawdest:
+        if (m_ctx.whole)
+            keep(&m_sections);
+        else
+            m_ctx.skipGroup();
+        return true;
+    case K_footnote:
+        if (gr.dest == Dest::Body)
+            keep(nullptr);
+        else
+            m_ctx.skipGroup();
+        return true;
+    case K_chftn:
+        if (gr.dest == Dest::Body) {
+            Body &body = m_ctx.body;
+            body.flushRun();
+            body.ensureContext();
+            const int pos = m_ctx.cur.position();
+            QTextCharFormat f = m_ctx.formats.format(gr.chr);
+            f.setProperty(RawRtfProperty, QByteArray("\\chftn "));
+            body.insertSpecial(QString::number(++m_footnotes), f);
+            body.markerPos = pos;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool RawGroups::closeGroup(QByteArray &raw)
+{
+    // Raw bytes kept for the writer must be one whole group, or the next reading of what the
+    // writer wrote would see different groups.
+    auto depthAfter = [](QByteArrayView bytes, bool *closedAtEnd) {
+        Tokenizer tok(bytes);
+        int depth = 0;
+        *closedAtEnd = false;
+        for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+            if (t.kind == Token::GroupOpen) {
+                ++depth;
+            } else if (t.kind == Token::GroupClose && --depth == 0) {
+                *closedAtEnd = tok.position() == bytes.size();
+                return depth;
+            }
+        }
+        return depth;
+    };
+    bool closed = false;
+    const int depth = depthAfter(raw, &closed);
+    if (depth > 0 && depth < 100000)
+        raw.append(QByteArray(depth, '}'));
+    return raw.startsWith('{') && depthAfter(raw, &closed) == 0 && closed;
+}
+
+void RawGroups::keep(QByteArray *target)
+{
+    if (m_ctx.extraDepth > 0) {
+        m_ctx.skipGroup();  // beyond the depth limit there is no group of its own to keep
+        return;
+    }
+    const qsizetype start = m_ctx.g().start;
+    const qsizetype end = m_ctx.tok.skipGroup();
+    const QByteArrayView all = m_ctx.tok.bytes();
+    QByteArray raw(all.data() + start, end - start);
+    m_ctx.groups.pop_back();
+    if (!closeGroup(raw))
+        return;  // cut off where no closing brace can mend it: not kept
+    m_kept = true;
+    if (target) {
+        target->append(raw);
+        target->append('\n');
+        return;
+    }
+    // A footnote: kept whole at its place, on the reference mark when there is one.
+    Body &body = m_ctx.body;
+    body.flushRun();
+    if (body.markerPos >= 0 && body.markerPos < m_ctx.cur.position()) {
+        QTextCursor c(m_ctx.doc);
+        c.setPosition(body.markerPos);
+        c.setPosition(m_ctx.cur.position(), QTextCursor::KeepAnchor);
+        QTextCharFormat f;
+        f.setProperty(RawRtfProperty, QByteArray("\\chftn ") + raw);
+        c.mergeCharFormat(f);
+        body.markerPos = -1;
+        return;
+    }
+    CharState s = m_ctx.g().chr;
+    s.valign = 1;
+    QTextCharFormat f = m_ctx.formats.format(s);
+    f.setProperty(RawRtfProperty, raw);
+    body.insertSpecial(QString::number(++m_footnotes), f);
+}
+
+void RawGroups::store(QTextDocument *doc) const
+{
+    if (!m_kept)
+        return;
+    doc->setProperty(internal::InfoProperty, m_info);
+    doc->setProperty(internal::SectionsProperty, m_sections);
+}
+
+} // namespace rtf::reader

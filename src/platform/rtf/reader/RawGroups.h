@@ -1,0 +1,38 @@
+#pragma once
+// Groups kept as they came, for the writer: \info, headers and footers, footnotes; and the
+// shapes, of which only a text box's text is shown.
+#include "Keywords.h"
+#include "RtfTokenizer.h"
+
+#include <QByteArray>
+
+class QTextDocument;
+
+namespace rtf::reader {
+
+struct Context;
+
+class RawGroups {
+public:
+    explicit RawGroups(Context &ctx) : m_ctx(ctx) {}
+
+    // \info, headers, footers, \footnote, \chftn and the shape words.
+    bool word(Kw kw, const Token &t);
+    // True when a group was kept: the writer then needs the tables its numbers refer to.
+    bool kept() const { return m_kept; }
+    void store(QTextDocument *doc) const;
+    // A group cut off by the end of the input is closed; false when that cannot mend it (it
+    // ends inside an escape or a \bin payload).
+    static bool closeGroup(QByteArray &raw);
+
+private:
+    void keep(QByteArray *target);
+
+    Context &m_ctx;
+    QByteArray m_info, m_sections;
+    bool m_kept = false;
+    int m_footnotes = 0;
+    bool m_shapeTextShown = false;
+};
+
+} // namespace rtf::reader

@@ -1,0 +1,264 @@
+#include "Reader.h"
+
+#include <QTextDocument>
+
+namespace rtf::reader {
+namespace {
+// Real documents nest a few thousand groups at most (Outlook's HTML wrapping). Deeper groups
+// share the state of the deepest real one and are only counted, so memory follows the
+// document rather than its count of braces.
+constexpr qsizetype MaxGroupDepth = 10000;
+} // namespace
+
+Status Reader::run()
+{
+    Context &c = m_ctx;
+    Status status;
+    if (!looksLikeRtf(c.tok.bytes())) {
+        status.failure = Failure::NotRtf;
+        status.message = QStringLiteral("The data is not an RTF document: it does not begin with {\\rtf.");
+        return status;
+    }
+    c.cur.beginEditBlock();
+    if (!c.whole)
+        beginPaste(c);
+    bool textAfterEnd = false;
+    for (;;) {
+        Token t = c.tok.next();
+        if (t.kind == Token::End)
+            break;
+        if (t.kind != Token::Text && t.kind != Token::Hex)
+            c.text.flush();
+        Group &gr = c.g();
+        const bool wasFirst = gr.first;
+        gr.first = false;
+        // The fallback characters of a \uN: any token but a brace counts as one.
+        if (c.text.skip > 0 && t.kind != Token::GroupOpen && t.kind != Token::GroupClose) {
+            if (t.kind != Token::Text) {
+                --c.text.skip;
+                continue;
+            }
+            const qsizetype k = std::min<qsizetype>(c.text.skip, t.data.size());
+            c.text.skip -= int(k);
+            t.data = t.data.sliced(k);
+            if (t.data.isEmpty())
+                continue;
+        }
+        switch (t.kind) {
+        case Token::GroupOpen:
+            c.text.skip = 0;
+            openGroup(t);
+            break;
+        case Token::GroupClose:
+            c.text.skip = 0;
+            closeGroup();
+            break;
+        case Token::Word:
+            if (c.outsideRoot())
+                break;  // words after the document's last brace change nothing shown
+            word(t, wasFirst);
+            break;
+        case Token::Symbol:
+            if (t.symbol == '*') {
+                if (wasFirst)
+                    gr.star = true;
+                gr.first = wasFirst;  // \* does not count as the group's first word
+                break;
+            }
+            symbol(t.symbol);
+            break;
+        case Token::Hex:
+        case Token::Text:
+            // An unknown starred destination that begins with text is skipped whole.
+            if (gr.star && wasFirst) {
+                c.skipGroup();
+                break;
+            }
+            if (c.outsideRoot() && m_rootClosed && !textAfterEnd)
+                textAfterEnd = !t.data.trimmed().isEmpty() || t.kind == Token::Hex;
+            if (t.kind == Token::Text)
+                c.text.bytes(t.data);
+            else if (t.validHex)
+                c.text.bytes(QByteArrayView(reinterpret_cast<const char *>(&t.byte), 1));
+            break;
+        case Token::Bin:
+            c.pictures.binData(t.data);
+            break;
+        case Token::End:
+            break;
+        }
+    }
+    c.text.flush();
+    c.text.resolveHigh();
+    // Groups left open at the end: close them so that what they hold is finished.
+    const int open = int(c.groups.size()) - 1 + c.extraDepth;
+    while (c.groups.size() > 1 || c.extraDepth > 0)
+        closeGroup();
+    c.body.finish();
+    if (!c.whole)
+        endPaste(c);
+    c.tables.setLevel(0);
+    if (c.whole && c.raw.kept()) {
+        c.raw.store(c.doc);
+        c.docTables.store(c.doc);
+    }
+    c.cur.endEditBlock();
+    if (open > 0)
+        status.repairs << QStringLiteral("%1 group(s) left open at the end were closed").arg(open);
+    if (m_surplusBraces > 0)
+        status.repairs << QStringLiteral("%1 surplus closing brace(s) ignored").arg(m_surplusBraces);
+    if (textAfterEnd)
+        status.repairs << QStringLiteral("text after the document's last closing brace ignored");
+    return status;
+}
+
+void Reader::openGroup(const Token &t)
+{
+    Context &c = m_ctx;
+    if (m_rootClosed && c.groups.size() == 1)
+        m_rootClosed = false;
+    if (qsizetype(c.groups.size()) >= MaxGroupDepth) {
+        ++c.extraDepth;
+        c.g().first = true;
+        c.g().star = false;
+        return;
+    }
+    Group next = c.g();
+    next.owns = OwnsNothing;
+    next.star = false;
+    next.first = true;
+    next.start = t.offset;
+    // Depth costs only this vector; it grows with the input, never with the stack.
+    c.groups.push_back(std::move(next));
+}
+
+void Reader::closeGroup()
+{
+    Context &c = m_ctx;
+    if (c.extraDepth > 0) {
+        --c.extraDepth;
+        return;
+    }
+    if (c.groups.size() <= 1) {
+        ++m_surplusBraces;  // nothing to restore
+        return;
+    }
+    Group &gr = c.g();
+    const uint8_t owns = gr.owns;
+    if (owns & OwnsPict)
+        c.pictures.finish();
+    if (owns & OwnsFontEntry)
+        c.docTables.closeFontEntry();
+    if (owns & OwnsListText) {
+        c.body.flushRun();
+        c.lists.listTextEnds(c.cur.position());
+    }
+    if (owns & OwnsPn)
+        c.lists.closePn(gr.para, c.groups[c.groups.size() - 2].para);
+    if (owns & OwnsField)
+        c.fields.close();
+    if (c.groups.size() == 2)
+        c.body.finalPara = c.g().para;
+    c.groups.pop_back();
+    if (c.groups.size() == 1)
+        m_rootClosed = true;
+}
+
+void Reader::symbol(char ch)
+{
+    const Dest d = m_ctx.g().dest;
+    if (d != Dest::Body && d != Dest::ListText && d != Dest::FieldInst && d != Dest::FontTable)
+        return;
+    TextInput &text = m_ctx.text;
+    switch (ch) {
+    case '\\': case '{': case '}':
+        text.bytes(QByteArrayView(&ch, 1));
+        text.flush();
+        break;
+    case '~': text.unit(0x00A0); break;
+    case '-': text.unit(0x00AD); break;
+    case '_': text.unit(0x2011); break;
+    case '\t': text.unit('\t'); break;
+    default: break;  // \| \: and others carry nothing shown
+    }
+}
+
+void Reader::word(const Token &t, bool first)
+{
+    Context &c = m_ctx;
+    // \u is by far the most frequent word in non-Latin text.
+    static const Keyword *const u = findKeyword("u", 1);
+    const Keyword *k = t.name.size() == 1 && t.name[0] == 'u' ? u : findKeyword(t.name.data(), t.name.size());
+    Kw kw = k ? k->id : K_none;
+    // A destination word opens its destination only at the start of a nested group.
+    if (k && (k->flags & AtGroupStart) && (!first || c.groups.size() <= 2))
+        kw = K_none;
+    // A starred group whose word is unknown is skipped whole.
+    if (c.g().star) {
+        c.g().star = false;
+        if (kw == K_none || !(k->flags & StarKnown)) {
+            c.skipGroup();
+            return;
+        }
+    }
+
+    switch (c.g().dest) {
+    case Dest::FontTable: c.docTables.fontTableWord(kw, t); return;
+    case Dest::ColorTable: c.docTables.colorTableWord(kw, t); return;
+    case Dest::ListTable: c.lists.listTableWord(kw, t); return;
+    case Dest::ListOverrideTable: c.lists.overrideTableWord(kw, t); return;
+    case Dest::Pn: c.lists.pnWord(kw, t); return;
+    case Dest::Pict: c.pictures.pictWord(kw, t); return;
+    default: break;
+    }
+    if (kw == K_none)
+        return;
+    if (kw == K_skipdest) {
+        c.skipGroup();
+        return;
+    }
+    // Words that act in every destination the body's state reaches.
+    Group &gr = c.g();
+    if (c.docTables.word(kw, t) || c.text.word(kw, t) || c.raw.word(kw, t)
+        || charWord(gr.chr, kw, t, c.docTables.defaultFont()) || paraWord(gr, kw, t)
+        || c.tables.definitionWord(kw, t))
+        return;
+    // Words that act on the body only.
+    if (gr.dest != Dest::Body && gr.dest != Dest::ListText) {
+        c.fields.wordOutsideBody(kw);
+        return;
+    }
+    if (kw == K_char) {
+        c.text.unit(k->symbol);
+        return;
+    }
+    if (c.body.word(kw, t) || c.tables.markWord(kw, t) || c.lists.word(kw, t)
+        || c.pictures.word(kw, t))
+        return;
+    c.fields.word(kw, t);
+}
+
+} // namespace rtf::reader
+
+namespace rtf {
+
+bool looksLikeRtf(QByteArrayView bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r'
+                                || bytes[i] == '\n' || bytes[i] == '\f' || bytes[i] == '\v'))
+        ++i;
+    return bytes.sliced(i).startsWith("{\\rtf");
+}
+
+Status readDocument(QByteArrayView bytes, QTextDocument *doc)
+{
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    reader::Reader r(bytes, doc, QTextCursor(doc), true);
+    Status s = r.run();
+    doc->setUndoRedoEnabled(undo);
+    return s;
+}
+
+} // namespace rtf

@@ -1,0 +1,334 @@
+#include "Context.h"
+
+#include "RtfCodec.h"
+#include "RtfInternal.h"
+
+#include <QTextTable>
+
+namespace rtf::reader {
+
+using internal::MaxTableColumns;
+
+Tables::Tables(Context &ctx)
+    : m_ctx(ctx), m_rowDefs(MaxTableDepth + 1), m_rowMerges(MaxTableDepth + 1)
+{
+}
+
+int Tables::level(const ParaState &p)
+{
+    const int level = p.intbl ? std::max(1, p.itap) : std::max(0, p.itap);
+    return std::min(level, MaxTableDepth);
+}
+
+// The table a row definition belongs to: nested rows are defined inside \nesttableprops.
+int Tables::definitionLevel() const
+{
+    const Group &gr = m_ctx.g();
+    const int level = gr.nestProps ? std::max(2, gr.para.itap) : 1;
+    return std::clamp(level, 1, MaxTableDepth);
+}
+
+bool Tables::definitionWord(Kw kw, const Token &t)
+{
+    switch (kw) {
+    case K_trowd: case K_cellx:
+        // A table inside a text box is read as its paragraphs: the box sits in one place.
+        if (m_ctx.g().shapeLevel >= 0)
+            return true;
+        break;
+    case K_clmgf: m_cellMerge |= MergeFirst; return true;
+    case K_clmrg: m_cellMerge |= MergeInto; return true;
+    case K_clvmgf: m_cellMerge |= VMergeFirst; return true;
+    case K_clvmrg: m_cellMerge |= VMergeInto; return true;
+    default: return false;
+    }
+    const int level = definitionLevel();
+    if (kw == K_trowd) {
+        m_rowDefs[level].clear();
+        m_rowMerges[level].clear();
+        m_cellMerge = 0;
+        return true;
+    }
+    auto &def = m_rowDefs[level];
+    auto &merges = m_rowMerges[level];
+    if (def.size() < size_t(MaxTableColumns)) {
+        def.push_back(std::clamp(t.param, 0, internal::MaxCellBoundary));
+        merges.resize(def.size() - 1);
+        merges.push_back(m_cellMerge);
+    }
+    m_cellMerge = 0;
+    return true;
+}
+
+bool Tables::markWord(Kw kw, const Token &)
+{
+    Group &gr = m_ctx.g();
+    switch (kw) {
+    case K_cell: case K_nestcell: case K_row: case K_nestrow:
+        // A table inside a text box is read as its paragraphs: the box sits in one place.
+        if (gr.shapeLevel >= 0) {
+            if (kw == K_cell || kw == K_nestcell)
+                m_ctx.body.endParagraph(false);
+            return true;
+        }
+        break;
+    case K_nesttableprops:
+        gr.nestProps = true;
+        return true;
+    default:
+        return false;
+    }
+    switch (kw) {
+    case K_cell:
+        endCell(1);
+        break;
+    case K_nestcell:
+        endCell(std::max(2, level(gr.para)));
+        break;
+    case K_row:
+        endRow(1);
+        break;
+    default:  // K_nestrow
+        endRow(std::max(2, std::min(depth(), std::max(2, gr.para.itap))));
+        break;
+    }
+    return true;
+}
+
+void Tables::setLevel(int level)
+{
+    Body &body = m_ctx.body;
+    while (depth() > level) {
+        body.flushRun();
+        QTextTable *t = m_tables.back().table;
+        if (t->rows() > m_tables.back().usedRows)
+            t->removeRows(m_tables.back().usedRows, t->rows() - m_tables.back().usedRows);
+        applyMerges(m_tables.back());
+        m_tables.pop_back();
+        m_ctx.cur = t->lastCursorPosition();
+        m_ctx.cur.movePosition(QTextCursor::NextBlock);
+        body.startBlock();
+    }
+    while (depth() < level) {
+        body.flushRun();
+        // A table that starts a cell goes into that cell.
+        if (needsCell())
+            positionCell();
+        // A nested row's definition comes at the row's end, so the one at hand belongs to an
+        // earlier table: nested tables start with one column and grow with their cells.
+        const int newLevel = depth() + 1;
+        const int cols = newLevel > 1 ? 1 : std::clamp(int(m_rowDefs[newLevel].size()), 1, MaxTableColumns);
+        QTextTableFormat tf;
+        tf.setCellPadding(2);
+        tf.setBorder(1);
+        tf.setCellSpacing(0);
+        tf.setBorderCollapse(true);
+        QTextTable *t = m_ctx.cur.insertTable(1, cols, tf);
+        Ctx ctx;
+        ctx.table = t;
+        ctx.positioned = true;
+        if (newLevel == 1 && int(m_rowDefs[1].size()) == cols) {
+            ctx.grid = m_rowDefs[1];
+            if (!std::is_sorted(ctx.grid.begin(), ctx.grid.end())
+                || std::adjacent_find(ctx.grid.begin(), ctx.grid.end()) != ctx.grid.end())
+                ctx.grid.clear();
+        }
+        m_tables.push_back(ctx);
+        if (newLevel == 1) {
+            layoutRow(m_tables.back());
+            applyWidths(m_tables.back(), newLevel);
+        }
+        m_ctx.cur = t->cellAt(0, 0).firstCursorPosition();
+        body.startBlock();
+        body.markBroke();
+    }
+}
+
+void Tables::positionCell()
+{
+    Ctx &ctx = m_tables.back();
+    QTextTable *t = ctx.table;
+    // Each appendRows costs Qt a pass over the whole table: rows added one at a time make a
+    // long table quadratic, so grow ahead and drop the unused rows when the table ends.
+    if (ctx.row >= t->rows())
+        t->appendRows(ctx.row - t->rows() + std::clamp(t->rows(), 1, 256));
+    ctx.usedRows = std::max(ctx.usedRows, ctx.row + 1);
+    if (ctx.col == 0 && !ctx.grid.empty())
+        layoutRow(ctx);
+    int col = cellColumn(ctx, ctx.col);
+    if (col >= t->columns()) {
+        if (t->columns() < MaxTableColumns)
+            t->appendColumns(col - t->columns() + 1);
+        else
+            col = t->columns() - 1;
+    }
+    m_ctx.cur = t->cellAt(ctx.row, col).firstCursorPosition();
+    ctx.positioned = true;
+    m_ctx.body.startBlock();
+}
+
+// Cells merged by their row definitions become one spanning cell. Only tables whose rows keep
+// to one grid are merged; the cells merged away are empty in what writers produce.
+void Tables::applyMerges(Ctx &ctx)
+{
+    QTextTable *t = ctx.table;
+    const int rows = std::min(t->rows(), int(ctx.merges.size()));
+    const int cols = t->columns();
+    auto flags = [&](int r, int c) -> uint8_t {
+        const auto &row = ctx.merges[size_t(r)];
+        return size_t(c) < row.size() ? row[size_t(c)] : 0;
+    };
+    bool any = false;
+    for (int r = 0; r < rows && !any; ++r)
+        for (uint8_t f : ctx.merges[size_t(r)])
+            any = any || f;
+    if (!any)
+        return;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const uint8_t f = flags(r, c);
+            if (!(f & (MergeFirst | VMergeFirst)) || (f & (MergeInto | VMergeInto)))
+                continue;
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            int colSpan = 1, rowSpan = 1;
+            if (f & MergeFirst)
+                while (c + colSpan < cols && (flags(r, c + colSpan) & MergeInto))
+                    ++colSpan;
+            if (f & VMergeFirst)
+                while (r + rowSpan < rows && (flags(r + rowSpan, c) & VMergeInto))
+                    ++rowSpan;
+            if (colSpan > 1 || rowSpan > 1)
+                t->mergeCells(r, c, rowSpan, colSpan);
+        }
+    }
+}
+
+int Tables::cellColumn(const Ctx &ctx, int cell)
+{
+    if (ctx.grid.empty())
+        return cell;
+    if (size_t(cell) < ctx.cellStart.size())
+        return ctx.cellStart[size_t(cell)];
+    // Cells beyond the row's definition follow its last one.
+    const int last = ctx.cellEnd.empty() ? -1 : ctx.cellEnd.back();
+    return last + 1 + cell - int(ctx.cellStart.size());
+}
+
+// Places the cells of the row about to start on the table's columns, splitting a column where
+// the row has a boundary inside it; the rows above then span both halves.
+void Tables::layoutRow(Ctx &ctx)
+{
+    ctx.cellStart.clear();
+    ctx.cellEnd.clear();
+    const std::vector<int> &def = m_rowDefs[1];
+    if (ctx.grid.empty() || def.empty())
+        return;
+    QTextTable *t = ctx.table;
+    for (int x : def) {
+        auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), x);
+        if ((it != ctx.grid.end() && *it == x) || ctx.grid.size() >= size_t(MaxTableColumns))
+            continue;
+        const int j = int(it - ctx.grid.begin());  // the column the boundary splits
+        ctx.grid.insert(it, x);
+        if (j >= t->columns()) {
+            t->appendColumns(1);
+        } else {
+            t->insertColumns(j + 1, 1);
+            for (auto &row : ctx.merges) {
+                if (size_t(j) >= row.size())
+                    continue;
+                const uint8_t f = row[size_t(j)];
+                row.insert(row.begin() + j + 1, uint8_t(MergeInto | (f & VMergeInto)));
+                if (!(f & MergeInto))
+                    row[size_t(j)] = uint8_t(f | MergeFirst);
+            }
+        }
+    }
+    int next = 0;
+    for (int x : def) {
+        const auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), x);
+        const int end = std::max(next, std::min(int(it - ctx.grid.begin()), int(ctx.grid.size()) - 1));
+        ctx.cellStart.push_back(next);
+        ctx.cellEnd.push_back(end);
+        next = end + 1;
+    }
+}
+
+void Tables::applyWidths(Ctx &ctx, int level)
+{
+    const std::vector<int> &def = ctx.grid.empty() ? m_rowDefs[level] : ctx.grid;
+    QTextTable *t = ctx.table;
+    if (def.empty() || int(def.size()) != t->columns())
+        return;
+    QTextTableFormat tf = t->format();
+    QList<QTextLength> widths;
+    QList<int> cellx;
+    int prev = 0;
+    for (int x : def) {
+        widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - prev) / 15.0));
+        cellx.append(x);
+        prev = x;
+    }
+    tf.setColumnWidthConstraints(widths);
+    tf.setProperty(CellXProperty, QVariant::fromValue(cellx));
+    t->setFormat(tf);
+}
+
+void Tables::endCell(int level)
+{
+    ParaState &p = m_ctx.g().para;
+    if (Tables::level(p) < level) {
+        // A cell mark outside a table paragraph still belongs to a table.
+        p.intbl = true;
+        if (level > 1)
+            p.itap = level;
+    }
+    Body &body = m_ctx.body;
+    body.ensureContext();
+    body.flushRun();
+    body.finishParagraphFormat(p);
+    body.dropPendingBreak();
+    if (depth() >= level && level > 0) {
+        Ctx &ctx = m_tables[size_t(level - 1)];
+        ++ctx.col;
+        ctx.positioned = false;
+    }
+}
+
+void Tables::endRow(int level)
+{
+    if (depth() < level || level <= 0)
+        return;
+    m_ctx.body.flushRun();
+    while (depth() > level)
+        setLevel(depth() - 1);
+    Ctx &ctx = m_tables[size_t(level - 1)];
+    applyWidths(ctx, level);
+    if (ctx.merges.size() <= size_t(ctx.row))
+        ctx.merges.resize(size_t(ctx.row) + 1);
+    const auto &cellFlags = m_rowMerges[size_t(std::clamp(level, 1, MaxTableDepth))];
+    std::vector<uint8_t> &rowFlags = ctx.merges[size_t(ctx.row)];
+    rowFlags.clear();
+    for (size_t k = 0; k < cellFlags.size(); ++k) {
+        const int from = cellColumn(ctx, int(k));
+        const int to = ctx.grid.empty() || k >= ctx.cellEnd.size() ? from : ctx.cellEnd[k];
+        if (from >= MaxTableColumns)
+            break;
+        if (rowFlags.size() < size_t(to) + 1)
+            rowFlags.resize(size_t(to) + 1);
+        uint8_t f = cellFlags[k];
+        if (to > from && !(f & MergeInto))
+            f |= MergeFirst;
+        rowFlags[size_t(from)] = f;
+        for (int c = from + 1; c <= to; ++c)
+            rowFlags[size_t(c)] = uint8_t(MergeInto | (f & VMergeInto));
+    }
+    ++ctx.row;
+    ctx.col = 0;
+    ctx.positioned = false;
+    m_ctx.body.dropPendingBreak();
+}
+
+} // namespace rtf::reader

@@ -1,0 +1,67 @@
+#pragma once
+// Tables: row definitions (\trowd, \cellx, merges), cell and row marks, nesting by \itap, and
+// the QTextTables they become.
+#include "GroupState.h"
+#include "Keywords.h"
+#include "RtfTokenizer.h"
+
+#include <cstdint>
+#include <vector>
+
+class QTextTable;
+
+namespace rtf::reader {
+
+struct Context;
+
+// How a cell joins its neighbours: the first of a horizontal or vertical run of merged cells,
+// or one merged into the cell before it or above it.
+enum CellMerge : uint8_t { MergeFirst = 1, MergeInto = 2, VMergeFirst = 4, VMergeInto = 8 };
+
+class Tables {
+public:
+    explicit Tables(Context &ctx);
+
+    // Row definition words, which act wherever they appear; false for any other word.
+    bool definitionWord(Kw kw, const Token &t);
+    // \cell, \row and their nested forms, and \nesttableprops, in the body.
+    bool markWord(Kw kw, const Token &t);
+
+    // The table level of a paragraph with this state.
+    static int level(const ParaState &p);
+    int depth() const { return int(m_tables.size()); }
+    // Opens or closes tables until the cursor is at this level.
+    void setLevel(int level);
+    // True while the next content starts a cell that has no place yet.
+    bool needsCell() const { return !m_tables.empty() && !m_tables.back().positioned; }
+    void positionCell();
+
+private:
+    struct Ctx {
+        QTextTable *table = nullptr;
+        int row = 0, col = 0;
+        bool positioned = true;
+        int usedRows = 1;  // rows the input reached; the table grows ahead of them
+        std::vector<std::vector<uint8_t>> merges;  // per row, per column; applied at the end
+        // A top-level table's column boundaries, the union of its rows' \cellx: a cell wider
+        // than a column of another row spans columns. Empty: cells take columns in order.
+        std::vector<int> grid;
+        std::vector<int> cellStart, cellEnd;  // the columns of the current row's cells
+    };
+
+    void endCell(int level);
+    void endRow(int level);
+    void applyWidths(Ctx &ctx, int level);
+    static void applyMerges(Ctx &ctx);
+    void layoutRow(Ctx &ctx);
+    static int cellColumn(const Ctx &ctx, int cell);
+    int definitionLevel() const;
+
+    Context &m_ctx;
+    std::vector<Ctx> m_tables;
+    std::vector<std::vector<int>> m_rowDefs;
+    std::vector<std::vector<uint8_t>> m_rowMerges;
+    uint8_t m_cellMerge = 0;  // merge words seen before the next \cellx
+};
+
+} // namespace rtf::reader

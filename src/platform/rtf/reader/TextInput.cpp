@@ -1,0 +1,133 @@
+#include "Context.h"
+
+namespace rtf::reader {
+namespace {
+// Converters are costly to open: one set per thread serves every read.
+CodePageDecoder &sharedDecoder()
+{
+    static thread_local CodePageDecoder decoder;
+    return decoder;
+}
+} // namespace
+
+TextInput::TextInput(Context &ctx) : m_ctx(ctx), m_decoder(sharedDecoder()) {}
+
+bool TextInput::word(Kw kw, const Token &t)
+{
+    Group &gr = m_ctx.g();
+    const int p = t.param;
+    switch (kw) {
+    case K_uc:
+        gr.uc = std::clamp(p, 0, 16);
+        return true;
+    case K_u:
+        unit(p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p));
+        skip = gr.uc;
+        return true;
+    case K_upr:
+        // \upr holds the same text twice: the ANSI copy is dropped, \ud's Unicode one read.
+        gr.outerDest = gr.dest;
+        gr.dest = Dest::Drop;
+        return true;
+    case K_ud:
+        gr.dest = gr.outerDest;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TextInput::bytes(QByteArrayView bytes)
+{
+    // Text after the document's last brace is not part of it.
+    if (m_ctx.outsideRoot())
+        return;
+    switch (m_ctx.g().dest) {
+    case Dest::Pict:
+        m_ctx.pictures.hexData(bytes);
+        return;
+    case Dest::Drop: case Dest::Pn: case Dest::ListTable: case Dest::ListOverrideTable:
+        return;
+    default:
+        break;
+    }
+    const int cp = m_ctx.docTables.codePage();
+    if (!m_bytes.isEmpty() && cp != m_bytesCp)
+        flush();
+    m_bytesCp = cp;
+    m_bytes.append(bytes.data(), bytes.size());
+}
+
+void TextInput::flush()
+{
+    if (m_bytes.isEmpty())
+        return;
+    resolveHigh();
+    if (m_ctx.g().dest == Dest::Body && m_ctx.body.appendPlain(m_bytesCp, m_bytes)) {
+        m_bytes.resize(0);
+        return;
+    }
+    m_text.resize(0);
+    m_decoder.decode(m_bytesCp, m_bytes, m_text);
+    m_bytes.resize(0);
+    deliver(m_text);
+}
+
+void TextInput::resolveHigh()
+{
+    if (m_high) {
+        m_high = 0;
+        const char16_t r = 0xFFFD;
+        deliver(QStringView(&r, 1));
+    }
+}
+
+void TextInput::unit(char16_t u)
+{
+    // The common case: one more character of the run being gathered.
+    if (m_bytes.isEmpty() && !m_high && u >= 0x20 && !QChar::isSurrogate(u)
+        && m_ctx.g().dest == Dest::Body && m_ctx.body.appendFast(u))
+        return;
+    flush();
+    if (QChar::isHighSurrogate(u)) {
+        resolveHigh();
+        m_high = u;
+        return;
+    }
+    if (QChar::isLowSurrogate(u)) {
+        if (m_high) {
+            const char16_t pair[2] = {m_high, u};
+            m_high = 0;
+            deliver(QStringView(pair, 2));
+        } else {
+            const char16_t r = 0xFFFD;
+            deliver(QStringView(&r, 1));
+        }
+        return;
+    }
+    resolveHigh();
+    deliver(QStringView(&u, 1));
+}
+
+void TextInput::deliver(QStringView s)
+{
+    switch (m_ctx.g().dest) {
+    case Dest::Body:
+    case Dest::ListText:
+        m_ctx.body.text(s);
+        break;
+    case Dest::FontTable:
+        m_ctx.docTables.fontText(s);
+        break;
+    case Dest::ColorTable:
+        m_ctx.docTables.colorText(s);
+        break;
+    case Dest::FieldInst:
+        m_ctx.fields.instructionText(s);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace rtf::reader

@@ -1,0 +1,44 @@
+#pragma once
+// Text as it arrives: bytes in the code page of their font, \uN units, surrogate pairs, and
+// the fallback characters a \uN skips. Decoded text goes to the destination of its group.
+#include "Keywords.h"
+#include "RtfCodePages.h"
+#include "RtfTokenizer.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace rtf::reader {
+
+struct Context;
+
+class TextInput {
+public:
+    explicit TextInput(Context &ctx);
+
+    // \uc, \u, \upr and \ud; false for any other word.
+    bool word(Kw kw, const Token &t);
+    void bytes(QByteArrayView bytes);
+    void unit(char16_t u);
+    // Decodes what is gathered; done before anything that is not more text.
+    void flush();
+    // A high surrogate left without its low half becomes U+FFFD.
+    void resolveHigh();
+    // Hands decoded text to the group's destination.
+    void deliver(QStringView s);
+
+    CodePageDecoder &decoder() { return m_decoder; }
+
+    // Tokens still to drop as the fallback of the last \uN.
+    int skip = 0;
+
+private:
+    Context &m_ctx;
+    QByteArray m_bytes;
+    QString m_text;
+    CodePageDecoder &m_decoder;
+    int m_bytesCp = 1252;
+    char16_t m_high = 0;
+};
+
+} // namespace rtf::reader
