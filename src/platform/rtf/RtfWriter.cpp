@@ -376,7 +376,7 @@ static std::vector<int> cellBoundaries(const QTextTable *t)
                 w = int(std::lround(9360 * l.rawValue() / 100.0));
         }
         // Boundaries past 44 inches are read as 44 inches: write what will be read.
-        x = std::min(x + std::max(1, w), 63360);
+        x = std::min(x + std::max(1, w), internal::MaxCellBoundary);
         out.push_back(x);
     }
     return out;

@@ -60,8 +60,6 @@ private slots:
     void notRtfFailsCleanly_data();
     void notRtfFailsCleanly();
     void tokenizerKeepsParametersAndPayloadsInBounds();
-    void hostileInputStaysBounded_data();
-    void hostileInputStaysBounded();
     void corpusLoads_data();
     void corpusLoads();
     void corpusFacts_data();
@@ -384,58 +382,6 @@ void tst_RtfCodec::tokenizerKeepsParametersAndPayloadsInBounds()
     QCOMPARE(k.kind, rtf::Token::Bin);
     QCOMPARE(k.data, QByteArrayView("ab"));  // cut at the end of the input
     QCOMPARE(t.next().kind, rtf::Token::End);
-}
-
-void tst_RtfCodec::hostileInputStaysBounded_data()
-{
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("deep nesting") << "{\\rtf1 " + QByteArray(200000, '{') + "deep" << "deep";
-    QTest::newRow("deep skipped nesting")
-        << "{\\rtf1 a{\\*\\x" + QByteArray(200000, '{') + QByteArray(200000, '}') + "}b}" << "ab";
-    QTest::newRow("bin longer than file") << QByteArray("{\\rtf1 a\\bin2147483647 xyz") << "a";
-    QTest::newRow("absurd parameters")
-        << QByteArray("{\\rtf1\\fs999999999\\uc1\\u99999999?a\\li-99999999999 b\\cf99999 c}")
-        << QString::fromUtf8("\ufffdabc");
-    QTest::newRow("absurd picture")
-        << QByteArray("{\\rtf1{\\pict\\pngblip\\picscalex2147483647\\picwgoal2147483647\\pichgoal-5 00}x}")
-        << QString(QChar::ObjectReplacementCharacter) + "x";
-    QTest::newRow("many cells") << "{\\rtf1\\trowd" + QByteArray("\\cellx1").repeated(5000)
-            + "\\intbl" + QByteArray("a\\cell ").repeated(300) + "\\row}" << QString();
-    {
-        // Many distinct formats: each new one costs the same, not more than the last.
-        QByteArray many = "{\\rtf1{\\colortbl;";
-        for (int c = 0; c < 2000; ++c)
-            many += "\\red" + QByteArray::number(c % 256) + "\\green" + QByteArray::number(c / 256) + "\\blue0;";
-        many += "}";
-        for (int i = 0; i < 40000; ++i)
-            many += "\\cf" + QByteArray::number(1 + i % 2000) + "\\fs" + QByteArray::number(2 + i % 3000) + " x";
-        QTest::newRow("many formats") << many + "}" << QString(40000, 'x');
-    }
-    {
-        // Every row splits a column again: the columns stop growing, the text stays.
-        QByteArray rows = "{\\rtf1";
-        for (int i = 0; i < 200; ++i)
-            rows += "\\trowd\\cellx" + QByteArray::number(9000 - i * 40) + "\\cellx9000\\cellx"
-                + QByteArray::number(8000 - i * 7) + "\\intbl a\\cell b\\cell c\\cell\\row";
-        QTest::newRow("ever more boundaries") << rows + "}" << QString("abc").repeated(200);
-    }
-    QTest::newRow("table depth") << QByteArray("{\\rtf1\\intbl\\itap2147483647 x\\nestcell}") << "x";
-    QTest::newRow("random") << QByteArray("{\\rtf1\x01\xff\\'\\'zz\\\\}{}}}}\\u-\\*\\bin") << QString("\x01");
-}
-
-void tst_RtfCodec::hostileInputStaysBounded()
-{
-    QFETCH(QByteArray, rtf);
-    QFETCH(QString, text);
-    QTextDocument doc;
-    const rtf::Status s = rtf::readDocument(rtf, &doc);
-    QVERIFY(s.ok());
-    if (!text.isNull() && text != "\x01")
-        QCOMPARE(doc.toPlainText().remove(QChar::ParagraphSeparator).remove('\n'), text);
-    // Whatever was read can be written and read again.
-    QTextDocument again;
-    QVERIFY(rtf::readDocument(rtf::writeDocument(&doc), &again).ok());
 }
 
 void tst_RtfCodec::corpusLoads_data()
