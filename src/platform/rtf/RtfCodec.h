@@ -52,6 +52,26 @@ enum FormatProperty {
     HiddenColorProperty,            // QBrush: the text colour of hidden text
     CellXProperty,                  // QList<int>: a table's cell boundaries in twips
     ListStartProperty,              // int: a list's first number
+    KeptWordsProperty,              // QByteArray: words of a run, paragraph or cell not shown
+    SectionProperty,                // QByteArray: a paragraph starts a section with these words
+    UnderlineKindProperty,          // int: which underline word, when not plain \ul
+    BackgroundKindProperty,         // int: \highlight 0, \cb 1, \chcbpat 2
+    TabLeadersProperty,             // QList<int>: the leader of each tab stop
+    RowWordsProperty,               // QByteArrayList: a table's row words, row by row
+    FieldIdProperty,                // int: the innermost field whose result the run is
+    RawBeforeProperty,              // QByteArray: written before the run (bookmarks, comments)
+    RawAfterProperty,               // QByteArray: written after the run
+    ListOverrideProperty,           // int: a list's \ls number in the file it came from
+    ListLevelProperty,              // int: a list's \ilvl in the file it came from
+    DeletedProperty,                // bool: deleted text of a tracked change
 };
+
+// The page size and margins the document gives, if it gives them.
+struct PageSetup {
+    int paperWidth = 12240, paperHeight = 15840;  // twips
+    int left = 1800, right = 1800, top = 1440, bottom = 1440;
+    bool landscape = false;
+};
+bool documentPageSetup(const QTextDocument &doc, PageSetup *setup);
 
 } // namespace rtf

@@ -10,12 +10,28 @@ inline constexpr char SectionsProperty[] = "wrenpadRtfSections";  // QByteArray:
 inline constexpr char FontsProperty[] = "wrenpadRtfFonts";        // QVariantList of {num, name, charset}
 inline constexpr char ColorsProperty[] = "wrenpadRtfColors";      // QVariantList of QColor (entry 0 auto)
 inline constexpr char PictSerialProperty[] = "wrenpadRtfPictSerial";
+inline constexpr char DocWordsProperty[] = "wrenpadRtfDocWords";      // QByteArray: \paperw...
+inline constexpr char FirstSectionProperty[] = "wrenpadRtfSection";   // QByteArray: first section's words
+inline constexpr char DocGroupsProperty[] = "wrenpadRtfDocGroups";    // QByteArray: \stylesheet, \revtbl
+// QVariantList {list table group, override table group, largest \listid, largest \ls}
+inline constexpr char ListTablesProperty[] = "wrenpadRtfListTables";
+// QVariantList of {instruction group, parent field id}; field ids count from 1
+inline constexpr char FieldsProperty[] = "wrenpadRtfFields";
 
 // The most columns a table takes, and the largest indent or cell width in twips (22 inches)
 // that reading keeps; a cell boundary may lie two of those from the table's left edge.
 inline constexpr int MaxTableColumns = 63;
 inline constexpr int MaxTwips = 31680;
 inline constexpr int MaxCellBoundary = 2 * MaxTwips;
+
+// Underline words, by the kind number the reader and the writer share; 0 is plain \\ul.
+inline constexpr const char *UnderlineWords[] = {
+    "ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+    "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"};
+// Tab leader words, by the leader number the reader and the writer share; 0 is none.
+inline constexpr const char *TabLeaderWords[] = {"", "tldot", "tlmdot", "tlhyph", "tlul", "tlth", "tleq"};
+// Background words, by the kind number the reader and the writer share.
+inline constexpr const char *BackgroundWords[] = {"highlight", "cb", "chcbpat"};
 
 // Pictures enter a document under names of this scheme, never a file or an address.
 inline constexpr char PictScheme[] = "wrenpad-pict";

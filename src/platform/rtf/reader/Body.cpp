@@ -1,6 +1,9 @@
 #include "Context.h"
 
+#include "RtfCodec.h"
+
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace rtf::reader {
@@ -16,6 +19,7 @@ bool Body::word(Kw kw, const Token &)
         // A section break ends the paragraph unless a paragraph mark just did.
         if (!m_pendingBreak)
             endParagraph(false);
+        m_ctx.record.sectionBreak();
         return true;
     case K_page:
         if (m_pendingBreak) {
@@ -32,6 +36,8 @@ bool Body::word(Kw kw, const Token &)
 bool Body::appendPlain(int codePage, QByteArrayView bytes)
 {
     // Straight into the run when nothing in the bytes needs a look of its own.
+    if (!m_inline.isEmpty())
+        return false;
     for (char c : bytes)
         if (uchar(c) < 0x20 && c != '\t')
             return false;
@@ -50,7 +56,7 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
 
 bool Body::appendFast(char16_t u)
 {
-    if (m_run.isEmpty() || m_pendingBreak || m_ctx.formats.id(m_ctx.g().chr) != m_runId
+    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || m_ctx.formats.id(m_ctx.g().chr) != m_runId
         || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para) != m_ctx.tables.depth())
         return false;
     m_run.append(QChar(u));
@@ -82,12 +88,58 @@ void Body::text(QStringView s)
     }
     ensureContext();
     markerPos = -1;
+    if (!m_inline.isEmpty())
+        placeInline(text);
+    if (text.isEmpty())
+        return;
     const int id = m_ctx.formats.id(m_ctx.g().chr);
     if (!m_run.isEmpty() && m_runId != id)
         flushRun();
     m_runId = id;
     m_run.append(text);
     m_blockHasContent = true;
+}
+
+// The kept groups go on the first character of the text, which becomes a run of its own.
+void Body::placeInline(QStringView &text)
+{
+    flushRun();
+    const qsizetype n = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1;
+    QTextCharFormat f = m_ctx.formats.format(m_ctx.g().chr);
+    f.setProperty(RawBeforeProperty, m_inline);
+    m_inline.clear();
+    m_ctx.cur.insertText(text.left(n).toString(), f);
+    m_blockHasContent = true;
+    text = text.mid(n);
+}
+
+// Kept groups with no character after them in the paragraph go after its last one, or, in an
+// empty paragraph, on a character of their own that is written as nothing else.
+void Body::inlineAtParagraphEnd()
+{
+    if (m_inline.isEmpty())
+        return;
+    flushRun();
+    QTextCharFormat f;
+    const QTextBlock block = m_ctx.cur.block();
+    if (m_ctx.cur.position() > block.position()) {
+        QTextCursor last(m_ctx.cur);
+        last.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+        const QByteArray before = last.charFormat().property(RawAfterProperty).toByteArray();
+        f.setProperty(RawAfterProperty, before + m_inline);
+        last.mergeCharFormat(f);
+    } else {
+        f = m_ctx.formats.format(m_ctx.g().chr);
+        f.setProperty(RawRtfProperty, m_inline);
+        m_ctx.cur.insertText(QString(QChar(0x200B)), f);
+        m_blockHasContent = true;
+    }
+    m_inline.clear();
+}
+
+QTextBlockFormat Body::formatOf(const ParaState &p) const
+{
+    return blockFormat(p, m_ctx.docTables.colors(), m_ctx.words);
 }
 
 void Body::flushRun()
@@ -102,6 +154,14 @@ void Body::insertSpecial(const QString &text, const QTextCharFormat &fmt)
 {
     flushRun();
     ensureContext();
+    if (!m_inline.isEmpty()) {
+        QTextCharFormat f = fmt;
+        f.setProperty(RawBeforeProperty, m_inline);
+        m_inline.clear();
+        m_ctx.cur.insertText(text, f);
+        m_blockHasContent = true;
+        return;
+    }
     m_ctx.cur.insertText(text, fmt);
     m_blockHasContent = true;
 }
@@ -134,12 +194,13 @@ void Body::ensureContext()
     if (m_pendingBreak) {
         flushRun();
         m_pendingBreak = false;
-        QTextBlockFormat bf = blockFormat(para);
+        QTextBlockFormat bf = formatOf(para);
         if (m_pageBreakNext)
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_pageBreakNext = false;
         m_blockPageBreak = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
         m_ctx.cur.insertBlock(bf, m_ctx.formats.format(m_ctx.g().chr));
+        m_ctx.record.paragraphMade(m_ctx.cur.block());
         m_blockState = para;
         m_blockHasContent = false;
         m_brokeAny = true;
@@ -155,8 +216,9 @@ void Body::startBlock()
 
 void Body::finishParagraphFormat(const ParaState &p)
 {
+    inlineAtParagraphEnd();
     if (!p.sameLook(m_blockState) || m_blockState.pagebb != p.pagebb) {
-        QTextBlockFormat bf = blockFormat(p);
+        QTextBlockFormat bf = formatOf(p);
         if (m_blockPageBreak)
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_ctx.cur.setBlockFormat(bf);
@@ -192,6 +254,8 @@ void Body::endParagraph(bool pageBreak)
 void Body::finish()
 {
     flushRun();
+    if (!m_pendingBreak)
+        inlineAtParagraphEnd();
     if (m_ctx.whole) {
         // The final paragraph mark of a document makes no empty paragraph.
         if (m_blockHasContent || !m_pendingBreak)

@@ -5,7 +5,9 @@
 #include "Keywords.h"
 #include "RtfTokenizer.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QTextBlockFormat>
 #include <QTextCharFormat>
 
 namespace rtf::reader {
@@ -26,6 +28,9 @@ public:
     void flushRun();
     // Makes the cursor ready for content of the current paragraph.
     void ensureContext();
+    // A group or word kept at this place in the text: written before the next character, or
+    // after the last one of the paragraph when none follows.
+    void keepInline(const QByteArray &raw) { m_inline.append(raw); }
     // Content that is not text of the run: a footnote mark, a picture.
     void insertSpecial(const QString &text, const QTextCharFormat &fmt);
     void endParagraph(bool pageBreak);
@@ -59,6 +64,11 @@ private:
     bool m_brokeAny = false;
     bool m_blockHasContent = false;
     ParaState m_blockState;
+    QByteArray m_inline;
+
+    void placeInline(QStringView &text);
+    void inlineAtParagraphEnd();
+    QTextBlockFormat formatOf(const ParaState &p) const;
 };
 
 } // namespace rtf::reader

@@ -3,7 +3,7 @@
 namespace rtf::reader {
 
 Context::Context(QByteArrayView bytes, QTextDocument *doc, QTextCursor cursor, bool whole)
-    : tok(bytes), doc(doc), cur(cursor), whole(whole), docTables(*this), formats(*this),
+    : tok(bytes), doc(doc), cur(cursor), whole(whole), record(*this), docTables(*this), formats(*this),
       text(*this), body(*this), tables(*this), lists(*this), pictures(*this), fields(*this),
       raw(*this)
 {
@@ -22,6 +22,31 @@ void Context::skipGroup()
         return;
     tok.skipGroup();
     groups.pop_back();
+}
+
+QByteArray Context::closedGroupBytes() const
+{
+    const qsizetype start = g().start, end = tok.position();
+    const QByteArrayView all = tok.bytes();
+    if (start < 0 || end > all.size() || end <= start || all[start] != '{')
+        return QByteArray();
+    return QByteArray(all.data() + start, end - start);
+}
+
+QByteArray Context::takeGroup()
+{
+    if (extraDepth > 0) {
+        skipGroup();  // beyond the depth limit there is no group of its own to keep
+        return QByteArray();
+    }
+    const qsizetype start = g().start;
+    const qsizetype end = tok.skipGroup();
+    const QByteArrayView all = tok.bytes();
+    QByteArray raw(all.data() + start, end - start);
+    groups.pop_back();
+    if (!RawGroups::closeGroup(raw))
+        return QByteArray();  // cut off where no closing brace can mend it: not kept
+    return raw;
 }
 
 } // namespace rtf::reader

@@ -2,10 +2,12 @@
 // What every part of the reader shares: the tokens, the group stack, the cursor it builds
 // through, and the parts themselves, each owning the state of its own destinations.
 #include "Body.h"
+#include "DocumentRecord.h"
 #include "DocumentTables.h"
 #include "Fields.h"
 #include "Formats.h"
 #include "GroupState.h"
+#include "KeptWords.h"
 #include "Lists.h"
 #include "Pictures.h"
 #include "RawGroups.h"
@@ -37,6 +39,10 @@ struct Context {
     bool outsideRoot() const { return groups.size() == 1; }
     // Drops the group just opened, up to its closing brace.
     void skipGroup();
+    // The same, returning the group's bytes; empty when they cannot be kept whole.
+    QByteArray takeGroup();
+    // The bytes of the group whose closing brace was just read.
+    QByteArray closedGroupBytes() const;
 
     Tokenizer tok;
     QTextDocument *doc;
@@ -49,6 +55,8 @@ struct Context {
     QTextBlockFormat tailFormat;
     QPointer<QTextList> tailList, headList;
 
+    WordPool words;
+    DocumentRecord record;
     DocumentTables docTables;
     CharFormats formats;
     TextInput text;

@@ -1,5 +1,6 @@
 #include "Context.h"
 
+#include "KeptWords.h"
 #include "RtfCodePages.h"
 #include "RtfInternal.h"
 
@@ -66,6 +67,12 @@ void DocumentTables::fontTableWord(Kw kw, const Token &t)
         // An explicit code page wins over the charset.
         if (p > 0)
             m_fontDef.codePage = p;
+        break;
+    case K_fontWord:
+        setWord(m_fontDef.words, t);
+        break;
+    case K_fontGroup:
+        m_fontDef.groups.append(m_ctx.takeGroup());
         break;
     case K_skipdest:
         m_ctx.skipGroup();
@@ -154,7 +161,7 @@ void DocumentTables::store(QTextDocument *doc) const
     QVariantList fonts;
     for (int num : m_fontOrder) {
         const FontDef &f = m_fonts.at(num);
-        fonts.append(QVariant(QVariantList{num, f.name, f.charset}));
+        fonts.append(QVariant(QVariantList{num, f.name, f.charset, f.words, f.groups}));
     }
     doc->setProperty(internal::FontsProperty, fonts);
     QVariantList colors;

@@ -3,6 +3,7 @@
 #include "Keywords.h"
 #include "RtfTokenizer.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QString>
 #include <QStringView>
@@ -18,6 +19,8 @@ struct FontDef {
     QString name;
     int charset = -1;
     int codePage = 0;
+    QByteArray words;   // family, pitch and bias
+    QByteArray groups;  // \panose and \falt
 };
 
 class DocumentTables {

@@ -1,5 +1,10 @@
 #include "Context.h"
 
+#include "RtfInternal.h"
+
+#include <QTextDocument>
+#include <QVariant>
+
 namespace rtf::reader {
 
 bool Fields::word(Kw kw, const Token &)
@@ -12,6 +17,7 @@ bool Fields::word(Kw kw, const Token &)
         return true;
     case K_fldinst:
         gr.dest = Dest::FieldInst;
+        gr.owns |= OwnsFieldInst;
         return true;
     case K_fldrslt:
         if (!m_fields.empty()) {
@@ -23,6 +29,9 @@ bool Fields::word(Kw kw, const Token &)
                 m_links.append(href);
                 gr.chr.link = int(m_links.size() - 1);
             }
+            // The result's runs carry the field, so that the instruction goes back around them.
+            if (!m_fields.back().instRaw.isEmpty())
+                gr.chr.field = fieldId(m_fields.back().instRaw, gr.chr.field);
         }
         return true;
     default:
@@ -42,6 +51,37 @@ void Fields::wordOutsideBody(Kw kw)
     } else if (kw == K_fldrslt) {
         gr.dest = Dest::Drop;
     }
+}
+
+int Fields::fieldId(const QByteArray &inst, int parent)
+{
+    const QVariant info(QVariantList{inst, parent});
+    if (m_base < 0) {
+        m_existing = m_ctx.doc->property(internal::FieldsProperty).toList();
+        m_base = int(m_existing.size());
+    }
+    // A paste of part of a field continues the same field where the document has it.
+    if (!m_ctx.whole) {
+        const qsizetype at = m_existing.indexOf(info);
+        if (at >= 0)
+            return int(at) + 1;
+    }
+    m_infos.append(info);
+    return m_base + int(m_infos.size());
+}
+
+void Fields::instructionClosed(const QByteArray &raw)
+{
+    if (!m_fields.empty() && raw.size() < (1 << 20))
+        m_fields.back().instRaw = raw;
+}
+
+void Fields::store(QTextDocument *doc) const
+{
+    if (m_infos.isEmpty())
+        return;
+    doc->setProperty(internal::FieldsProperty,
+                     doc->property(internal::FieldsProperty).toList() + m_infos);
 }
 
 void Fields::instructionText(QStringView s)

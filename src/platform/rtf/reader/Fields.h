@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+class QTextDocument;
 
 #include <vector>
 
@@ -24,16 +27,24 @@ public:
     void instructionText(QStringView s);
     // A \field group closed.
     void close();
+    // The \fldinst group closed: its bytes are what the writer writes back.
+    void instructionClosed(const QByteArray &raw);
+    void store(QTextDocument *doc) const;
     const QString &link(int id) const { return m_links[id]; }
     int linkCount() const { return int(m_links.size()); }
 
 private:
     struct State {
         QString inst;
+        QByteArray instRaw;
         qint64 resultMark = -1;  // characters shown when the result began
     };
     Context &m_ctx;
     std::vector<State> m_fields;
+    QVariantList m_infos;  // {instruction group, parent id} of each field with a result
+    int m_base = -1;       // fields the document had before this read
+    QVariantList m_existing;
+    int fieldId(const QByteArray &inst, int parent);
     QStringList m_links{QString()};
 };
 

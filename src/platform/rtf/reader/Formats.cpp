@@ -1,38 +1,65 @@
 #include "Context.h"
 
 #include "RtfCodec.h"
+#include "KeptWords.h"
 #include "RtfInternal.h"
+
+#include <algorithm>
 
 #include <QBrush>
 #include <QTextOption>
 
 namespace rtf::reader {
 
-bool charWord(CharState &c, Kw kw, const Token &t, int defaultFont)
+bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, WordPool &words)
 {
     const int p = t.param;
     const bool on = !t.hasParam || p != 0;
-    switch (kw) {
+    switch (k.id) {
     case K_f: c.font = p; return true;
     case K_plain: {
-        // A link's result stays a link through \plain.
-        const int link = c.link;
+        // A field's result stays a link and a field through \plain.
+        const int link = c.link, field = c.field;
         c = CharState();
         c.font = defaultFont;
         c.link = link;
+        c.field = field;
         return true;
     }
+    case K_keepChar: c.kept = words.add(c.kept, t); return true;
+    case K_expnd:
+        c.spacing = std::clamp(p, -2000, 2000) * 5;  // quarter points
+        c.kept = words.add(c.kept, t);
+        return true;
+    case K_expndtw:
+        c.spacing = std::clamp(p, -10000, 10000);
+        c.kept = words.add(c.kept, t);
+        return true;
+    case K_charscalex:
+        c.scale = std::clamp(p, 1, 600);
+        c.kept = words.add(c.kept, t);
+        return true;
+    case K_deleted:
+        c.deleted = on;
+        c.kept = words.add(c.kept, t);
+        return true;
     case K_b: c.bold = on; return true;
     case K_i: c.italic = on; return true;
-    case K_ul: c.underline = on; return true;
-    case K_ulnone: c.underline = 0; return true;
+    case K_ul:
+        c.underline = on;
+        c.ulKind = on ? k.symbol : 0;
+        return true;
+    case K_ulnone: c.underline = 0; c.ulKind = 0; return true;
     case K_strike: c.strike = on; return true;
     case K_super: c.valign = on ? 1 : 0; return true;
     case K_sub: c.valign = on ? 2 : 0; return true;
     case K_nosupersub: c.valign = 0; return true;
     case K_fs: c.fs = t.hasParam ? std::clamp(p, 2, 3276) : 24; return true;
     case K_cf: c.fg = std::max(0, p); return true;
-    case K_cb: case K_highlight: c.bg = std::max(0, p); return true;
+    case K_cb:
+        c.bg = std::max(0, p);
+        c.bgKind = k.symbol;
+        return true;
     case K_v: c.hidden = on; return true;
     case K_caps: c.caps = on ? 1 : (c.caps == 1 ? 0 : c.caps); return true;
     case K_scaps: c.caps = on ? 2 : (c.caps == 2 ? 0 : c.caps); return true;
@@ -48,13 +75,23 @@ bool charWord(CharState &c, Kw kw, const Token &t, int defaultFont)
     }
 }
 
-bool paraWord(Group &gr, Kw kw, const Token &t)
+bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words)
 {
     ParaState &pa = gr.para;
     const int p = t.param;
     const bool on = !t.hasParam || p != 0;
     constexpr int M = internal::MaxTwips;
-    switch (kw) {
+    switch (k.id) {
+    case K_keepPara: pa.kept = words.add(pa.kept, t); return true;
+    case K_tabLeader: pa.nextTabLeader = k.symbol; return true;
+    case K_paraShading:
+        pa.shading = std::clamp(p, 0, 10000);
+        pa.kept = words.add(pa.kept, t);
+        return true;
+    case K_paraPattern:
+        pa.pattern = std::max(0, p);
+        pa.kept = words.add(pa.kept, t);
+        return true;
     case K_pard:
         pa = ParaState();
         if (gr.shapeLevel >= 0) {
@@ -81,8 +118,8 @@ bool paraWord(Group &gr, Kw kw, const Token &t)
     case K_tqdec: pa.nextTabType = 3; return true;
     case K_tx: case K_tb:
         if (pa.tabs.size() < 64)
-            pa.tabs.push_back(TabStop{std::clamp(p, 0, M), pa.nextTabType});
-        pa.nextTabType = 0;
+            pa.tabs.push_back(TabStop{std::clamp(p, 0, M), pa.nextTabType, pa.nextTabLeader});
+        pa.nextTabType = pa.nextTabLeader = 0;
         return true;
     case K_rtlpar: pa.rtl = true; return true;
     case K_ltrpar: pa.rtl = false; return true;
@@ -102,7 +139,8 @@ bool paraWord(Group &gr, Kw kw, const Token &t)
     }
 }
 
-QTextBlockFormat blockFormat(const ParaState &p)
+QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colors,
+                             const WordPool &words)
 {
     QTextBlockFormat f;
     static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
@@ -134,7 +172,20 @@ QTextBlockFormat blockFormat(const ParaState &p)
             tabs.append(QTextOption::Tab(t.pos / 15.0, types[t.type],
                                          t.type == 3 ? QLatin1Char('.') : QChar()));
         f.setTabPositions(tabs);
+        QList<int> leaders;
+        for (const TabStop &t : p.tabs)
+            leaders.append(t.leader);
+        if (std::any_of(leaders.begin(), leaders.end(), [](int l) { return l != 0; }))
+            f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
     }
+    if (p.kept)
+        f.setProperty(KeptWordsProperty, words.words(p.kept));
+    // Shading: the pattern's background colour, else grey as deep as the percentage.
+    if (p.pattern > 0 && size_t(p.pattern) < colors.size() && colors[size_t(p.pattern)].isValid())
+        f.setBackground(colors[size_t(p.pattern)]);
+    else if (p.shading > 0)
+        f.setBackground(QColor::fromRgbF(1 - p.shading / 10000.0, 1 - p.shading / 10000.0,
+                                         1 - p.shading / 10000.0));
     if (p.rtl)
         f.setLayoutDirection(Qt::RightToLeft);
     if (p.pagebb)
@@ -183,6 +234,13 @@ CharState CharFormats::normalized(const CharState &s)
     n.valign = s.valign;
     n.link = s.link;
     n.caps = s.caps;
+    n.ulKind = s.underline ? s.ulKind : 0;
+    n.bgKind = s.bg ? s.bgKind : 0;
+    n.spacing = s.spacing;
+    n.scale = s.scale;
+    n.deleted = s.deleted != 0;
+    n.field = s.field;
+    n.kept = s.kept;
     const std::vector<QColor> &colors = m_ctx.docTables.colors();
     if (m_canonColorsFor != colors.size()) {
         m_canonColors.clear();
@@ -225,6 +283,31 @@ QTextCharFormat CharFormats::build(const CharState &s) const
     f.setFontWeight((db && s.abold >= 0 ? s.abold : s.bold) ? QFont::Bold : QFont::Normal);
     f.setFontItalic((db && s.aitalic >= 0 ? s.aitalic : s.italic) != 0);
     f.setFontUnderline(s.underline != 0);
+    if (s.underline && s.ulKind) {
+        // Qt draws the common kinds; double, thick and words-only show as single.
+        static const QTextCharFormat::UnderlineStyle looks[] = {
+            QTextCharFormat::SingleUnderline, QTextCharFormat::DotLine,
+            QTextCharFormat::DashUnderline, QTextCharFormat::DashDotLine,
+            QTextCharFormat::DashDotDotLine, QTextCharFormat::SingleUnderline,
+            QTextCharFormat::WaveUnderline, QTextCharFormat::DashUnderline,
+            QTextCharFormat::SingleUnderline, QTextCharFormat::DotLine,
+            QTextCharFormat::DashUnderline, QTextCharFormat::DashDotLine,
+            QTextCharFormat::DashDotDotLine, QTextCharFormat::DashUnderline,
+            QTextCharFormat::WaveUnderline, QTextCharFormat::SingleUnderline,
+            QTextCharFormat::WaveUnderline};
+        f.setUnderlineStyle(looks[std::clamp(s.ulKind, 0, int(std::size(looks)) - 1)]);
+        f.setProperty(UnderlineKindProperty, s.ulKind);
+    }
+    if (s.spacing) {
+        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        f.setFontLetterSpacing(s.spacing / 15.0);
+    }
+    if (s.scale && s.scale != 100)
+        f.setFontStretch(s.scale);
+    if (s.kept)
+        f.setProperty(KeptWordsProperty, m_ctx.words.words(s.kept));
+    if (s.field)
+        f.setProperty(FieldIdProperty, s.field);
     if (s.caps)
         f.setFontCapitalization(s.caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
     f.setFontStrikeOut(s.strike != 0);
@@ -240,15 +323,18 @@ QTextCharFormat CharFormats::build(const CharState &s) const
     const std::vector<QColor> &colors = m_ctx.docTables.colors();
     if (s.fg > 0 && s.fg < int(colors.size()) && colors[s.fg].isValid())
         f.setForeground(colors[s.fg]);
-    if (s.bg > 0 && s.bg < int(colors.size()) && colors[s.bg].isValid())
+    if (s.bg > 0 && s.bg < int(colors.size()) && colors[s.bg].isValid()) {
         f.setBackground(colors[s.bg]);
+        if (s.bgKind)
+            f.setProperty(BackgroundKindProperty, s.bgKind);
+    }
     if (s.link > 0 && s.link < m_ctx.fields.linkCount()) {
         f.setAnchor(true);
         f.setAnchorHref(m_ctx.fields.link(s.link));
     }
-    if (s.hidden) {
+    if (s.hidden || s.deleted) {
         // Kept in the text but drawn as nothing: a one-pixel transparent font.
-        f.setProperty(HiddenProperty, true);
+        f.setProperty(s.hidden ? HiddenProperty : DeletedProperty, true);
         if (f.hasProperty(QTextFormat::ForegroundBrush))
             f.setProperty(HiddenColorProperty, f.foreground());
         f.setForeground(QBrush(Qt::transparent));

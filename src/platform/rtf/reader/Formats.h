@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QRgb>
+#include <QColor>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -16,12 +17,15 @@ namespace rtf::reader {
 
 struct Context;
 
-// Character words (\b, \fs, \plain...) on a group's state; false for any other word.
-bool charWord(CharState &c, Kw kw, const Token &t, int defaultFont);
-// Paragraph words (\pard, \qc, \li, \tx...) on a group's state; false for any other word.
-bool paraWord(Group &gr, Kw kw, const Token &t);
+class WordPool;
 
-QTextBlockFormat blockFormat(const ParaState &p);
+// Character words (\b, \fs, \plain...) on a group's state; false for any other word.
+bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, WordPool &words);
+// Paragraph words (\pard, \qc, \li, \tx...) on a group's state; false for any other word.
+bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words);
+
+QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colors,
+                             const WordPool &words);
 
 // Character states map to distinct formats: states that look the same share one id, and so
 // one run.

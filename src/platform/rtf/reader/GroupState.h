@@ -17,14 +17,25 @@ struct CharState {
     // Double-byte runs (\dbch) take the associated \ab \ai \afs given while \dbch is on
     // (how LibreOffice writes East Asian formatting); -1: not given, the plain ones apply.
     int dbch = 0, abold = -1, aitalic = -1, afs = -1;
+    int ulKind = 0;     // which underline word (UnderlineWords)
+    int bgKind = 0;     // which background word (BackgroundWords)
+    int spacing = 0;    // extra space between characters, in twips
+    int scale = 0;      // horizontal scale in percent; 0: not given
+    int deleted = 0;    // deleted text of a tracked change: kept, not shown
+    int field = 0;      // the innermost field whose result this is, 0: none
+    int kept = 0;       // words kept for the writer, as an id of the word pool
     bool operator==(const CharState &o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 inline size_t qHash(const CharState &s, size_t seed = 0) { return qHashBits(&s, sizeof s, seed); }
 
 struct TabStop {
     int pos = 0;
-    int type = 0;  // 0 left, 1 right, 2 centre, 3 decimal
-    bool operator==(const TabStop &o) const { return pos == o.pos && type == o.type; }
+    int type = 0;    // 0 left, 1 right, 2 centre, 3 decimal
+    int leader = 0;  // 0 none, else the leader word (TabLeaderWords)
+    bool operator==(const TabStop &o) const
+    {
+        return pos == o.pos && type == o.type && leader == o.leader;
+    }
 };
 
 // Paragraph formatting; reset by \pard.
@@ -37,13 +48,17 @@ struct ParaState {
     int pnKind = 0;  // legacy numbering: 0 none, 1 bullet, 2 numbered
     int pnStyle = 0;
     int pnSerial = 0;
-    int nextTabType = 0;
+    int nextTabType = 0, nextTabLeader = 0;
     std::vector<TabStop> tabs;
+    int shading = 0;  // shading in hundredths of a percent
+    int pattern = 0;  // background colour index of the shading
+    int kept = 0;     // words kept for the writer, as an id of the word pool
     bool sameLook(const ParaState &o) const
     {
         return align == o.align && li == o.li && ri == o.ri && fi == o.fi && sb == o.sb
             && sa == o.sa && sl == o.sl && slmult == o.slmult && pagebb == o.pagebb
-            && rtl == o.rtl && tabs == o.tabs;
+            && rtl == o.rtl && tabs == o.tabs && shading == o.shading && pattern == o.pattern
+            && kept == o.kept;
     }
 };
 
@@ -54,8 +69,8 @@ enum class Dest : uint8_t {
 
 // What a group finishes when it closes.
 enum Owns : uint8_t {
-    OwnsNothing = 0, OwnsPict = 1, OwnsField = 2, OwnsListText = 4, OwnsPn = 16,
-    OwnsFontEntry = 32,
+    OwnsNothing = 0, OwnsPict = 1, OwnsField = 2, OwnsListText = 4, OwnsFieldInst = 8,
+    OwnsPn = 16, OwnsFontEntry = 32, OwnsListTable = 64, OwnsOverrideTable = 128,
 };
 
 struct Group {
@@ -72,6 +87,8 @@ struct Group {
     // (a text box's own \pard\itap0 must not end the table around it).
     bool shapeInst = false;
     int shapeLevel = -1;
+    uint8_t borderOwner = 0;  // whose border the border words describe (BorderOwner)
+    uint8_t borderSide = 0;
     qsizetype start = 0;
 };
 

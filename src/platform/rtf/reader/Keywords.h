@@ -31,7 +31,23 @@ enum Kw : int16_t {
     K_pict, K_shppict, K_pngblip, K_jpegblip, K_otherblip, K_picw, K_pich, K_picwgoal, K_pichgoal,
     K_picscalex, K_picscaley, K_field, K_fldinst, K_fldrslt, K_result,
     K_shp, K_shpinst, K_shptxt, K_shprslt,
+    // words kept for the writer, by what they belong to (Keyword::symbol holds a detail)
+    K_keepDoc, K_keepSect, K_sectd, K_keepPara, K_keepChar, K_keepRow, K_keepCell,
+    K_borderOf,   // opens a border: symbol says whose and which side
+    K_borderWord, // style, width or colour of the border opened last
+    K_tabLeader,  // symbol: the leader kind
+    K_paraShading, K_paraPattern, K_cellShading, K_cellPattern, K_cellVAlign,
+    K_trrh, K_trgaph, K_expnd, K_expndtw, K_charscalex, K_deleted,
+    K_docGroup,     // a document-level group kept whole (\stylesheet, \revtbl)
+    K_inlineGroup,  // a group kept at its place in the text (bookmarks, comments, index entries)
+    K_inlineWord,   // a word kept at its place in the text (\chatn)
+    K_fontWord,     // a font's family, pitch or bias, kept with its entry
+    K_fontGroup,    // a font's \panose or \falt, kept with its entry
 };
+
+// What K_borderOf opens a border of (Keyword::symbol / 16) and which side (symbol % 16).
+enum BorderOwner : char16_t { BorderPara = 0, BorderCell = 1, BorderRow = 2, BorderSect = 3, BorderChar = 4 };
+enum BorderSide : char16_t { SideTop = 0, SideBottom = 1, SideLeft = 2, SideRight = 3, SideOther = 4 };
 
 // What a word does with its parameter.
 enum class KwKind : uint8_t {

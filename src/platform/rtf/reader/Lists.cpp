@@ -1,6 +1,10 @@
 #include "Context.h"
 
+#include "RtfCodec.h"
+#include "RtfInternal.h"
+
 #include <QTextBlock>
+#include <QVariant>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -13,9 +17,11 @@ bool Lists::word(Kw kw, const Token &)
     switch (kw) {
     case K_listtable:
         gr.dest = Dest::ListTable;
+        gr.owns |= OwnsListTable;
         return true;
     case K_listoverridetable:
         gr.dest = Dest::ListOverrideTable;
+        gr.owns |= OwnsOverrideTable;
         return true;
     case K_pn:
         gr.dest = Dest::Pn;
@@ -52,6 +58,7 @@ void Lists::listTableWord(Kw kw, const Token &t)
     case K_listid:
         if (!m_defs.empty())
             m_defs.back().id = p;
+        m_maxListId = std::max(m_maxListId, p);
         break;
     case K_skipdest:
         m_ctx.skipGroup();
@@ -71,6 +78,7 @@ void Lists::overrideTableWord(Kw kw, const Token &t)
     case K_ls:
         if (m_overrides.count(-1))
             m_overrides[t.param] = m_overrides[-1];
+        m_maxLs = std::max(m_maxLs, t.param);
         break;
     case K_listoverride:
         m_overrides.erase(-1);
@@ -97,6 +105,21 @@ void Lists::pnWord(Kw kw, const Token &)
     case K_skipdest: m_ctx.skipGroup(); break;
     default: break;
     }
+}
+
+void Lists::keepTable(const QByteArray &raw, bool overrides)
+{
+    if (!m_ctx.whole)
+        return;
+    (overrides ? m_rawOverrides : m_rawTable) = raw;
+}
+
+void Lists::store(QTextDocument *doc) const
+{
+    if (m_rawTable.isEmpty())
+        return;
+    doc->setProperty(internal::ListTablesProperty,
+                     QVariantList{m_rawTable, m_rawOverrides, m_maxListId, m_maxLs});
 }
 
 void Lists::closePn(const ParaState &inner, ParaState &outer) const
@@ -168,6 +191,11 @@ QTextList *Lists::listFor(const ParaState &p)
         const LevelDef ld = lvl < int(def->levels.size()) ? def->levels[size_t(lvl)] : LevelDef();
         QTextListFormat lf;
         lf.setStyle(styleForNfc(ld.nfc));
+        if (m_ctx.whole && !m_rawTable.isEmpty()) {
+            // Written back as the same numbers, so they refer to the kept definitions.
+            lf.setProperty(ListOverrideProperty, p.ls);
+            lf.setProperty(ListLevelProperty, lvl);
+        }
         lf.setIndent(ld.li > 0 ? std::clamp((ld.li + 360) / 720, 1, 9) : lvl + 1);
         // A paste continues the list it lands in when that list looks the same.
         if (!m_ctx.whole) {

@@ -5,9 +5,12 @@
 #include "Keywords.h"
 #include "RtfTokenizer.h"
 
+#include <QByteArray>
+
 #include <unordered_map>
 #include <vector>
 
+class QTextDocument;
 class QTextList;
 
 namespace rtf::reader {
@@ -23,6 +26,9 @@ public:
     void listTableWord(Kw kw, const Token &t);
     void overrideTableWord(Kw kw, const Token &t);
     void pnWord(Kw kw, const Token &t);
+    // The list table or the override table closed: kept whole for the writer.
+    void keepTable(const QByteArray &raw, bool overrides);
+    void store(QTextDocument *doc) const;
     // A \pn group closed: its numbering belongs to the paragraph around it.
     void closePn(const ParaState &inner, ParaState &outer) const;
     // Number text: where it starts and ends, so that a real list can take it out again.
@@ -59,6 +65,8 @@ private:
     int m_pnListSerial = -1;
     int m_lastBlockPn = -1;
     int m_textStart = -1, m_textEnd = -1, m_textBlock = -1;
+    QByteArray m_rawTable, m_rawOverrides;
+    int m_maxListId = 0, m_maxLs = 0;
 };
 
 } // namespace rtf::reader

@@ -1,6 +1,7 @@
 #include "Context.h"
 
 #include "RtfCodec.h"
+#include "KeptWords.h"
 #include "RtfInternal.h"
 
 #include <QTextDocument>
@@ -8,7 +9,7 @@
 
 namespace rtf::reader {
 
-bool RawGroups::word(Kw kw, const Token &)
+bool RawGroups::word(Kw kw, const Token &t)
 {
     Group &gr = m_ctx.g();
     switch (kw) {
@@ -62,6 +63,18 @@ bool RawGroups::word(Kw kw, const Token &)
         else
             m_ctx.skipGroup();
         return true;
+    case K_inlineGroup: {
+        // Bookmarks, comments and index entries stay at their place in the text.
+        const bool body = gr.dest == Dest::Body;
+        const QByteArray raw = m_ctx.takeGroup();
+        if (body && !raw.isEmpty())
+            m_ctx.body.keepInline(raw);
+        return true;
+    }
+    case K_inlineWord:
+        if (gr.dest == Dest::Body)
+            m_ctx.body.keepInline(wordText(t) + ' ');
+        return true;
     case K_chftn:
         if (gr.dest == Dest::Body) {
             Body &body = m_ctx.body;
@@ -106,17 +119,9 @@ bool RawGroups::closeGroup(QByteArray &raw)
 
 void RawGroups::keep(QByteArray *target)
 {
-    if (m_ctx.extraDepth > 0) {
-        m_ctx.skipGroup();  // beyond the depth limit there is no group of its own to keep
+    const QByteArray raw = m_ctx.takeGroup();
+    if (raw.isEmpty())
         return;
-    }
-    const qsizetype start = m_ctx.g().start;
-    const qsizetype end = m_ctx.tok.skipGroup();
-    const QByteArrayView all = m_ctx.tok.bytes();
-    QByteArray raw(all.data() + start, end - start);
-    m_ctx.groups.pop_back();
-    if (!closeGroup(raw))
-        return;  // cut off where no closing brace can mend it: not kept
     m_kept = true;
     if (target) {
         target->append(raw);

@@ -98,10 +98,13 @@ Status Reader::run()
     if (!c.whole)
         endPaste(c);
     c.tables.setLevel(0);
-    if (c.whole && c.raw.kept()) {
+    if (c.whole) {
         c.raw.store(c.doc);
         c.docTables.store(c.doc);
+        c.record.store(c.doc);
+        c.lists.store(c.doc);
     }
+    c.fields.store(c.doc);
     c.cur.endEditBlock();
     if (open > 0)
         status.repairs << QStringLiteral("%1 group(s) left open at the end were closed").arg(open);
@@ -155,6 +158,10 @@ void Reader::closeGroup()
     }
     if (owns & OwnsPn)
         c.lists.closePn(gr.para, c.groups[c.groups.size() - 2].para);
+    if (owns & OwnsFieldInst)
+        c.fields.instructionClosed(c.closedGroupBytes());
+    if (owns & (OwnsListTable | OwnsOverrideTable))
+        c.lists.keepTable(c.closedGroupBytes(), owns & OwnsOverrideTable);
     if (owns & OwnsField)
         c.fields.close();
     if (c.groups.size() == 2)
@@ -219,8 +226,12 @@ void Reader::word(const Token &t, bool first)
     }
     // Words that act in every destination the body's state reaches.
     Group &gr = c.g();
-    if (c.docTables.word(kw, t) || c.text.word(kw, t) || c.raw.word(kw, t)
-        || charWord(gr.chr, kw, t, c.docTables.defaultFont()) || paraWord(gr, kw, t)
+    if (kw == K_borderOf || kw == K_borderWord) {
+        borderWord(*k, t);
+        return;
+    }
+    if (c.docTables.word(kw, t) || c.text.word(kw, t) || c.raw.word(kw, t) || c.record.word(kw, t)
+        || charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words) || paraWord(gr, *k, t, c.words)
         || c.tables.definitionWord(kw, t))
         return;
     // Words that act on the body only.
@@ -236,6 +247,32 @@ void Reader::word(const Token &t, bool first)
         || c.pictures.word(kw, t))
         return;
     c.fields.word(kw, t);
+}
+
+// Border words describe the border opened last: a paragraph's, a cell's, a row's, a
+// section's or a run's.
+void Reader::borderWord(const Keyword &k, const Token &t)
+{
+    Group &gr = m_ctx.g();
+    if (k.id == K_borderOf) {
+        gr.borderOwner = uint8_t(k.symbol / 16);
+        gr.borderSide = uint8_t(k.symbol % 16);
+    }
+    switch (gr.borderOwner) {
+    case BorderCell: case BorderRow:
+        if (gr.shapeLevel < 0)
+            m_ctx.tables.borderWord(k, t);
+        break;
+    case BorderSect:
+        m_ctx.record.sectionWord(t);
+        break;
+    case BorderChar:
+        gr.chr.kept = m_ctx.words.add(gr.chr.kept, t, false);
+        break;
+    default:
+        gr.para.kept = m_ctx.words.add(gr.para.kept, t, false);
+        break;
+    }
 }
 
 } // namespace rtf::reader

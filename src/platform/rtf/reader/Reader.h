@@ -16,6 +16,7 @@ public:
 private:
     void word(const Token &t, bool first);
     void symbol(char c);
+    void borderWord(const Keyword &k, const Token &t);
     void openGroup(const Token &t);
     void closeGroup();
 

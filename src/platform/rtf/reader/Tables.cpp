@@ -1,6 +1,7 @@
 #include "Context.h"
 
 #include "RtfCodec.h"
+#include "KeptWords.h"
 #include "RtfInternal.h"
 
 #include <QTextTable>
@@ -10,7 +11,8 @@ namespace rtf::reader {
 using internal::MaxTableColumns;
 
 Tables::Tables(Context &ctx)
-    : m_ctx(ctx), m_rowDefs(MaxTableDepth + 1), m_rowMerges(MaxTableDepth + 1)
+    : m_ctx(ctx), m_rowDefs(MaxTableDepth + 1), m_rowMerges(MaxTableDepth + 1),
+      m_rowExtras(MaxTableDepth + 1)
 {
 }
 
@@ -36,6 +38,27 @@ bool Tables::definitionWord(Kw kw, const Token &t)
         if (m_ctx.g().shapeLevel >= 0)
             return true;
         break;
+    case K_keepRow: case K_trgaph: case K_trrh:
+        setWord(m_rowExtras[size_t(definitionLevel())].rowWords, t);
+        return true;
+    case K_keepCell:
+        setWord(m_cellWords, t);
+        return true;
+    case K_cellPattern:
+        m_cellLook.pattern = std::max(0, t.param);
+        m_cellLook.any = true;
+        setWord(m_cellWords, t);
+        return true;
+    case K_cellShading:
+        m_cellLook.shading = std::clamp(t.param, 0, 10000);
+        m_cellLook.any = true;
+        setWord(m_cellWords, t);
+        return true;
+    case K_cellVAlign:
+        m_cellLook.valign = t.name == "clvertalc" ? 1 : t.name == "clvertalb" ? 2 : 0;
+        m_cellLook.any = true;
+        setWord(m_cellWords, t);
+        return true;
     case K_clmgf: m_cellMerge |= MergeFirst; return true;
     case K_clmrg: m_cellMerge |= MergeInto; return true;
     case K_clvmgf: m_cellMerge |= VMergeFirst; return true;
@@ -43,10 +66,14 @@ bool Tables::definitionWord(Kw kw, const Token &t)
     default: return false;
     }
     const int level = definitionLevel();
+    RowExtras &extras = m_rowExtras[size_t(level)];
     if (kw == K_trowd) {
         m_rowDefs[level].clear();
         m_rowMerges[level].clear();
         m_cellMerge = 0;
+        extras = RowExtras();
+        m_cellWords.clear();
+        m_cellLook = CellLook();
         return true;
     }
     auto &def = m_rowDefs[level];
@@ -55,9 +82,112 @@ bool Tables::definitionWord(Kw kw, const Token &t)
         def.push_back(std::clamp(t.param, 0, internal::MaxCellBoundary));
         merges.resize(def.size() - 1);
         merges.push_back(m_cellMerge);
+        extras.cellWords.resize(def.size() - 1);
+        extras.cellWords.push_back(m_cellWords);
+        extras.looks.resize(def.size() - 1);
+        extras.looks.push_back(m_cellLook);
     }
     m_cellMerge = 0;
+    m_cellWords.clear();
+    m_cellLook = CellLook();
     return true;
+}
+
+void Tables::borderWord(const Keyword &k, const Token &t)
+{
+    const Group &gr = m_ctx.g();
+    const bool cell = gr.borderOwner == BorderCell;
+    // Border words repeat by design (\clbrdrt\brdrs\clbrdrb\brdrs): they are kept in order.
+    if (cell)
+        m_cellWords.append(wordText(t));
+    else
+        m_rowExtras[size_t(definitionLevel())].rowWords.append(wordText(t));
+    if (!cell || gr.borderSide > SideRight)
+        return;
+    Border &b = m_cellLook.sides[gr.borderSide];
+    m_cellLook.any = true;
+    if (k.id == K_borderOf)
+        b = Border{4, 0, 0};  // a side named with no style yet is a single line
+    else if (k.symbol >= 3)
+        b.style = k.symbol;
+    else if (k.symbol == 1)
+        b.width = std::clamp(t.param, 0, 1000);
+    else if (k.symbol == 2)
+        b.color = std::max(0, t.param);
+}
+
+void Tables::applyLook(QTextTableCellFormat &cf, const CellLook &look) const
+{
+    const std::vector<QColor> &colors = m_ctx.docTables.colors();
+    auto color = [&](int i, QColor fallback) {
+        return i > 0 && size_t(i) < colors.size() && colors[size_t(i)].isValid() ? colors[size_t(i)] : fallback;
+    };
+    static const QTextFrameFormat::BorderStyle styles[] = {
+        QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_None,
+        QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_None,
+        QTextFrameFormat::BorderStyle_Solid, QTextFrameFormat::BorderStyle_Double,
+        QTextFrameFormat::BorderStyle_Dotted, QTextFrameFormat::BorderStyle_Dashed};
+    for (int side = 0; side < 4; ++side) {
+        const Border &b = look.sides[side];
+        if (!b.style)
+            continue;
+        // Black lines of their own width; a hairline is still one pixel.
+        const double width = b.style == 3 ? 0.0 : std::max(1.0, b.width / 15.0);
+        const QBrush brush(color(b.color, Qt::black));
+        const QTextFrameFormat::BorderStyle style = styles[std::clamp(b.style, 0, 7)];
+        switch (side) {
+        case SideTop: cf.setTopBorder(width); cf.setTopBorderBrush(brush); cf.setTopBorderStyle(style); break;
+        case SideBottom: cf.setBottomBorder(width); cf.setBottomBorderBrush(brush); cf.setBottomBorderStyle(style); break;
+        case SideLeft: cf.setLeftBorder(width); cf.setLeftBorderBrush(brush); cf.setLeftBorderStyle(style); break;
+        default: cf.setRightBorder(width); cf.setRightBorderBrush(brush); cf.setRightBorderStyle(style); break;
+        }
+    }
+    if (look.pattern > 0)
+        cf.setBackground(color(look.pattern, Qt::white));
+    else if (look.shading > 0)
+        cf.setBackground(QColor::fromRgbF(1 - look.shading / 10000.0, 1 - look.shading / 10000.0,
+                                          1 - look.shading / 10000.0));
+    if (look.valign == 1)
+        cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    else if (look.valign == 2)
+        cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+}
+
+// The row's words go on the table, each cell's words and look on the cell.
+void Tables::applyRowExtras(Ctx &ctx, int level)
+{
+    const RowExtras &extras = m_rowExtras[size_t(std::clamp(level, 1, MaxTableDepth))];
+    QTextTable *t = ctx.table;
+    if (!extras.rowWords.isEmpty()) {
+        if (ctx.rowWords.size() <= size_t(ctx.row))
+            ctx.rowWords.resize(size_t(ctx.row) + 1);
+        ctx.rowWords[size_t(ctx.row)] = extras.rowWords;
+    }
+    bool borders = false;
+    for (size_t k = 0; k < extras.cellWords.size(); ++k) {
+        const CellLook &look = extras.looks[k];
+        if (extras.cellWords[k].isEmpty() && !look.any)
+            continue;
+        const int col = cellColumn(ctx, int(k));
+        if (ctx.row >= t->rows() || col >= t->columns())
+            break;
+        QTextTableCell cell = t->cellAt(ctx.row, col);
+        if (cell.row() != ctx.row || cell.column() != col)
+            continue;  // covered by a cell merged from above
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        if (!extras.cellWords[k].isEmpty())
+            cf.setProperty(KeptWordsProperty, extras.cellWords[k]);
+        applyLook(cf, look);
+        for (const Border &b : look.sides)
+            borders = borders || b.style != 0;
+        cell.setFormat(cf);
+    }
+    // Cells that draw their own borders take the place of the table's grey grid.
+    if (borders && t->format().border() > 0) {
+        QTextTableFormat tf = t->format();
+        tf.setBorder(0);
+        t->setFormat(tf);
+    }
 }
 
 bool Tables::markWord(Kw kw, const Token &)
@@ -104,6 +234,12 @@ void Tables::setLevel(int level)
         if (t->rows() > m_tables.back().usedRows)
             t->removeRows(m_tables.back().usedRows, t->rows() - m_tables.back().usedRows);
         applyMerges(m_tables.back());
+        if (!m_tables.back().rowWords.empty()) {
+            QTextTableFormat tf = t->format();
+            QByteArrayList rows(m_tables.back().rowWords.begin(), m_tables.back().rowWords.end());
+            tf.setProperty(RowWordsProperty, QVariant::fromValue(rows));
+            t->setFormat(tf);
+        }
         m_tables.pop_back();
         m_ctx.cur = t->lastCursorPosition();
         m_ctx.cur.movePosition(QTextCursor::NextBlock);
@@ -306,6 +442,8 @@ void Tables::endRow(int level)
         setLevel(depth() - 1);
     Ctx &ctx = m_tables[size_t(level - 1)];
     applyWidths(ctx, level);
+    if (ctx.row < ctx.table->rows())
+        applyRowExtras(ctx, level);
     if (ctx.merges.size() <= size_t(ctx.row))
         ctx.merges.resize(size_t(ctx.row) + 1);
     const auto &cellFlags = m_rowMerges[size_t(std::clamp(level, 1, MaxTableDepth))];

@@ -5,6 +5,9 @@
 #include "Keywords.h"
 #include "RtfTokenizer.h"
 
+#include <QByteArray>
+#include <QTextTableCellFormat>
+
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +29,8 @@ public:
     bool definitionWord(Kw kw, const Token &t);
     // \cell, \row and their nested forms, and \nesttableprops, in the body.
     bool markWord(Kw kw, const Token &t);
+    // A word of a row's or a cell's border (the group's border owner says whose).
+    void borderWord(const Keyword &k, const Token &t);
 
     // The table level of a paragraph with this state.
     static int level(const ParaState &p);
@@ -47,7 +52,30 @@ private:
         // than a column of another row spans columns. Empty: cells take columns in order.
         std::vector<int> grid;
         std::vector<int> cellStart, cellEnd;  // the columns of the current row's cells
+        std::vector<QByteArray> rowWords;  // per row; set on the table when it ends
     };
+
+    // A side of a cell's border as the row definition gives it.
+    struct Border {
+        int style = 0;   // 0 not given, 3 none, 4 solid, 5 double, 6 dotted, 7 dashed
+        int width = 0;   // twips
+        int color = 0;
+    };
+    // What a cell shows of its definition: borders, shading, vertical alignment.
+    struct CellLook {
+        Border sides[4];
+        int pattern = 0, shading = 0;
+        int valign = -1;  // 0 top, 1 centre, 2 bottom
+        bool any = false;
+    };
+    // The row definition beyond the cell boundaries, for each nesting level.
+    struct RowExtras {
+        QByteArray rowWords;
+        std::vector<QByteArray> cellWords;  // per cell
+        std::vector<CellLook> looks;        // per cell
+    };
+    void applyRowExtras(Ctx &ctx, int level);
+    void applyLook(QTextTableCellFormat &cf, const CellLook &look) const;
 
     void endCell(int level);
     void endRow(int level);
@@ -62,6 +90,9 @@ private:
     std::vector<std::vector<int>> m_rowDefs;
     std::vector<std::vector<uint8_t>> m_rowMerges;
     uint8_t m_cellMerge = 0;  // merge words seen before the next \cellx
+    std::vector<RowExtras> m_rowExtras;
+    QByteArray m_cellWords;  // words of the cell whose \cellx is still to come
+    CellLook m_cellLook;
 };
 
 } // namespace rtf::reader

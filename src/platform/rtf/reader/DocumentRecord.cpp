@@ -1,0 +1,80 @@
+#include "Context.h"
+
+#include "KeptWords.h"
+#include "RtfInternal.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace rtf::reader {
+
+bool DocumentRecord::word(Kw kw, const Token &t)
+{
+    switch (kw) {
+    case K_keepDoc:
+        setWord(m_docWords, t);
+        return true;
+    case K_sectd:
+        currentSection().clear();
+        return true;
+    case K_keepSect:
+        sectionWord(t);
+        return true;
+    case K_docGroup:
+        if (m_ctx.whole) {
+            m_groups.append(m_ctx.takeGroup());
+            m_groups.append('\n');
+        } else {
+            m_ctx.skipGroup();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DocumentRecord::sectionWord(const Token &t)
+{
+    // Border words repeat by design (\pgbrdrt\brdrs\pgbrdrb\brdrs): they are kept in order.
+    if (m_ctx.g().borderOwner == BorderSect && t.name.startsWith("brdr"))
+        currentSection().append(wordText(t));
+    else
+        setWord(currentSection(), t);
+}
+
+void DocumentRecord::sectionBreak()
+{
+    if (!m_ctx.whole)
+        return;
+    // A section takes the words of the one before until \sectd resets them.
+    const QByteArray carried = currentSection();
+    m_sections.push_back(Section{QTextBlock(), carried});
+    m_breakPending = true;
+}
+
+void DocumentRecord::paragraphMade(const QTextBlock &block)
+{
+    if (!m_breakPending)
+        return;
+    m_breakPending = false;
+    m_sections.back().start = block;
+}
+
+void DocumentRecord::store(QTextDocument *doc) const
+{
+    if (!m_docWords.isEmpty())
+        doc->setProperty(internal::DocWordsProperty, m_docWords);
+    if (!m_first.isEmpty())
+        doc->setProperty(internal::FirstSectionProperty, m_first);
+    if (!m_groups.isEmpty())
+        doc->setProperty(internal::DocGroupsProperty, m_groups);
+    for (const Section &s : m_sections) {
+        if (!s.start.isValid())
+            continue;  // a break at the very end starts nothing
+        QTextBlockFormat f;
+        f.setProperty(SectionProperty, s.words);
+        QTextCursor(s.start).mergeBlockFormat(f);
+    }
+}
+
+} // namespace rtf::reader

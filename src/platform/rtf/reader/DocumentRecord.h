@@ -1,0 +1,45 @@
+#pragma once
+// What the document as a whole keeps for the writer: its formatting words, its sections with
+// the paragraphs they start at, and the groups kept whole (style sheet, revision table).
+#include "Keywords.h"
+#include "RtfTokenizer.h"
+
+#include <QByteArray>
+#include <QTextBlock>
+
+#include <vector>
+
+class QTextDocument;
+
+namespace rtf::reader {
+
+struct Context;
+
+class DocumentRecord {
+public:
+    explicit DocumentRecord(Context &ctx) : m_ctx(ctx) {}
+
+    // Document and section words, and the groups kept whole.
+    bool word(Kw kw, const Token &t);
+    // A border word of a section border.
+    void sectionWord(const Token &t);
+    // \sect: the next paragraph starts a section.
+    void sectionBreak();
+    // A paragraph was made: the first after a section break starts the section.
+    void paragraphMade(const QTextBlock &block);
+    void store(QTextDocument *doc) const;
+
+private:
+    struct Section {
+        QTextBlock start;
+        QByteArray words;
+    };
+    QByteArray &currentSection() { return m_sections.empty() ? m_first : m_sections.back().words; }
+
+    Context &m_ctx;
+    QByteArray m_docWords, m_first, m_groups;
+    std::vector<Section> m_sections;
+    bool m_breakPending = false;
+};
+
+} // namespace rtf::reader

@@ -1,0 +1,54 @@
+#include "KeptWords.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace rtf::reader {
+
+QByteArray wordText(const Token &t)
+{
+    QByteArray w;
+    w.reserve(t.name.size() + 13);
+    w.append('\\').append(t.name.data(), t.name.size());
+    if (t.hasParam) {
+        char buf[16];
+        const char *end = std::to_chars(buf, buf + sizeof buf, t.param).ptr;
+        w.append(buf, end - buf);
+    }
+    return w;
+}
+
+void setWord(QByteArray &words, const Token &t)
+{
+    // The list holds each name once: a later \lang1031 replaces \lang1033.
+    const QByteArray name = '\\' + QByteArray(t.name.data(), t.name.size());
+    for (qsizetype at = words.indexOf(name); at >= 0; at = words.indexOf(name, at + 1)) {
+        const qsizetype after = at + name.size();
+        if (after < words.size() && (std::isalpha(uchar(words[after]))))
+            continue;  // a longer word that begins the same
+        qsizetype end = after;
+        while (end < words.size() && words[end] != '\\')
+            ++end;
+        words.remove(at, end - at);
+        break;
+    }
+    words.append(wordText(t));
+}
+
+int WordPool::add(int id, const Token &t, bool replace)
+{
+    QByteArray words = m_words[size_t(id)];
+    if (replace)
+        setWord(words, t);
+    else
+        words.append(wordText(t));
+    auto it = m_ids.constFind(words);
+    if (it != m_ids.constEnd())
+        return *it;
+    const int next = int(m_words.size());
+    m_words.push_back(words);
+    m_ids.insert(words, next);
+    return next;
+}
+
+} // namespace rtf::reader
