@@ -1,0 +1,119 @@
+#include "RtfPlainText.h"
+
+#include "RtfCodec.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace rtf {
+namespace {
+
+QString bullet(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListCircle: return QStringLiteral("\u25e6");
+    case QTextListFormat::ListSquare: return QStringLiteral("\u25aa");
+    default: return QStringLiteral("\u2022");
+    }
+}
+
+QString runsText(const QTextBlock &block)
+{
+    QString text;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fr = it.fragment();
+        if (fr.charFormat().property(HiddenProperty).toBool())
+            continue;
+        text += fr.text();
+    }
+    text.remove(QChar::ObjectReplacementCharacter);  // pictures
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+QString blockText(const QTextBlock &block)
+{
+    const QString text = runsText(block);
+    const QTextList *list = block.textList();
+    if (!list)
+        return text;
+    // itemText gives a bullet style only its number suffix: ".".
+    const QTextListFormat::Style style = list->format().style();
+    const bool bulleted = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+                          || style == QTextListFormat::ListSquare;
+    const QString label = bulleted ? bullet(style) : list->itemText(block);
+    return QString(4 * qMax(1, list->format().indent()), QLatin1Char(' ')) + label
+           + QLatin1Char(' ') + text;
+}
+
+void appendFrame(const QTextFrame *frame, QStringList &lines);
+
+// A cell's content on one line: its paragraphs, and the cells of tables nested in it, joined by
+// spaces, so that the row keeps one line and its tabs keep their columns.
+QString cellText(const QTextTableCell &cell)
+{
+    QStringList parts;
+    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame *f = it.currentFrame()) {
+            QStringList nested;
+            appendFrame(f, nested);
+            for (const QString &line : std::as_const(nested))
+                parts << QString(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
+        } else {
+            parts << blockText(it.currentBlock());
+        }
+    }
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+void appendTable(const QTextTable *table, QStringList &lines)
+{
+    for (int r = 0; r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            // A merged cell is written once, at its first row and column.
+            if (cell.row() == r && cell.column() == c)
+                cells << cellText(cell);
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+}
+
+void appendFrame(const QTextFrame *frame, QStringList &lines)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        // A frame cannot come first: a table that opens a document follows an empty paragraph of
+        // Qt's own, which no reader sees.
+        if (it == frame->begin() && !it.currentFrame() && it.currentBlock().length() == 1) {
+            auto next = it;
+            if (!(++next).atEnd() && qobject_cast<const QTextTable *>(next.currentFrame()))
+                continue;
+        }
+        if (const QTextFrame *child = it.currentFrame()) {
+            if (const auto *table = qobject_cast<const QTextTable *>(child))
+                appendTable(table, lines);
+            else
+                appendFrame(child, lines);
+        } else {
+            lines << blockText(it.currentBlock());
+        }
+    }
+}
+
+} // namespace
+
+QString plainText(const QTextDocument &doc)
+{
+    QStringList lines;
+    appendFrame(doc.rootFrame(), lines);
+    // Empty paragraphs at the end show nothing; after a closing table Qt always has one.
+    while (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace rtf
