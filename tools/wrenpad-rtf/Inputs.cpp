@@ -38,6 +38,12 @@ QString readInput(const QString &path, QByteArray *bytes)
 
 QString loadDocument(const QByteArray &bytes, InputKind kind, QTextDocument *doc)
 {
+    // Text that names no size is 12 point, as in RTF, rather than the platform's small UI font.
+    if (kind != InputKind::Rtf) {
+        QFont font = doc->defaultFont();
+        font.setPointSize(12);
+        doc->setDefaultFont(font);
+    }
     switch (kind) {
     case InputKind::Rtf: {
         const rtf::Status status = rtf::readDocument(bytes, doc);

@@ -87,8 +87,6 @@ QString check(const Options &o)
     }
     if (!o.directory.isEmpty() && o.inputs.contains(QStringLiteral("-")))
         return QStringLiteral("standard input has no name to write beside; use -o");
-    if (o.inputs.count(QStringLiteral("-")) > 1)
-        return QStringLiteral("standard input can be read once");
     return QString();
 }
 

@@ -75,9 +75,9 @@ void appendTable(const QTextTable *table, QStringList &lines)
         QStringList cells;
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
-            // A merged cell is written once, at its first row and column.
-            if (cell.row() == r && cell.column() == c)
-                cells << cellText(cell);
+            // A merged cell's text comes once, at its first row and column; the places it covers
+            // stay as empty fields, so that every row keeps the table's columns.
+            cells << (cell.row() == r && cell.column() == c ? cellText(cell) : QString());
         }
         lines << cells.join(QLatin1Char('\t'));
     }
