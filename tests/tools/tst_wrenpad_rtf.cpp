@@ -126,6 +126,7 @@ private slots:
     void standardInputAndOutput();
     void outputFileAndFolder();
     void batchWithOneBadFileConvertsTheOthers();
+    void batchShowsProgressOnlyOnATerminal();
     void failures_data();
     void failures();
     void helpAndVersion();
@@ -394,6 +395,28 @@ void tst_WrenpadRtf::batchWithOneBadFileConvertsTheOthers()
     QCOMPARE(readFile(dir.filePath("out/a.txt")), QByteArray("alpha\n"));
     QCOMPARE(readFile(dir.filePath("out/c.txt")), QByteArray("gamma\n"));
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList({"a.txt", "c.txt"}));
+}
+
+void tst_WrenpadRtf::batchShowsProgressOnlyOnATerminal()
+{
+    QTemporaryDir dir;
+    const QStringList names{"a.rtf", "b.rtf", "c.rtf", "d.rtf"};
+    for (const QString &name : names)
+        QVERIFY(writeFile(dir.filePath(name), "{\\rtf1 x\\par}"));
+    const QStringList args = QStringList{"text", "-d", "out"} + names;
+    const Result piped = runTool(args, QByteArray(), dir.path());
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.err, QString());
+
+    // script(1) gives the converter a terminal; the progress line is rewritten in place and
+    // cleared at the end.
+    QStringList command{QStringLiteral(WRENPAD_RTF_TOOL)};
+    command += args;
+    const QByteArray seen = runHelper(QStringLiteral("script"),
+                                      {"-qec", "cd " + dir.path() + " && " + command.join(' '),
+                                       "/dev/null"});
+    QVERIFY2(seen.contains("\r\033[K[1/4] a.rtf") && seen.contains("[4/4] d.rtf"), seen.constData());
+    QVERIFY2(seen.endsWith("\r\033[K"), seen.constData());
 }
 
 void tst_WrenpadRtf::failures_data()

@@ -54,8 +54,8 @@ QString writePdf(QTextDocument &doc, QIODevice &out)
     pdf.setCreator(QStringLiteral("wrenpad-rtf"));
     if (!pdf.setPageLayout(pageLayoutFor(doc)))
         return QStringLiteral("the page layout is not valid");
-    // Laid out with the PDF's own metrics on a page size of our own: print() adds page numbers
-    // only to a document without one.
+    // Laid out with the PDF's own metrics, whatever the display, on a page size of our own:
+    // print() adds page numbers only to a document without one.
     doc.documentLayout()->setPaintDevice(&pdf);
     doc.setDocumentMargin(0);
     doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
