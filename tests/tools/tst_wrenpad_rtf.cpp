@@ -196,7 +196,7 @@ void tst_WrenpadRtf::plainText_data()
     QTest::newRow("table, merged cell once") << 2 << "x\tone\ttwo\n\tthree\tfour";
     QTest::newRow("cell paragraphs share its line") << 3 << "a b\tc";
     QTest::newRow("hidden text and pictures") << 4 << "seen";
-    QTest::newRow("line break, trailing empty lines") << 5 << "a\nb\n\nc";
+    QTest::newRow("line break, empty paragraphs") << 5 << "a\nb\n\nc\n\n";
 }
 
 void tst_WrenpadRtf::plainText()

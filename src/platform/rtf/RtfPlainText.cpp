@@ -85,22 +85,27 @@ void appendTable(const QTextTable *table, QStringList &lines)
 
 void appendFrame(const QTextFrame *frame, QStringList &lines)
 {
+    bool afterTable = false;
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
-        // A frame cannot come first: a table that opens a document follows an empty paragraph of
-        // Qt's own, which no reader sees.
-        if (it == frame->begin() && !it.currentFrame() && it.currentBlock().length() == 1) {
-            auto next = it;
-            if (!(++next).atEnd() && qobject_cast<const QTextTable *>(next.currentFrame()))
-                continue;
-        }
         if (const QTextFrame *child = it.currentFrame()) {
-            if (const auto *table = qobject_cast<const QTextTable *>(child))
+            const auto *table = qobject_cast<const QTextTable *>(child);
+            if (table)
                 appendTable(table, lines);
             else
                 appendFrame(child, lines);
-        } else {
-            lines << blockText(it.currentBlock());
+            afterTable = table;
+            continue;
         }
+        // A table can neither open nor close a frame: Qt keeps an empty paragraph of its own
+        // before and after it, which no reader sees.
+        auto next = it;
+        ++next;
+        const bool empty = it.currentBlock().length() == 1;
+        const bool beforeTable = !next.atEnd() && qobject_cast<const QTextTable *>(next.currentFrame());
+        if (empty && ((it == frame->begin() && beforeTable) || (afterTable && next.atEnd())))
+            continue;
+        lines << blockText(it.currentBlock());
+        afterTable = false;
     }
 }
 
@@ -110,9 +115,6 @@ QString plainText(const QTextDocument &doc)
 {
     QStringList lines;
     appendFrame(doc.rootFrame(), lines);
-    // Empty paragraphs at the end show nothing; after a closing table Qt always has one.
-    while (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
     return lines.join(QLatin1Char('\n'));
 }
 

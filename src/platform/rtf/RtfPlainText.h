@@ -8,7 +8,7 @@ namespace rtf {
 
 // Paragraphs one a line; list items with their numbers or bullets, indented four spaces a level;
 // table rows one a line with their cells separated by tabs, a merged cell's text once. Hidden
-// text, pictures and empty paragraphs at the end are left out.
+// text and pictures are left out.
 QString plainText(const QTextDocument &doc);
 
 } // namespace rtf
