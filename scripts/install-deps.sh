@@ -10,6 +10,9 @@ PKGS=(
   xvfb xauth            # headless test runs on a real X server
   poppler-utils         # pdftotext, to read printed PDFs back in tests
   libreoffice-writer-nogui   # the RTF interoperability peer in tests
+  unzip                 # reads back the converter's ODT in tests
+  dpkg-dev file         # make deb: dpkg-shlibdeps, and CPack's search for programs
+  desktop-file-utils appstream man-db   # the package's desktop entry, metainfo and man page
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PKGS+=(clang libclang-rt-14-dev)

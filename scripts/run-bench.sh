@@ -96,4 +96,5 @@ if editor=$(run editor "${files[2]}"); then
 else
   status=1
 fi
+"$here/scripts/bench-converter.sh" "$build" || status=1
 exit $status

@@ -1,49 +1,58 @@
-// wrenpad-rtf: converts an RTF file to text, HTML or RTF on standard output.
-#include "RtfCodec.h"
+// wrenpad-rtf: converts documents with wrenpad's RTF codec; see helpText() or wrenpad-rtf.1.
+#include "Batch.h"
+#include "Options.h"
 
-#include <QFile>
+#include "WrenpadVersion.h"
+
 #include <QGuiApplication>
-#include <QTextDocument>
 
 #include <cstdio>
 
-static int fail(const QString &message)
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// Drops the messages Qt prints on every run of a tool like this one and that mean nothing here;
+// everything else still reaches stderr.
+void filterMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    std::fprintf(stderr, "wrenpad-rtf: %s\n", qPrintable(message.simplified()));
-    return 1;
+    // No runtime files are written, so a missing runtime folder does not matter.
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    if (defaultHandler)
+        defaultHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    // Fonts and images need a GUI application object; no window is ever shown.
+    // Parsed before Qt sees the arguments, so that Qt takes none of them as its own.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const converter::ParsedArguments parsed = converter::parseArguments(args);
+    if (parsed.options.help) {
+        std::fputs(qPrintable(converter::helpText()), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::puts("wrenpad-rtf " WRENPAD_VERSION);
+        return 0;
+    }
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "wrenpad-rtf: %s (%s; see --help)\n", qPrintable(parsed.error),
+                     qPrintable(converter::synopsis()));
+        return 2;
+    }
+
+    // Fonts and pictures need a GUI application; no window is shown, so no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString usage = QStringLiteral("usage: wrenpad-rtf to-text|to-html|to-rtf FILE");
-    if (args.size() != 3)
-        return fail(usage);
-    const QString mode = args.at(1);
-    if (mode != QLatin1String("to-text") && mode != QLatin1String("to-html")
-        && mode != QLatin1String("to-rtf"))
-        return fail(usage);
-    QFile file(args.at(2));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: %2").arg(args.at(2), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("%1: %2").arg(args.at(2), file.errorString()));
-    QTextDocument doc;
-    const rtf::Status status = rtf::readDocument(bytes, &doc);
-    if (!status.ok())
-        return fail(QStringLiteral("%1: %2").arg(args.at(2), status.message));
-    QByteArray out;
-    if (mode == QLatin1String("to-text"))
-        out = doc.toPlainText().toUtf8() + '\n';
-    else if (mode == QLatin1String("to-html"))
-        out = doc.toHtml().toUtf8();
-    else
-        out = rtf::writeDocument(&doc);
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    defaultHandler = qInstallMessageHandler(filterMessages);
+    int qtArgc = 1;
+    QGuiApplication app(qtArgc, argv);
+    return converter::runBatch(parsed.options);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A readable dump of a document for the codec tests: one line per paragraph, with its runs and
-// the attributes that differ from plain 12-point text.
+// A readable dump of a document, for the codec tests and the converter's dump format: one line
+// per paragraph, with its runs and the attributes that differ from plain 12-point text.
 #include "RtfCodec.h"
 
 #include <QTextBlock>

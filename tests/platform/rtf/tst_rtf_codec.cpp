@@ -9,9 +9,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -79,9 +77,6 @@ private slots:
     void pasteOfWholeParagraphBreaksTheLine();
     void bareCaretGivesEmptyDocument();
     void picturesAreDocumentResources();
-    void converter_data();
-    void converter();
-    void dumpTool();
 };
 
 void tst_RtfCodec::read_data()
@@ -801,75 +796,6 @@ void tst_RtfCodec::picturesAreDocumentResources()
     const QByteArray out = rtf::writeDocument(&doc);
     QVERIFY(QByteArray(out).replace('\n', "").contains(tinyPngHex()));
     QVERIFY(out.contains("\\jpegblip\\picwgoal300\\pichgoal300 ffd8ffd9}"));
-}
-
-void tst_RtfCodec::converter_data()
-{
-    QTest::addColumn<QStringList>("args");
-    QTest::addColumn<QByteArray>("input");  // written to the FILE argument when not null
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QByteArray>("out");    // what standard output contains
-    QTest::addColumn<QString>("err");       // what the one line on standard error contains
-    const QByteArray doc = "{\\rtf1 Hello {\\b world}\\par}";
-    QTest::newRow("to-text") << QStringList{"to-text", "FILE"} << doc << 0 << QByteArray("Hello world\n") << QString();
-    QTest::newRow("to-html") << QStringList{"to-html", "FILE"} << doc << 0
-                             << QByteArray("font-weight:700;\">world</span>") << QString();
-    QTest::newRow("to-rtf") << QStringList{"to-rtf", "FILE"} << doc << 0
-                            << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0") << QString();
-    QTest::newRow("not rtf") << QStringList{"to-text", "FILE"} << QByteArray("plain") << 1
-                             << QByteArray() << "not an RTF document";
-    QTest::newRow("missing file") << QStringList{"to-text", "FILE"} << QByteArray() << 1
-                                  << QByteArray() << "No such file";
-    QTest::newRow("unknown mode") << QStringList{"to-pdf", "FILE"} << doc << 1 << QByteArray()
-                                  << "usage: wrenpad-rtf";
-    QTest::newRow("no file") << QStringList{"to-text"} << QByteArray() << 1 << QByteArray()
-                             << "usage: wrenpad-rtf";
-}
-
-void tst_RtfCodec::converter()
-{
-#ifndef WRENPAD_RTF_TOOL
-    QSKIP("the converter is not built here");
-#else
-    QFETCH(QStringList, args);
-    QFETCH(QByteArray, input);
-    QFETCH(int, exitCode);
-    QFETCH(QByteArray, out);
-    QFETCH(QString, err);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("in.rtf"));
-    if (!input.isNull()) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(input);
-    }
-    args.replaceInStrings(QStringLiteral("FILE"), file);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(WRENPAD_RTF_TOOL), args);
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), exitCode);
-    const QByteArray stdoutText = p.readAllStandardOutput();
-    QVERIFY2(stdoutText.contains(out), stdoutText.constData());
-    const QString stderrText = QString::fromLocal8Bit(p.readAllStandardError());
-    if (exitCode != 0) {
-        QCOMPARE(stderrText.count('\n'), 1);
-        QVERIFY2(stderrText.contains(err), qPrintable(stderrText));
-    }
-#endif
-}
-
-void tst_RtfCodec::dumpTool()
-{
-    const QByteArray path = qgetenv("RTF_DUMP");
-    if (path.isEmpty())
-        QSKIP("set RTF_DUMP to a file to print its dump");
-    QFile f(QString::fromLocal8Bit(path));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    qInfo().noquote() << "\n" << readDump(f.readAll());
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_RtfCodec)

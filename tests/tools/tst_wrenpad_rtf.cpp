@@ -1,0 +1,480 @@
+// The converter wrenpad-rtf: its arguments and plain text in process, everything else by running
+// the built program the way a script does, without a display or a runtime folder.
+#include "CodecTestMain.h"
+#include "Formats.h"
+#include "Options.h"
+#include "RtfCodec.h"
+#include "RtfDump.h"
+#include "RtfPlainText.h"
+#include "WrenpadVersion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+// A bold word, a numbered and a bulleted list, and a two-by-two table.
+const QByteArray sampleRtf =
+    "{\\rtf1\\ansi"
+    "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}"
+    "\\li720}\\listid1}{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}"
+    "\\li720}\\listid2}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}\n"
+    "\\pard Hello {\\b world}\\par\n"
+    "\\pard\\ls1 first\\par second\\par\n"
+    "\\pard\\ls2 apple\\par\n"
+    "\\trowd\\cellx2000\\cellx4000\\pard\\intbl one\\cell two\\cell\\row\n"
+    "\\trowd\\cellx2000\\cellx4000\\pard\\intbl three\\cell four\\cell\\row\n"
+    "\\pard after\\par}";
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+// As a script runs it: no display, no runtime folder, no platform chosen.
+Result runTool(const QStringList &args, const QByteArray &input = QByteArray(),
+               const QString &workDir = QString(), const QString &paperLocale = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                             "LC_ALL", "LC_PAPER", "LANG"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), paperLocale.isEmpty() ? QStringLiteral("C.UTF-8") : paperLocale);
+    p.setProcessEnvironment(env);
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(WRENPAD_RTF_TOOL), args);
+    Result r;
+    if (!p.waitForStarted(30000))
+        return r;
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = p.readAllStandardOutput();
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Another program's output on stdout, or a note of its failure.
+QByteArray runHelper(const QString &program, const QStringList &args)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        return "MISSING " + program.toUtf8() + " (scripts/install-deps.sh installs it)";
+    QProcess p;
+    p.start(path, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return "FAILED " + program.toUtf8() + ": " + p.readAllStandardError();
+    return p.readAllStandardOutput();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("MISSING " + path.toUtf8());
+}
+
+// What a format's output says, as text that a test can look into.
+QString readable(const QString &format, const QString &file)
+{
+    if (format == u"pdf")
+        return QString::fromUtf8(runHelper(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}));
+    if (format == u"odt")
+        return QString::fromUtf8(runHelper(QStringLiteral("unzip"), {QStringLiteral("-p"), file,
+                                                                     QStringLiteral("content.xml")}));
+    const QByteArray bytes = readFile(file);
+    if (format == u"rtf") {
+        QTextDocument doc;
+        const rtf::Status s = rtf::readDocument(bytes, &doc);
+        return s.ok ? rtftest::dump(doc, false) : "ERROR " + s.message;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+class tst_WrenpadRtf : public QObject {
+    Q_OBJECT
+private slots:
+    void arguments_data();
+    void arguments();
+    void plainText_data();
+    void plainText();
+    void formats_data();
+    void formats();
+    void pdfPaperFollowsTheLocale_data();
+    void pdfPaperFollowsTheLocale();
+    void standardInputAndOutput();
+    void outputFileAndFolder();
+    void batchWithOneBadFileConvertsTheOthers();
+    void batchShowsProgressOnlyOnATerminal();
+    void failures_data();
+    void failures();
+    void helpAndVersion();
+};
+
+void tst_WrenpadRtf::arguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("expected");  // "format from o d inputs", or "error: <part of it>"
+    auto row = [](const char *tag, const QStringList &args, const char *expected) {
+        QTest::newRow(tag) << args << QString::fromUtf8(expected);
+    };
+    row("one file", {"text", "a.rtf"}, "text - - - a.rtf");
+    row("options after the files", {"pdf", "a.rtf", "b.rtf", "-d", "out"}, "pdf - - out a.rtf,b.rtf");
+    row("glued values", {"rtf", "-oout.rtf", "--from=markdown", "a.md"}, "rtf 2 out.rtf - a.md");
+    row("separate --from", {"rtf", "--from", "html", "-"}, "rtf 1 - - -");
+    row("-- ends the options", {"text", "--", "-x.rtf"}, "text - - - -x.rtf");
+    row("pdf to standard output on request", {"pdf", "-o", "-", "a.rtf"}, "pdf - - - a.rtf");
+    row("nothing", {}, "error: no format given");
+    row("unknown format", {"to-pdf", "a.rtf"}, "error: unknown format 'to-pdf'");
+    row("no input", {"text"}, "error: no input file given");
+    row("-o and -d", {"text", "-o", "x", "-d", "y", "a.rtf"}, "error: -o and -d exclude");
+    row("-o with two inputs", {"text", "-o", "x", "a.rtf", "b.rtf"}, "error: -o takes one input");
+    row("two inputs to stdout", {"text", "a.rtf", "b.rtf"}, "error: several inputs need -d");
+    row("pdf to a terminal", {"pdf", "a.rtf"}, "error: pdf needs -o OUT or -d DIR");
+    row("odt to a terminal", {"odt", "a.rtf"}, "error: odt needs -o OUT or -d DIR");
+    row("--from for text", {"text", "--from", "html", "a.html"}, "error: --from applies to the rtf");
+    row("unknown --from", {"rtf", "--from", "doc", "a"}, "error: unknown input kind 'doc'");
+    row("stdin with -d", {"text", "-d", "out", "-"}, "error: standard input has no name");
+    row("unknown option", {"text", "-x", "a.rtf"}, "error: unknown option '-x'");
+    row("-o without a value", {"text", "a.rtf", "-o"}, "error: -o needs a value");
+    row("empty --from=", {"rtf", "--from=", "a"}, "error: --from needs a value");
+    row("--help wins", {"bogus", "--help", "-x"}, "help");
+    row("--version wins", {"--version"}, "version");
+}
+
+void tst_WrenpadRtf::arguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, expected);
+    const converter::ParsedArguments parsed = converter::parseArguments(args);
+    const converter::Options &o = parsed.options;
+    QString actual;
+    if (!parsed.error.isEmpty())
+        actual = "error: " + parsed.error;
+    else if (o.help)
+        actual = "help";
+    else if (o.version)
+        actual = "version";
+    else
+        actual = QStringList{o.format, o.from ? QString::number(int(*o.from)) : "-",
+                             o.output.isEmpty() ? "-" : o.output,
+                             o.directory.isEmpty() ? "-" : o.directory, o.inputs.join(',')}
+                     .join(' ');
+    if (expected.startsWith("error: "))
+        QVERIFY2(actual.startsWith(expected), qPrintable(actual));
+    else
+        QCOMPARE(actual, expected);
+}
+
+void tst_WrenpadRtf::plainText_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("numbered list") << 0 << "    1. a\n    2. b";
+    QTest::newRow("nested bullets") << 1 << "    \u2022 a\n        \u25e6 b\n    \u2022 c";
+    QTest::newRow("table, merged cell once") << 2 << "x\tone\ttwo\n\tthree\tfour";
+    QTest::newRow("cell paragraphs share its line") << 3 << "a b\tc";
+    QTest::newRow("hidden text and pictures") << 4 << "seen";
+    QTest::newRow("line break, empty paragraphs") << 5 << "a\nb\n\nc\n\n";
+}
+
+void tst_WrenpadRtf::plainText()
+{
+    QFETCH(int, shape);
+    QFETCH(QString, expected);
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextListFormat lf;
+    switch (shape) {
+    case 0:
+        lf.setStyle(QTextListFormat::ListDecimal);
+        c.createList(lf);
+        c.insertText("a");
+        c.insertBlock();
+        c.insertText("b");
+        break;
+    case 1: {
+        lf.setStyle(QTextListFormat::ListDisc);
+        QTextList *outer = c.createList(lf);
+        c.insertText("a");
+        QTextListFormat inner;
+        inner.setStyle(QTextListFormat::ListCircle);
+        inner.setIndent(2);
+        c.insertList(inner);
+        c.insertText("b");
+        c.insertBlock();
+        outer->add(c.block());
+        c.insertText("c");
+        break;
+    }
+    case 2: {
+        QTextTable *t = c.insertTable(2, 3);
+        t->mergeCells(0, 0, 2, 1);
+        const char *texts[] = {"x", "one", "two", nullptr, "three", "four"};
+        for (int i = 0; i < 6; ++i)
+            if (texts[i])
+                t->cellAt(i / 3, i % 3).firstCursorPosition().insertText(texts[i]);
+        break;
+    }
+    case 3: {
+        QTextTable *t = c.insertTable(1, 2);
+        QTextCursor cell = t->cellAt(0, 0).firstCursorPosition();
+        cell.insertText("a");
+        cell.insertBlock();
+        cell.insertText("b");
+        t->cellAt(0, 1).firstCursorPosition().insertText("c");
+        break;
+    }
+    case 4: {
+        QTextCharFormat hidden;
+        hidden.setProperty(rtf::HiddenProperty, true);
+        c.insertText("see");
+        c.insertText("never", hidden);
+        c.insertImage(QStringLiteral("pict:1"));
+        c.insertText(QStringLiteral("n"));
+        break;
+    }
+    case 5:
+        c.insertText(QStringLiteral("a\u2028b"));
+        c.insertBlock();
+        c.insertBlock();
+        c.insertText("c");
+        c.insertBlock();
+        c.insertBlock();
+        break;
+    }
+    QCOMPARE(rtf::plainText(doc), expected);
+}
+
+void tst_WrenpadRtf::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("inputName");  // its extension says what it is
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("expected");  // each in the readable output
+    const QStringList extensions{"txt", "html", "md", "odt", "pdf", "rtf", "dump.txt"};
+    QCOMPARE(int(converter::formats().size()), extensions.size());  // a row for each format
+    QTest::newRow("text from rtf") << "text" << "in.rtf" << sampleRtf
+        << QStringList{"Hello world\n    1. first\n    2. second\n    \u2022 apple\n"
+                       "one\ttwo\nthree\tfour\nafter\n"};
+    QTest::newRow("html from rtf") << "html" << "in.rtf" << sampleRtf
+        << QStringList{"font-weight:700;\">world</span>", "<li", ">first</li>", "<table", ">four</"};
+    QTest::newRow("markdown from rtf") << "markdown" << "in.rtf" << sampleRtf
+        << QStringList{"Hello **world**", "1.  first", "- apple", "|three|four|"};
+    QTest::newRow("odt from rtf") << "odt" << "in.rtf" << sampleRtf
+        << QStringList{"world</text:span>", "<text:list", "first", "<table:table-cell", "four"};
+    QTest::newRow("pdf from rtf") << "pdf" << "in.rtf" << sampleRtf
+        << QStringList{"Hello world", "second", "apple", "three", "four", "after"};
+    QTest::newRow("rtf from rtf") << "rtf" << "in.rtf" << sampleRtf
+        << QStringList{"Hello {b|world}", "<list-4.1>second", "<list-1.1>apple", "T1(1,1) four"};
+    QTest::newRow("dump from rtf") << "dump" << "in.rtf" << sampleRtf
+        << QStringList{"Hello {b|world}\n<list-4.1>first\n<list-4.1>second\n<list-1.1>apple\n"
+                       "T1(0,0) one\nT1(0,1) two\nT1(1,0) three\nT1(1,1) four\nafter\n"};
+    QTest::newRow("rtf from html") << "rtf" << "in.html"
+        << QByteArray("<meta charset=\"utf-8\"><p>Hell\xc3\xb6 <b>world</b></p><ol><li>first</li></ol>")
+        << QStringList{"Hell\u00f6 {b|world}", "<list-4.1>first"};
+    QTest::newRow("rtf from markdown") << "rtf" << "notes.md"
+        << QByteArray("# Notes\n\nHello **world**\n\n- apple\n- pear\n")
+        << QStringList{"Notes", "Hello {b|world}", "<list-1.1>pear"};
+    QTest::newRow("rtf from plain text") << "rtf" << "in.txt" << QByteArray("{\\rtf1 \\b x}\nnext")
+        << QStringList{"{\\rtf1 \\b x}\nnext"};
+}
+
+void tst_WrenpadRtf::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, inputName);
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(inputName), input));
+    const Result r = runTool({format, "-d", "out", inputName}, QByteArray(), dir.path());
+    QCOMPARE(r.err, QString());  // no Qt warnings either
+    QCOMPARE(r.exitCode, 0);
+    const QString extension = converter::formatNamed(format)->extension;
+    const QString out = dir.filePath("out/" + QFileInfo(inputName).completeBaseName() + "." + extension);
+    const QString text = readable(format, out);
+    for (const QString &part : expected)
+        QVERIFY2(text.contains(part), qPrintable(part + "\n--- not in ---\n" + text));
+}
+
+void tst_WrenpadRtf::pdfPaperFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("pageSize");  // as pdfinfo gives it
+    QTest::newRow("United States: Letter") << "en_US.UTF-8" << "612 x 792 pts (letter)";
+    QTest::newRow("Germany: A4") << "de_DE.UTF-8" << "595 x 842 pts (A4)";
+    QTest::newRow("C: A4") << "C.UTF-8" << "595 x 842 pts (A4)";
+}
+
+void tst_WrenpadRtf::pdfPaperFollowsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, pageSize);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    const Result r = runTool({"pdf", "-o", pdf, "-"}, "{\\rtf1 Hello\\par}", QString(), locale);
+    QCOMPARE(r.exitCode, 0);
+    const QString info = QString::fromUtf8(runHelper(QStringLiteral("pdfinfo"), {pdf}));
+    QVERIFY2(info.contains("Page size:       " + pageSize), qPrintable(info));
+    // Nothing but the text: no page number.
+    QCOMPARE(readable("pdf", pdf).simplified(), QStringLiteral("Hello"));
+}
+
+void tst_WrenpadRtf::standardInputAndOutput()
+{
+    Result r = runTool({"text", "-"}, "{\\rtf1 Hello {\\b world}\\par}");
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("Hello world\n"));
+    QCOMPARE(r.err, QString());
+
+    r = runTool({"rtf", "--from", "markdown", "-"}, "Hello **world**\n");
+    QCOMPARE(r.exitCode, 0);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(r.out, &doc).ok);
+    QVERIFY2(rtftest::dump(doc, false).contains("Hello {b|world}"), r.out.constData());
+
+    // Binary formats reach standard output only when asked for by name.
+    r = runTool({"pdf", "-o", "-", "-"}, "{\\rtf1 Hello\\par}");
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith("%PDF-"));
+}
+
+void tst_WrenpadRtf::outputFileAndFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.rtf"), "{\\rtf1 alpha\\par}"));
+    QVERIFY(writeFile(dir.filePath("b.rtf"), "{\\rtf1 beta\\par}"));
+
+    Result r = runTool({"text", "-o", "one.txt", "a.rtf"}, QByteArray(), dir.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(readFile(dir.filePath("one.txt")), QByteArray("alpha\n"));
+
+    // The folder is made when missing; each output is named after its input.
+    r = runTool({"html", "-d", "new/sub", "a.rtf", dir.filePath("b.rtf")}, QByteArray(), dir.path());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(QDir(dir.filePath("new/sub")).entryList(QDir::Files), QStringList({"a.html", "b.html"}));
+    QVERIFY(readFile(dir.filePath("new/sub/b.html")).contains("beta"));
+}
+
+void tst_WrenpadRtf::batchWithOneBadFileConvertsTheOthers()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.rtf"), "{\\rtf1 alpha\\par}"));
+    QVERIFY(writeFile(dir.filePath("bad.rtf"), "plain words"));
+    QVERIFY(writeFile(dir.filePath("c.rtf"), "{\\rtf1 gamma\\par}"));
+    const Result r = runTool({"text", "-d", "out", "a.rtf", "bad.rtf", "c.rtf"}, QByteArray(),
+                             dir.path());
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(r.err.startsWith("wrenpad-rtf: bad.rtf: ") && r.err.contains("not an RTF document"),
+             qPrintable(r.err));
+    QCOMPARE(readFile(dir.filePath("out/a.txt")), QByteArray("alpha\n"));
+    QCOMPARE(readFile(dir.filePath("out/c.txt")), QByteArray("gamma\n"));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList({"a.txt", "c.txt"}));
+}
+
+void tst_WrenpadRtf::batchShowsProgressOnlyOnATerminal()
+{
+    QTemporaryDir dir;
+    const QStringList names{"a.rtf", "b.rtf", "c.rtf", "d.rtf"};
+    for (const QString &name : names)
+        QVERIFY(writeFile(dir.filePath(name), "{\\rtf1 x\\par}"));
+    const QStringList args = QStringList{"text", "-d", "out"} + names;
+    const Result piped = runTool(args, QByteArray(), dir.path());
+    QCOMPARE(piped.exitCode, 0);
+    QCOMPARE(piped.err, QString());
+
+    // script(1) gives the converter a terminal; the progress line is rewritten in place and
+    // cleared at the end.
+    QStringList command{QStringLiteral(WRENPAD_RTF_TOOL)};
+    command += args;
+    const QByteArray seen = runHelper(QStringLiteral("script"),
+                                      {"-qec", "cd " + dir.path() + " && " + command.join(' '),
+                                       "/dev/null"});
+    QVERIFY2(seen.contains("\r\033[K[1/4] a.rtf") && seen.contains("[4/4] d.rtf"), seen.constData());
+    QVERIFY2(seen.endsWith("\r\033[K"), seen.constData());
+}
+
+void tst_WrenpadRtf::failures_data()
+{
+    QTest::addColumn<QStringList>("args");  // run in a folder holding doc.rtf and plain.rtf
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("err");   // each in the one line on standard error
+    auto row = [](const char *tag, const QStringList &args, int exitCode, const QStringList &err) {
+        QTest::newRow(tag) << args << exitCode << err;
+    };
+    row("not rtf", {"text", "plain.rtf"}, 1, {"wrenpad-rtf: plain.rtf: ", "not an RTF document"});
+    row("missing file", {"text", "none.rtf"}, 1, {"wrenpad-rtf: none.rtf: ", "No such file"});
+    row("would replace its input", {"rtf", "-d", ".", "doc.rtf"}, 1,
+        {"wrenpad-rtf: doc.rtf: ", "would replace the input"});
+    row("same name twice", {"text", "-d", "o", "doc.rtf", "sub/doc.rtf"}, 1,
+        {"wrenpad-rtf: sub/doc.rtf: o/doc.txt was already written"});
+    row("folder cannot be made", {"text", "-d", "doc.rtf/x", "doc.rtf"}, 1,
+        {"wrenpad-rtf: doc.rtf/x: cannot create the folder"});
+    row("unknown format", {"to-pdf", "doc.rtf"}, 2, {"wrenpad-rtf: ", "usage: wrenpad-rtf"});
+    row("no file", {"text"}, 2, {"wrenpad-rtf: ", "usage: wrenpad-rtf"});
+    row("pdf without -o", {"pdf", "doc.rtf"}, 2, {"wrenpad-rtf: pdf needs -o OUT"});
+}
+
+void tst_WrenpadRtf::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, err);
+    QTemporaryDir dir;
+    const QByteArray doc = "{\\rtf1 Hello\\par}";
+    QVERIFY(writeFile(dir.filePath("doc.rtf"), doc));
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QVERIFY(writeFile(dir.filePath("sub/doc.rtf"), doc));
+    QVERIFY(writeFile(dir.filePath("plain.rtf"), "plain"));
+    const Result r = runTool(args, QByteArray(), dir.path());
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(r.err.startsWith(err.first()), qPrintable(r.err));
+    for (const QString &part : std::as_const(err))
+        QVERIFY2(r.err.contains(part), qPrintable(r.err));
+    QCOMPARE(readFile(dir.filePath("doc.rtf")), doc);
+}
+
+void tst_WrenpadRtf::helpAndVersion()
+{
+    Result r = runTool({"--help"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QVERIFY(r.out.startsWith("usage: wrenpad-rtf FORMAT"));
+    for (const converter::Format &f : converter::formats())
+        QVERIFY2(r.out.contains("\n  " + f.name.toUtf8() + " "), qPrintable(f.name));
+
+    r = runTool({"--version"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.out, QByteArray("wrenpad-rtf " WRENPAD_VERSION "\n"));
+}
+
+WRENPAD_CODEC_TEST_MAIN(tst_WrenpadRtf)
+
+#include "tst_wrenpad_rtf.moc"

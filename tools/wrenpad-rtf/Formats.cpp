@@ -1,0 +1,113 @@
+#include "Formats.h"
+
+#include "PageLayout.h"
+#include "RtfCodec.h"
+#include "RtfDump.h"
+#include "RtfPlainText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QIODevice>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+
+namespace converter {
+namespace {
+
+QString writeBytes(QIODevice &out, const QByteArray &bytes)
+{
+    if (out.write(bytes) != bytes.size())
+        return out.errorString();
+    return QString();
+}
+
+QString writeText(QTextDocument &doc, QIODevice &out)
+{
+    return writeBytes(out, rtf::plainText(doc).toUtf8() + '\n');
+}
+
+QString writeHtml(QTextDocument &doc, QIODevice &out)
+{
+    return writeBytes(out, doc.toHtml().toUtf8());
+}
+
+QString writeMarkdown(QTextDocument &doc, QIODevice &out)
+{
+    return writeBytes(out, doc.toMarkdown().toUtf8());
+}
+
+QString writeOdt(QTextDocument &doc, QIODevice &out)
+{
+    // The ODF writer closes its device, which a QSaveFile does not allow: write to memory first.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QTextDocumentWriter writer(&buffer, "odf");
+    if (!writer.write(&doc))
+        return QStringLiteral("could not write ODF");
+    return writeBytes(out, bytes);
+}
+
+QString writePdf(QTextDocument &doc, QIODevice &out)
+{
+    QPdfWriter pdf(&out);
+    pdf.setCreator(QStringLiteral("wrenpad-rtf"));
+    if (!pdf.setPageLayout(pageLayoutFor(doc)))
+        return QStringLiteral("the page layout is not valid");
+    // Laid out with the PDF's own metrics, whatever the display, on a page size of our own:
+    // print() adds page numbers only to a document without one.
+    doc.documentLayout()->setPaintDevice(&pdf);
+    doc.setDocumentMargin(0);
+    doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
+    doc.print(&pdf);
+    return QString();
+}
+
+QString writeRtf(QTextDocument &doc, QIODevice &out)
+{
+    return writeBytes(out, rtf::writeDocument(&doc));
+}
+
+QString writeDump(QTextDocument &doc, QIODevice &out)
+{
+    return writeBytes(out, rtftest::dump(doc).toUtf8() + '\n');
+}
+
+} // namespace
+
+const std::vector<Format> &formats()
+{
+    static const std::vector<Format> table = {
+        {QStringLiteral("text"), QStringLiteral("txt"),
+         QStringLiteral("the text a reader sees, with list numbers and bullets; table cells\n"
+                        "            separated by tabs, one row a line"),
+         false, writeText},
+        {QStringLiteral("html"), QStringLiteral("html"), QStringLiteral("HTML"), false, writeHtml},
+        {QStringLiteral("markdown"), QStringLiteral("md"), QStringLiteral("Markdown"), false,
+         writeMarkdown},
+        {QStringLiteral("odt"), QStringLiteral("odt"), QStringLiteral("OpenDocument text"), true,
+         writeOdt},
+        {QStringLiteral("pdf"), QStringLiteral("pdf"),
+         QStringLiteral("PDF, on the document's page size and margins when the file gives\n"
+                        "            them, else A4 or Letter by locale"),
+         true, writePdf},
+        {QStringLiteral("rtf"), QStringLiteral("rtf"),
+         QStringLiteral("RTF, read and written again; the input may also be HTML, Markdown\n"
+                        "            or plain text"),
+         false, writeRtf},
+        {QStringLiteral("dump"), QStringLiteral("dump.txt"),
+         QStringLiteral("the codec's debug view: a line a paragraph, runs with their formats"),
+         false, writeDump},
+    };
+    return table;
+}
+
+const Format *formatNamed(QStringView name)
+{
+    for (const Format &f : formats())
+        if (f.name == name)
+            return &f;
+    return nullptr;
+}
+
+} // namespace converter

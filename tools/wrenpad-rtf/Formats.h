@@ -1,0 +1,24 @@
+#pragma once
+// The output formats, one table: name, file extension, and the function that writes a document.
+#include <QString>
+
+#include <vector>
+
+class QIODevice;
+class QTextDocument;
+
+namespace converter {
+
+struct Format {
+    QString name;
+    QString extension;  // for -d, without the dot
+    QString summary;    // for --help
+    bool binary;        // not written to standard output unless asked with -o -
+    // Writes the document to the open device; returns an error text, empty on success.
+    QString (*write)(QTextDocument &doc, QIODevice &out);
+};
+
+const std::vector<Format> &formats();
+const Format *formatNamed(QStringView name);
+
+} // namespace converter
