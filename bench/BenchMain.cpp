@@ -8,9 +8,11 @@
 //   save FILE [REPEAT]                 QTextDocument -> RTF bytes
 //   attrs FILE                         the six toolbar attributes over the whole selection
 //   editor FILE                        first page and responsiveness in the real editor widget
+//   lookalike BEFORE.pdf AFTER.pdf     page counts and the look score of two renderings
 //
 // Every measurement prints one "RESULT key=value ..." line.
 #include "DocGenerator.h"
+#include "LookAlike.h"
 #include "Runs.h"
 #include "RtfCodec.h"
 
@@ -125,6 +127,15 @@ int main(int argc, char **argv)
         return out.flush() ? 0 : fail(QStringLiteral("cannot write %1").arg(path));
     }
 
+    if (mode == QLatin1String("lookalike") && args.size() == 3) {
+        const lookalike::Comparison c = lookalike::comparePdfs(path, args.at(2));
+        if (!c.error.isEmpty())
+            return fail(c.error);
+        std::printf("RESULT mode=lookalike pages_before=%d pages_after=%d score=%.3f\n", c.pagesBefore,
+                    c.pagesAfter, c.score);
+        return 0;
+    }
+
     if (mode == QLatin1String("floor") && args.size() >= 2) {
         bench::Runs runs;
         QFile in(path);
@@ -143,7 +154,7 @@ int main(int argc, char **argv)
 
     QByteArray bytes;
     if (args.size() < 2 || !readFile(path, &bytes))
-        return fail(QStringLiteral("usage: wrenpad-bench generate|load|extract|floor|save|attrs|editor FILE ..."));
+        return fail(QStringLiteral("usage: wrenpad-bench generate|generate-rtf|load|extract|floor|save|attrs|editor|lookalike FILE ..."));
 
     if (mode == QLatin1String("load")) {
         QString shape;

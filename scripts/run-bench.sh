@@ -72,6 +72,7 @@ for f in "${files[@]}"; do
 done
 echo "(ms: fastest of the repeats; MB: the process's peak resident memory, VmHWM; phase_mb: the"
 echo " peak above what the process held before the phase. Load and floor each hold their input.)"
+"$here/scripts/bench-lookalike.sh" "$build" || status=1
 
 echo
 if attrs=$(run attrs "${files[1]}" 2>/dev/null); then
