@@ -2,6 +2,7 @@
 // another's. scripts/run-bench.sh drives it and prints the table with the targets.
 //
 //   generate OUT.html SECTIONS SEED   a word-processor-like document for LibreOffice to convert
+//   generate-rtf OUT.rtf SEED          a 1 MB manual in Word 97's RTF, written directly
 //   load FILE [REPEAT]                 RTF bytes -> QTextDocument
 //   extract FILE RUNS                  loads FILE and stores its runs for "floor"
 //   floor RUNS [REPEAT]                the same document built straight through QTextCursor
@@ -124,6 +125,14 @@ int main(int argc, char **argv)
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return fail(QStringLiteral("cannot write %1").arg(path));
         out.write(bench::generateHtml(args.at(2).toInt(), args.at(3).toUInt()));
+        return out.flush() ? 0 : fail(QStringLiteral("cannot write %1").arg(path));
+    }
+
+    if (mode == QLatin1String("generate-rtf") && args.size() == 3) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(QStringLiteral("cannot write %1").arg(path));
+        out.write(bench::generateWord97Rtf(args.at(2).toUInt()));
         return out.flush() ? 0 : fail(QStringLiteral("cannot write %1").arg(path));
     }
 

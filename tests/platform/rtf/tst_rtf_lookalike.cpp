@@ -94,7 +94,7 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QStringList m_files; // relative to the corpus
-    QString m_setupError;
+    QString m_sofficeLog; // the end of LibreOffice's output, for a file it rendered no PDF of
 };
 
 void TstRtfLookAlike::initTestCase()
@@ -114,6 +114,8 @@ void TstRtfLookAlike::initTestCase()
     }
     m_files.sort();
     QVERIFY2(!m_files.isEmpty(), qPrintable(corpusDir() + QStringLiteral(" holds no RTF fixture")));
+    for (const Known &k : kKnownFailures)
+        QVERIFY2(m_files.contains(QLatin1String(k.file)), qPrintable(QStringLiteral("expected failure of a file not in the corpus: ") + k.file));
 
     // Each original beside its saved twin under flat names, so one LibreOffice run renders all.
     const QString in = m_dir.filePath(QStringLiteral("in"));
@@ -151,7 +153,7 @@ void TstRtfLookAlike::initTestCase()
         lo.waitForFinished(5000);
         QFAIL(qPrintable(QStringLiteral("LibreOffice did not render %1 files within %2 s").arg(inputs.size()).arg(budgetMs / 1000)));
     }
-    m_setupError = QString::fromLocal8Bit(lo.readAll()).right(2000);
+    m_sofficeLog = QString::fromLocal8Bit(lo.readAll()).right(2000);
 }
 
 // The measure itself, on drawn pages: what it forgives and what it does not.
@@ -199,7 +201,7 @@ void TstRtfLookAlike::savedFileLooksTheSame()
     QFETCH(QString, file);
     const QString pdf = m_dir.filePath(QStringLiteral("pdf/")) + flatName(file);
     QVERIFY2(QFileInfo::exists(pdf + QStringLiteral(".pdf")) && QFileInfo::exists(pdf + QStringLiteral(".saved.pdf")),
-             qPrintable(QStringLiteral("LibreOffice rendered no PDF: ") + m_setupError));
+             qPrintable(QStringLiteral("LibreOffice rendered no PDF: ") + m_sofficeLog));
     const lookalike::Comparison c = lookalike::comparePdfs(pdf + QStringLiteral(".pdf"), pdf + QStringLiteral(".saved.pdf"));
     QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
     qInfo("pages %d -> %d, look %.3f", c.pagesBefore, c.pagesAfter, c.score);
