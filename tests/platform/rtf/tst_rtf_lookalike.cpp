@@ -17,9 +17,10 @@
 
 namespace {
 
-// Below this share of its ink in place a file has lost most of its look. The same rendering
-// scores 1; a rewrap of the text within the same margins keeps about 0.9 and more; a page whose
-// text went elsewhere (another paper size or margins) or vanished falls well under a half.
+// Below this share of its ink in place a file has lost most of its look, by the words' own
+// meaning. On the corpus, LibreOffice's own RTF-to-RTF round trip scores 0.81 to 1 wherever it
+// keeps the page count; a table that loses its cell borders scores 0.08 to 0.48, a page whose
+// text moved (other margins, header text in the body) or vanished falls further.
 constexpr double kMinScore = 0.5;
 
 enum class Check { Pages, Look };
