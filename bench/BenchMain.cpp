@@ -2,15 +2,18 @@
 // another's. scripts/run-bench.sh drives it and prints the table with the targets.
 //
 //   generate OUT.html SECTIONS SEED   a word-processor-like document for LibreOffice to convert
+//   generate-rtf OUT.rtf SEED          a 1 MB manual in Word 97's RTF, written directly
 //   load FILE [REPEAT]                 RTF bytes -> QTextDocument
 //   extract FILE RUNS                  loads FILE and stores its runs for "floor"
 //   floor RUNS [REPEAT]                the same document built straight through QTextCursor
 //   save FILE [REPEAT]                 QTextDocument -> RTF bytes
 //   attrs FILE                         the six toolbar attributes over the whole selection
 //   editor FILE                        first page and responsiveness in the real editor widget
+//   lookalike BEFORE.pdf AFTER.pdf     page counts and the look score of two renderings
 //
 // Every measurement prints one "RESULT key=value ..." line.
 #include "DocGenerator.h"
+#include "LookAlike.h"
 #include "Runs.h"
 #include "RtfCodec.h"
 
@@ -125,6 +128,23 @@ int main(int argc, char **argv)
         return out.flush() ? 0 : fail(QStringLiteral("cannot write %1").arg(path));
     }
 
+    if (mode == QLatin1String("generate-rtf") && args.size() == 3) {
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(QStringLiteral("cannot write %1").arg(path));
+        out.write(bench::generateWord97Rtf(args.at(2).toUInt()));
+        return out.flush() ? 0 : fail(QStringLiteral("cannot write %1").arg(path));
+    }
+
+    if (mode == QLatin1String("lookalike") && args.size() == 3) {
+        const lookalike::Comparison c = lookalike::comparePdfs(path, args.at(2));
+        if (!c.error.isEmpty())
+            return fail(c.error);
+        std::printf("RESULT mode=lookalike pages_before=%d pages_after=%d score=%.3f\n", c.pagesBefore,
+                    c.pagesAfter, c.score);
+        return 0;
+    }
+
     if (mode == QLatin1String("floor") && args.size() >= 2) {
         bench::Runs runs;
         QFile in(path);
@@ -143,7 +163,7 @@ int main(int argc, char **argv)
 
     QByteArray bytes;
     if (args.size() < 2 || !readFile(path, &bytes))
-        return fail(QStringLiteral("usage: wrenpad-bench generate|load|extract|floor|save|attrs|editor FILE ..."));
+        return fail(QStringLiteral("usage: wrenpad-bench generate|generate-rtf|load|extract|floor|save|attrs|editor|lookalike FILE ..."));
 
     if (mode == QLatin1String("load")) {
         QString shape;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Codec benchmarks: load, save and peak memory of RTF written by a real word processor, against
-# the floor (the same document built straight through QTextCursor from already-parsed runs), and
-# the editor's first page, responsiveness and selection attributes. Prints each figure with its
-# target. Generated documents are cached in <build>/bench-data.
+# Codec benchmarks: load, save and peak memory of RTF written by a real word processor, and of a
+# manual in Word 97's RTF that wrenpad-bench writes itself, against the floor (the same document
+# built straight through QTextCursor from already-parsed runs); the editor's first page,
+# responsiveness and selection attributes; the look of each corpus file after a round trip.
+# Prints each figure with its target. Generated documents are cached in <build>/bench-data.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-build}"
@@ -34,8 +35,23 @@ generate() { # name -> $data/gen-<seed>-<name>.rtf
   echo "$out"
 }
 
+# A long manual in Word 97's RTF, written directly by wrenpad-bench (no converter in between).
+generate_word97() {
+  local out="$data/gen-$seed-word97-1m.rtf"
+  [ -s "$out" ] || "$bench" generate-rtf "$out" "$seed" || { echo "cannot generate $out" >&2; exit 1; }
+  echo "$out"
+}
+
 files=()
 for name in 100k 2m 20m; do files+=("$(generate "$name")"); done
+files+=("$(generate_word97)")
+# What the table calls each file: the generated Word 97 manual says what it is.
+label() {
+  case "$1" in
+    *-word97-1m.rtf) echo "generated 1 MB Word-97-like (styles, fields)" ;;
+    *) basename "$1" | cut -c1-44 ;;
+  esac
+}
 
 # field <key> <RESULT line>
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
@@ -64,7 +80,7 @@ for f in "${files[@]}"; do
   tr=$(awk -v a="$lms" -v b="$fms" 'BEGIN { printf "%.2f", a / b }')
   mr=$(awk -v a="$lmb" -v b="$fmb" 'BEGIN { printf "%.2f", a / b }')
   printf '%-44s %9s %9.1f %9.1f %6s %-6s %8s %8s %6s %-6s %9.1f %-6s\n' \
-    "$(basename "$f" | cut -c1-44)" "$size_kb" "$lms" "$fms" "$tr" "$(verdict "$tr" 1.5)" \
+    "$(label "$f")" "$size_kb" "$lms" "$fms" "$tr" "$(verdict "$tr" 1.5)" \
     "$lmb" "$fmb" "$mr" "$(verdict "$mr" 2)" "$sms" "$(verdict "$sms" "$lms")"
   echo "    load:  $(cut -d' ' -f2- <<<"$load")"
   echo "    floor: $(cut -d' ' -f2- <<<"$floor")"
@@ -72,6 +88,7 @@ for f in "${files[@]}"; do
 done
 echo "(ms: fastest of the repeats; MB: the process's peak resident memory, VmHWM; phase_mb: the"
 echo " peak above what the process held before the phase. Load and floor each hold their input.)"
+"$here/scripts/bench-lookalike.sh" "$build" || status=1
 
 echo
 if attrs=$(run attrs "${files[1]}" 2>/dev/null); then

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The round trip's look, file by file: every corpus fixture (but the malformed ones) opened and
+# saved by wrenpad, and opened and saved as RTF by LibreOffice itself; LibreOffice renders the
+# original and both saved files, and wrenpad-bench compares each saved rendering with the
+# original's (page counts, and a 0..1 look score: ink in place, block by block).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$here/$build" ;; esac
+corpus="$here/tests/data/rtf-corpus"
+
+command -v soffice >/dev/null || { echo "soffice missing: run scripts/install-deps.sh" >&2; exit 1; }
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target wrenpad-bench wrenpad-rtf >/dev/null
+bench="$build/bench/wrenpad-bench"
+converter=$(find "$build" -name wrenpad-rtf -type f -perm -u+x | head -n 1)
+export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/in" "$tmp/lo" "$tmp/pdf"
+lo() { # soffice with a private profile; converts the remaining arguments
+  timeout 600 soffice -env:UserInstallation="file://$tmp/profile" --headless --norestore --nolockcheck \
+    "$@" >>"$tmp/soffice.log" 2>&1 || { tail -n 20 "$tmp/soffice.log" >&2; exit 1; }
+}
+
+names=()
+while IFS= read -r rel; do
+  name=${rel%.rtf}; name=${name//\//--}
+  names+=("$name")
+  cp "$corpus/$rel" "$tmp/in/$name.rtf"
+  "$converter" to-rtf "$corpus/$rel" >"$tmp/in/$name.wrenpad.rtf" 2>/dev/null || : >"$tmp/in/$name.wrenpad.rtf"
+done < <(cd "$corpus" && find . -name '*.rtf' -not -path '*/malformed/*' | sed 's|^\./||' | sort)
+
+originals=()
+for n in "${names[@]}"; do originals+=("$tmp/in/$n.rtf"); done
+lo --convert-to rtf --outdir "$tmp/lo" "${originals[@]}"
+for n in "${names[@]}"; do
+  [ -s "$tmp/lo/$n.rtf" ] && mv "$tmp/lo/$n.rtf" "$tmp/in/$n.libreoffice.rtf"
+done
+lo --convert-to pdf --outdir "$tmp/pdf" "$tmp"/in/*.rtf
+
+score() { # before.pdf after.pdf -> "pages score", or "- -" when a rendering is missing
+  local out
+  if [ -s "$2" ] && out=$("$bench" lookalike "$1" "$2" 2>/dev/null); then
+    sed -n 's/.*pages_after=\([0-9]*\) score=\([0-9.]*\).*/\1 \2/p' <<<"$out"
+  else
+    echo "- -"
+  fi
+}
+
+echo
+echo "Round-trip look (LibreOffice renders; pages before -> after; look: share of ink in place, 0..1):"
+printf '%-72s %5s | %7s %6s | %7s %6s\n' file pages wrenpad look LibreO look
+kept_w=0 kept_l=0 sum_w=0 sum_l=0 n=0
+for name in "${names[@]}"; do
+  pdf="$tmp/pdf/$name"
+  pages=$(pdfinfo "$pdf.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
+  read -r pw sw <<<"$(score "$pdf.pdf" "$pdf.wrenpad.pdf")"
+  read -r pl sl <<<"$(score "$pdf.pdf" "$pdf.libreoffice.pdf")"
+  printf '%-72s %5s | %7s %6s | %7s %6s\n' "${name//--//}" "${pages:--}" "$pw" "$sw" "$pl" "$sl"
+  n=$((n + 1))
+  [ "$pw" = "$pages" ] && kept_w=$((kept_w + 1))
+  [ "$pl" = "$pages" ] && kept_l=$((kept_l + 1))
+  sum_w=$(awk -v a="$sum_w" -v b="$sw" 'BEGIN { print a + (b == "-" ? 0 : b) }')
+  sum_l=$(awk -v a="$sum_l" -v b="$sl" 'BEGIN { print a + (b == "-" ? 0 : b) }')
+done
+awk -v n="$n" -v kw="$kept_w" -v kl="$kept_l" -v sw="$sum_w" -v sl="$sum_l" 'BEGIN {
+  printf "%d files: page count kept by wrenpad %d, by LibreOffice %d; mean look wrenpad %.3f, LibreOffice %.3f\n",
+    n, kw, kl, sw / n, sl / n }'
