@@ -105,7 +105,7 @@ QString readable(const QString &format, const QString &file)
     if (format == u"rtf") {
         QTextDocument doc;
         const rtf::Status s = rtf::readDocument(bytes, &doc);
-        return s.ok ? rtftest::dump(doc, false) : "ERROR " + s.message;
+        return s.ok() ? rtftest::dump(doc, false) : "ERROR " + s.message;
     }
     return QString::fromUtf8(bytes);
 }
@@ -352,7 +352,7 @@ void tst_WrenpadRtf::standardInputAndOutput()
     r = runTool({"rtf", "--from", "markdown", "-"}, "Hello **world**\n");
     QCOMPARE(r.exitCode, 0);
     QTextDocument doc;
-    QVERIFY(rtf::readDocument(r.out, &doc).ok);
+    QVERIFY(rtf::readDocument(r.out, &doc).ok());
     QVERIFY2(rtftest::dump(doc, false).contains("Hello {b|world}"), r.out.constData());
 
     // Binary formats reach standard output only when asked for by name.

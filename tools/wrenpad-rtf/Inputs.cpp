@@ -47,7 +47,7 @@ QString loadDocument(const QByteArray &bytes, InputKind kind, QTextDocument *doc
     switch (kind) {
     case InputKind::Rtf: {
         const rtf::Status status = rtf::readDocument(bytes, doc);
-        return status.ok ? QString() : status.message;
+        return status.ok() ? QString() : status.message;
     }
     case InputKind::Html: {
         // A <meta charset> or byte order mark names the encoding; UTF-8 otherwise.

@@ -1,5 +1,7 @@
 #include "PageLayout.h"
 
+#include "RtfCodec.h"
+
 #include <QLocale>
 #include <QTextDocument>
 
@@ -7,9 +9,18 @@ namespace converter {
 
 QPageLayout pageLayoutFor(const QTextDocument &doc)
 {
-    // The one place the document's own page reaches the PDF, once the reader keeps it.
-    Q_UNUSED(doc);
-    return pageLayoutForLocale();
+    // The page and margins the file gives; the locale's paper when it gives none.
+    rtf::PageSetup s;
+    if (!rtf::documentPageSetup(doc, &s))
+        return pageLayoutForLocale();
+    const auto points = [](int twips) { return twips / 20.0; };
+    QSizeF size(points(s.paperWidth), points(s.paperHeight));
+    // Landscape pages often give their paper as portrait: the longer side goes across.
+    if (s.landscape && size.width() < size.height())
+        size.transpose();
+    return QPageLayout(QPageSize(size, QPageSize::Point), QPageLayout::Portrait,
+                       QMarginsF(points(s.left), points(s.top), points(s.right), points(s.bottom)),
+                       QPageLayout::Point);
 }
 
 QPageLayout pageLayoutForLocale()

@@ -39,6 +39,13 @@ QByteArray writeSelection(const QTextCursor &cursor);
 
 // The one rule for "this run is bold", shared by the text box, the writer and the tests.
 inline bool isBold(const QTextCharFormat &f) { return f.fontWeight() >= QFont::DemiBold; }
+// Underlined in any style: Qt's fontUnderline() is true for a single line only.
+inline bool isUnderlined(const QTextCharFormat &f)
+{
+    return f.hasProperty(QTextFormat::TextUnderlineStyle)
+        ? f.underlineStyle() != QTextCharFormat::NoUnderline && f.underlineStyle() != QTextCharFormat::SpellCheckUnderline
+        : f.fontUnderline();
+}
 
 // True when the bytes begin, after white space, with {\rtf.
 bool looksLikeRtf(QByteArrayView bytes);

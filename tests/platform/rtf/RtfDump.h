@@ -2,6 +2,7 @@
 // A readable dump of a document, for the codec tests and the converter's dump format: one line
 // per paragraph, with its runs and the attributes that differ from plain 12-point text.
 #include "RtfCodec.h"
+#include "RtfInternal.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -15,7 +16,10 @@ inline QString runAttrs(const QTextCharFormat &f, bool fonts = true)
     QStringList a;
     if (rtf::isBold(f)) a << "b";
     if (f.fontItalic()) a << "i";
-    if (f.fontUnderline()) a << "u";
+    if (rtf::isUnderlined(f)) {
+        const int kind = f.property(rtf::UnderlineKindProperty).toInt();
+        a << (kind > 0 ? QStringLiteral("u=") + QLatin1String(rtf::internal::UnderlineWords[kind]) : QStringLiteral("u"));
+    }
     if (f.fontStrikeOut()) a << "s";
     if (f.fontCapitalization() == QFont::SmallCaps) a << "scaps";
     if (f.fontCapitalization() == QFont::AllUppercase) a << "caps";

@@ -92,7 +92,7 @@ void tst_RtfCodec::read_data()
         R"dump(Hello)dump");
     row("toggles",
         R"rtf({\rtf1 a{\b b\b0 c}{\i i}{\ul u}{\uldb d}\ul e\ulnone f{\strike s}{\super p}{\sub q}\b1 g\b0 h})rtf",
-        R"dump(a{b|b}c{i|i}{u|ude}f{s|s}{sup|p}{sub|q}{b|g}h)dump");
+        R"dump(a{b|b}c{i|i}{u|u}{u=uldb|d}{u|e}f{s|s}{sup|p}{sub|q}{b|g}h)dump");
     row("capitalsAndRaisedText",
         R"rtf({\rtf1{\scaps sc}{\caps al}\up6 hi\up0 {\dn4 lo}x}})rtf",
         R"dump({scaps|sc}{caps|al}{sup|hi}{sub|lo}x)dump");

@@ -128,7 +128,7 @@ void TstRtfLookAlike::initTestCase()
         const QByteArray bytes = src.readAll();
         QTextDocument doc;
         const rtf::Status s = rtf::readDocument(bytes, &doc);
-        QVERIFY2(s.ok, qPrintable(rel + QStringLiteral(": ") + s.message));
+        QVERIFY2(s.ok(), qPrintable(rel + QStringLiteral(": ") + s.message));
         const QString base = in + QLatin1Char('/') + flatName(rel);
         for (const auto &[suffix, data] : {std::pair{QStringLiteral(".rtf"), bytes},
                                            std::pair{QStringLiteral(".saved.rtf"), rtf::writeDocument(&doc)}}) {

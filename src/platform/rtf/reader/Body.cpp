@@ -129,7 +129,7 @@ void Body::inlineAtParagraphEnd()
         f.setProperty(RawAfterProperty, before + m_inline);
         last.mergeCharFormat(f);
     } else {
-        f = m_ctx.formats.format(m_ctx.g().chr);
+        // A format of its own, the same whatever the state around it, so a save reads back alike.
         f.setProperty(RawRtfProperty, m_inline);
         m_ctx.cur.insertText(QString(QChar(0x200B)), f);
         m_blockHasContent = true;

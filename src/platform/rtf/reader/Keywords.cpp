@@ -233,21 +233,17 @@ const char *const InlineGroups[] = {
 
 // Destinations whose content is never shown: skipped whole.
 const char *const Skipped[] = {
-    "atnid",
-    "atnicn",
-    "comment", "doccomm", "fldtype", "ftnsep",
-    "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "listpicture",
-    "objdata", "objclass", "objname", "objalias", "objsect", "objitem", "objtopic",
-    "blipuid", "leveltext", "levelnumbers", "listname", "nonshppict", "nonesttables",
-    "filetbl", "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping",
-    "datastore", "latentstyles", "pgdsctbl", "mmathPr", "pntxta", "pntxtb",
-    "private", "template", "userprops", "docvar", "fldtitle", "background", "pnseclvl",
-    "protusertbl", "wgrffmtfilter", "pgptbl", "do", "picprop", "sp", "sn", "sv",
-    "author", "operator", "title", "subject", "keywords", "company", "buptim",
-    "creatim", "printim", "revtim", "hlinkbase", "category", "manager",
+    "comment", "doccomm", "fldtype", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
+    "listpicture", "objdata", "objclass", "objname", "objalias", "objsect", "objitem", "objtopic",
+    "blipuid", "leveltext", "levelnumbers", "listname", "nonshppict", "nonesttables", "filetbl",
+    "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore",
+    "latentstyles", "pgdsctbl", "mmathPr", "pntxta", "pntxtb", "private", "template", "userprops",
+    "docvar", "fldtitle", "background", "pnseclvl", "protusertbl", "wgrffmtfilter", "pgptbl", "do",
+    "picprop", "sp", "sn", "sv", "author", "operator", "title", "subject", "keywords", "company",
+    "buptim", "creatim", "printim", "revtim", "hlinkbase", "category", "manager",
     "expandedcolortbl", "htmltag", "mhtmltag", "formfield", "datafield", "xmlattrname",
-    "xmlattrvalue", "pxe", "ebcstart", "ebcend", "oldcprops", "oldpprops", "oldsprops",
-    "oldtprops", "fchars", "lchars", "mmath", "factoidname", "ftnalt", "bookmark",
+    "xmlattrvalue", "pxe", "ebcstart", "ebcend", "oldcprops", "oldpprops", "oldsprops", "oldtprops",
+    "fchars", "lchars", "mmath", "factoidname", "ftnalt", "bookmark",
 };
 
 // Open addressing over a small array: one hash and usually one compare per control word,

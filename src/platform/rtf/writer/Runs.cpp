@@ -1,0 +1,204 @@
+// Runs: text escaped for RTF, the font and colour tables they use, their character words.
+#include "Writer.h"
+
+#include "RtfCodePages.h"
+#include "RtfInternal.h"
+
+#include <QBrush>
+#include <QTextFragment>
+#include <QVariant>
+
+#include <cmath>
+
+namespace rtf::writer {
+
+int twips(double px) { return int(std::lround(px * 15.0)); }
+
+void Writer::text(QStringView s, QByteArray &out, bool &space, bool unicodeOnly)
+{
+    // Written straight into the buffer: at most "\\u-12345?" (9 bytes) per character.
+    const qsizetype at = out.size();
+    out.resize(at + s.size() * 9 + 1);
+    char *const begin = out.data();
+    char *d = begin + at;
+    static const char hex[] = "0123456789abcdef";
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x20 && c < 0x7F) {
+            if (space) {
+                *d++ = ' ';
+                space = false;
+            }
+            if (c == '\\' || c == '{' || c == '}')
+                *d++ = '\\';
+            *d++ = char(c);
+            continue;
+        }
+        auto put = [&](const char *w) {
+            while (*w)
+                *d++ = *w++;
+        };
+        switch (c) {
+        case '\t': put("\\tab"); space = true; continue;
+        case 0x2028: put("\\line"); space = true; continue;
+        case 0x2029: put("\\par"); space = true; continue;
+        case 0x00A0: put("\\~"); space = false; continue;
+        case 0x00AD: put("\\-"); space = false; continue;
+        case 0x2011: put("\\_"); space = false; continue;
+        default: break;
+        }
+        const int b = unicodeOnly ? -1 : cp1252Byte(c);
+        if (b >= 0x80) {
+            *d++ = '\\';
+            *d++ = '\'';
+            *d++ = hex[b >> 4];
+            *d++ = hex[b & 15];
+            space = false;
+        } else if (c < 0x20) {
+            // Other control characters have no place in text; a pending delimiter stays.
+            continue;
+        } else {
+            // Outside the code page: the UTF-16 unit as a signed number, then one fallback.
+            put("\\u");
+            d = std::to_chars(d, d + 8, int(int16_t(c))).ptr;
+            *d++ = '?';
+            space = false;
+        }
+    }
+    out.resize(d - begin);
+}
+
+// A font name as the font table can carry it: no ';' (it ends the entry), no control
+// characters (text drops them) and no spaces at its ends (reading trims them). Runs and kept
+// font entries meet under this one spelling.
+QString cleanFontName(QString name)
+{
+    name.remove(QLatin1Char(';'));
+    name.removeIf([](QChar ch) { return ch.unicode() < 0x20; });
+    return name.trimmed();
+}
+
+int Writer::fontIndex(const QString &familyIn)
+{
+    QString family = cleanFontName(familyIn);
+    if (family.isEmpty())
+        family = m_defaultFamily;
+    auto it = m_fontByName.constFind(family);
+    if (it != m_fontByName.constEnd())
+        return *it;
+    const int num = m_nextFont++;
+    m_fonts.push_back(FontEntry{num, family, 0});
+    m_fontByName.insert(family, num);
+    return num;
+}
+
+int Writer::colorIndex(const QColor &c)
+{
+    if (!c.isValid() || c.alpha() == 0)
+        return 0;
+    const QRgb rgb = c.rgb() & 0xFFFFFF;
+    auto it = m_colorByRgb.constFind(rgb);
+    if (it != m_colorByRgb.constEnd())
+        return *it;
+    m_colors.push_back(QColor(rgb));
+    const int idx = int(m_colors.size() - 1);
+    m_colorByRgb.insert(rgb, idx);
+    return idx;
+}
+
+const RunInfo &Writer::runInfo(const QTextFragment &frag)
+{
+    const int key = frag.charFormatIndex();
+    auto it = m_runs.find(key);
+    if (it != m_runs.end())
+        return *it;
+    const QTextCharFormat f = frag.charFormat();
+    RunInfo info;
+    RunState &s = info.state;
+    s.bold = isBold(f) ? 1 : 0;
+    s.italic = f.fontItalic() ? 1 : 0;
+    s.underline = isUnderlined(f) ? 1 : 0;
+    if (s.underline)
+        s.ulKind = std::clamp(f.property(UnderlineKindProperty).toInt(), 0,
+                              int(std::size(internal::UnderlineWords)) - 1);
+    s.strike = f.fontStrikeOut() ? 1 : 0;
+    s.caps = f.fontCapitalization() == QFont::AllUppercase ? 1
+           : f.fontCapitalization() == QFont::SmallCaps   ? 2
+                                                          : 0;
+    s.valign = f.verticalAlignment() == QTextCharFormat::AlignSuperScript ? 1
+             : f.verticalAlignment() == QTextCharFormat::AlignSubScript   ? 2
+                                                                          : 0;
+    QString family;
+    const QVariant fams = f.property(QTextFormat::FontFamilies);
+    if (fams.isValid())
+        family = fams.toStringList().value(0);
+    if (family.isEmpty())
+        family = f.property(QTextFormat::FontFamily).toString();
+    s.font = fontIndex(family);
+    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
+        s.fs = std::clamp(int(std::lround(f.fontPointSize() * 2)), 2, 3276);
+    else
+        s.fs = m_defaultFs;
+    s.hidden = f.property(HiddenProperty).toBool() ? 1 : 0;
+    if (s.hidden || f.property(DeletedProperty).toBool()) {
+        const QVariant c = f.property(HiddenColorProperty);
+        if (c.isValid())
+            s.fg = colorIndex(c.value<QBrush>().color());
+    } else if (f.hasProperty(QTextFormat::ForegroundBrush)
+               && f.foreground().style() != Qt::NoBrush) {
+        s.fg = colorIndex(f.foreground().color());
+    }
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush) {
+        s.bg = colorIndex(f.background().color());
+        s.bgKind = std::clamp(f.property(BackgroundKindProperty).toInt(), 0,
+                              int(std::size(internal::BackgroundWords)) - 1);
+    }
+    if (f.isAnchor())
+        info.href = f.anchorHref();
+    info.raw = f.property(RawRtfProperty).toByteArray();
+    info.rawBefore = f.property(RawBeforeProperty).toByteArray();
+    info.rawAfter = f.property(RawAfterProperty).toByteArray();
+    info.kept = f.property(KeptWordsProperty).toByteArray();
+    info.field = f.property(FieldIdProperty).toInt();
+    info.image = f.isImageFormat();
+    return *m_runs.insert(key, info);
+}
+
+void Writer::setState(const RunState &s)
+{
+    RunState &c = m_state;
+    if (s.font != c.font)
+        word("f", s.font);
+    if (s.fs != c.fs)
+        word("fs", s.fs);
+    if (s.bold != c.bold)
+        s.bold ? word("b") : word("b0");
+    if (s.italic != c.italic)
+        s.italic ? word("i") : word("i0");
+    if (s.underline != c.underline || (s.underline && s.ulKind != c.ulKind))
+        s.underline ? word(internal::UnderlineWords[s.ulKind]) : word("ulnone");
+    if (s.strike != c.strike)
+        s.strike ? word("strike") : word("strike0");
+    if (s.valign != c.valign)
+        word(s.valign == 1 ? "super" : s.valign == 2 ? "sub" : "nosupersub");
+    if (s.fg != c.fg)
+        word("cf", s.fg);
+    if (s.bg != c.bg || (s.bg && s.bgKind != c.bgKind)) {
+        // A background is switched off in the word that set it.
+        if (!s.bg && c.bgKind)
+            word(internal::BackgroundWords[c.bgKind], 0);
+        else
+            word(internal::BackgroundWords[s.bgKind], s.bg);
+    }
+    if (s.hidden != c.hidden)
+        s.hidden ? word("v") : word("v0");
+    if (s.caps != c.caps) {
+        if (c.caps)
+            word(c.caps == 1 ? "caps0" : "scaps0");
+        if (s.caps)
+            word(s.caps == 1 ? "caps" : "scaps");
+    }
+    c = s;
+}
+
+} // namespace rtf::writer

@@ -1,0 +1,158 @@
+#pragma once
+// The RTF writer: a document, or a range of it, out as RTF that word processors read. What the
+// reader kept of the file it came from goes back where it stood.
+#include "RtfCodec.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QTextFrame>
+
+#include <charconv>
+#include <vector>
+
+class QTextBlock;
+class QTextDocument;
+class QTextFragment;
+class QTextImageFormat;
+class QTextList;
+class QTextTable;
+
+namespace rtf::writer {
+
+struct RunState {
+    int bold = 0, italic = 0, underline = 0, ulKind = 0, strike = 0, valign = 0, font = -1,
+        fs = 24, fg = 0, bg = 0, bgKind = 0, hidden = 0, caps = 0;
+};
+
+struct RunInfo {
+    RunState state;
+    QString href;
+    QByteArray raw, rawBefore, rawAfter, kept;
+    int field = 0;
+    bool image = false;
+};
+
+struct FontEntry {
+    int num;
+    QString name;
+    int charset;
+    QByteArray words, groups;  // kept from the file: family, pitch; \panose, \falt
+};
+
+int twips(double px);
+// A font name as the font table can carry it.
+QString cleanFontName(QString name);
+
+class Writer {
+public:
+    Writer(const QTextDocument *doc, int start, int end, bool whole)
+        : m_doc(doc), m_start(start), m_end(end), m_whole(whole)
+    {
+    }
+    QByteArray run();
+    // Limits a selection to a block of cells of one table.
+    void setCells(QTextTable *table, int row, int rows, int col, int cols)
+    {
+        m_cellTable = table;
+        m_cellRow = row;
+        m_cellRows = rows;
+        m_cellCol = col;
+        m_cellCols = cols;
+    }
+
+private:
+    void word(const char *w) { word(w, 0, false); }
+    void word(const char *w, int n, bool withNumber = true)
+    {
+        char buf[48];
+        char *d = buf;
+        *d++ = '\\';
+        while (*w && d < buf + 32)
+            *d++ = *w++;
+        if (withNumber)
+            d = std::to_chars(d, buf + sizeof buf, n).ptr;
+        m_out.append(buf, d - buf);
+        m_space = true;
+    }
+    // Words kept from the file, as they came.
+    void words(const QByteArray &w)
+    {
+        if (w.isEmpty())
+            return;
+        m_out.append(w);
+        m_space = true;
+    }
+    void open() { m_out.append('{'); m_space = false; }
+    void close() { m_out.append('}'); m_space = false; }
+    void newline() { m_out.append('\n'); m_space = false; }
+    // unicodeOnly: beyond ASCII every character goes as \uN, for text in a font whose code
+    // page is not Windows-1252 (a reader decodes \'hh in the font's own code page).
+    static void text(QStringView s, QByteArray &out, bool &space, bool unicodeOnly = false);
+    void text(QStringView s) { text(s, m_out, m_space, m_unicodeFonts.contains(m_state.font)); }
+
+    // Runs (Runs.cpp)
+    int fontIndex(const QString &family);
+    int colorIndex(const QColor &c);
+    const RunInfo &runInfo(const QTextFragment &f);
+    void setState(const RunState &s);
+
+    // Paragraphs and fields (Body.cpp)
+    void writeFrame(QTextFrame *frame, int level);
+    void writeItems(const std::vector<QTextFrame::iterator> &items, int level, bool cell);
+    void writeBlock(const QTextBlock &block, int level, const char *terminator);
+    void writeParagraphProps(const QTextBlock &block, int level, bool listText);
+    void writeImage(const QTextFragment &f, const QTextImageFormat &fmt);
+    void writeRunText(const QTextFragment &frag, const RunInfo &info, QStringView part);
+    std::vector<int> fieldChain(int field) const;
+    // Leaves open only the fields the next text is in; false when a field had to close.
+    bool closeFieldsTo(const std::vector<int> &chain);
+    void openFields(const std::vector<int> &chain);
+    bool inRange(const QTextBlock &b) const;
+    bool intersects(int from, int to) const { return from < m_end && to > m_start; }
+
+    // Tables (Tables.cpp)
+    void writeTable(QTextTable *table, int level, int row0 = 0, int rows = -1, int col0 = 0,
+                    int cols = -1);
+
+    // The document's header (Document.cpp)
+    void readKept();
+    QByteArray header() const;
+    QByteArray listTables() const;
+
+    const QTextDocument *m_doc;
+    int m_start, m_end;
+    bool m_whole;
+    QByteArray m_out;
+    bool m_space = false;
+    bool m_afterPar = false;
+    bool m_afterSect = false;
+    RunState m_state;
+    QHash<int, RunInfo> m_runs;
+
+    std::vector<FontEntry> m_fonts;
+    QHash<QString, int> m_fontByName;
+    int m_nextFont = 0;
+    std::vector<QColor> m_colors{QColor()};
+    QHash<QRgb, int> m_colorByRgb;
+    QList<QTextList *> m_lists;
+    QHash<QTextList *, int> m_listIds;
+    QString m_defaultFamily;
+    QTextTable *m_cellTable = nullptr;
+    int m_cellRow = 0, m_cellRows = 0, m_cellCol = 0, m_cellCols = 0;
+    int m_defaultFs = 24;
+    QSet<int> m_unicodeFonts;  // kept fonts whose code page is not Windows-1252
+
+    // Kept from the file the document came from.
+    QByteArray m_listTable, m_overrideTable;
+    int m_maxListId = 0, m_maxLs = 0;
+    std::vector<QByteArray> m_fieldInst;  // by field id - 1
+    std::vector<int> m_fieldParent;
+    // Fields open around the text being written, outermost first, with the state before each.
+    std::vector<int> m_openFields;
+    std::vector<RunState> m_fieldSaved;
+};
+
+} // namespace rtf::writer

@@ -1,0 +1,198 @@
+// What the view does not show is kept: each kind of word or group read from a file comes back
+// in the saved RTF, and a second save gives the same bytes. What Qt can show is shown.
+#include "CodecTestMain.h"
+#include "RtfCodec.h"
+#include "RtfDump.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+const QByteArray Head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fprq2 Times New Roman;}"
+                        "{\\f1\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+
+QByteArray saveOf(const QByteArray &rtf)
+{
+    QTextDocument doc;
+    if (!rtf::readDocument(rtf, &doc).ok())
+        return QByteArray("unreadable");
+    return rtf::writeDocument(&doc);
+}
+
+} // namespace
+
+class tst_RtfKeeping : public QObject {
+    Q_OBJECT
+private slots:
+    void keptAndWrittenBack_data();
+    void keptAndWrittenBack();
+    void shown();
+    void sectionBreaksStayWhereTheyStood();
+    void pageSetupFromTheFile_data();
+    void pageSetupFromTheFile();
+    void editedTextKeepsItsField();
+};
+
+void tst_RtfKeeping::keptAndWrittenBack_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArrayList>("kept");
+    auto row = [](const char *tag, const char *body, QByteArrayList kept) {
+        QTest::newRow(tag) << QByteArray(body) << kept;
+    };
+    // Page layout, for the document and for a section.
+    row("paper size", "\\paperw11906\\paperh16838 x\\par", {"\\paperw11906", "\\paperh16838"});
+    row("margins", "\\margl1134\\margr1134\\margt1417\\margb1134 x\\par",
+        {"\\margl1134", "\\margr1134", "\\margt1417", "\\margb1134"});
+    row("landscape and gutter", "\\landscape\\gutter360 x\\par", {"\\landscape", "\\gutter360"});
+    row("section layout", "\\sectd\\pgwsxn16838\\pghsxn11906\\lndscpsxn\\headery709\\footery709\\titlepg\\pgnstarts3\\cols2\\colsx720 x\\par",
+        {"\\sectd", "\\pgwsxn16838", "\\lndscpsxn", "\\headery709", "\\titlepg", "\\pgnstarts3", "\\cols2", "\\colsx720"});
+    // The style sheet and the references to it.
+    row("style sheet", "{\\stylesheet{\\s0 Normal;}{\\s1\\b\\fs32 heading 1;}{\\*\\cs10 \\additive Default Paragraph Font;}{\\s2\\shidden Hidden style;}}"
+                       "\\pard\\s1 Title\\par\\pard\\s0 Body {\\cs10 run}\\par",
+        {"{\\stylesheet", "heading 1;", "\\shidden", "\\s1", "\\cs10"});
+    // Lists: the tables whole, the paragraphs' numbers refer to them.
+    row("list table", "{\\*\\listtable{\\list\\listtemplateid7{\\listlevel\\levelnfc0\\levelstartat4{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}\\li720}\\listid42}}"
+                      "{\\*\\listoverridetable{\\listoverride\\listid42\\listoverridecount0\\ls3}}"
+                      "\\pard\\ls3\\ilvl0 {\\listtext 4)\\tab}item\\par",
+        {"\\levelstartat4", "\\leveltext\\'02\\'00);", "\\listid42", "\\ls3\\ilvl0"});
+    // Fields keep their instruction; bookmarks, comments and index entries their place.
+    row("page field", "Page {\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt 7}} of 9\\par",
+        {"{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt", "7}}"});
+    row("nested fields", "{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt Intro {\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt 3}}}}\\par",
+        {"{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt", "{\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt"});
+    row("bookmark", "a{\\*\\bkmkstart mark}b{\\*\\bkmkend mark}\\par", {"{\\*\\bkmkstart mark}", "{\\*\\bkmkend mark}"});
+    row("comment", "a{\\*\\atnid JS}{\\*\\atnauthor Jo}\\chatn{\\*\\annotation{\\*\\atnref 1}note}b\\par",
+        {"{\\*\\atnid JS}", "{\\*\\atnauthor Jo}", "\\chatn", "{\\*\\annotation{\\*\\atnref 1}note}"});
+    row("index and contents entries", "Word{\\xe {entry}}{\\tc {Heading}}\\par", {"{\\xe {entry}}", "{\\tc {Heading}}"});
+    // Table rows and cells.
+    row("row words", "\\trowd\\trgaph70\\trleft-70\\trrh400\\trhdr\\trkeep\\cellx2000\\intbl a\\cell\\row",
+        {"\\trgaph70", "\\trleft-70", "\\trrh400", "\\trhdr", "\\trkeep"});
+    row("cell borders", "\\trowd\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrdb\\brdrw30\\brdrcf1\\cellx2000\\intbl a\\cell\\row",
+        {"\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrdb\\brdrw30\\brdrcf1"});
+    row("empty bordered cells", "\\trowd\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx2000\\clbrdrl\\brdrs\\cellx4000\\intbl\\cell\\cell\\row",
+        {"\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx2000", "\\clbrdrl\\brdrs\\cellx4000"});
+    row("cell shading and alignment", "\\trowd\\clcbpat2\\clshdng2000\\clvertalc\\cltxbtlr\\cellx2000\\intbl a\\cell\\row",
+        {"\\clcbpat2", "\\clshdng2000", "\\clvertalc", "\\cltxbtlr"});
+    // Paragraphs.
+    row("paragraph borders", "\\pard\\brdrt\\brdrs\\brdrw15\\brsp20\\brdrb\\brdrdot x\\par", {"\\brdrt\\brdrs\\brdrw15\\brsp20\\brdrb\\brdrdot"});
+    row("paragraph shading", "\\pard\\shading2500\\cbpat2 x\\par", {"\\shading2500", "\\cbpat2"});
+    row("keep options", "\\pard\\keepn\\keep\\widctlpar\\outlinelevel1 x\\par", {"\\keepn", "\\keep", "\\widctlpar", "\\outlinelevel1"});
+    row("page break before", "a\\par\\pard\\pagebb x\\par", {"a\\par\n\\page"});
+    row("page break before the first paragraph", "\\pard\\pagebb x\\par", {"\\pagebb"});
+    row("tab leaders", "\\pard\\tqr\\tldot\\tx9000\\tlhyph\\tx3000 a\\tab b\\par", {"\\tldot\\tqr\\tx9000", "\\tlhyph\\tx3000"});
+    row("exact line spacing", "\\pard\\sl-360\\slmult0 x\\par", {"\\sl-360\\slmult0"});
+    // Characters.
+    row("underline kinds", "{\\uldb a}{\\uldash b}{\\ulwave c}{\\ulth d}{\\ulw e}\\par", {"\\uldb", "\\uldash", "\\ulwave", "\\ulth", "\\ulw"});
+    row("spacing and scale", "{\\expndtw20 a}{\\expnd-4 b}{\\charscalex80 c}{\\kerning16 d}\\par", {"\\expndtw20", "\\expnd-4", "\\charscalex80", "\\kerning16"});
+    row("language", "{\\lang1031\\langfe1041 deutsch}\\par", {"\\lang1031", "\\langfe1041"});
+    row("outline shadow emboss engrave", "{\\outl a}{\\shad b}{\\embo c}{\\impr d}\\par", {"\\outl", "\\shad", "\\embo", "\\impr"});
+    row("cb stays cb", "{\\cb1 a}{\\highlight2 b}\\par", {"\\cb1", "\\highlight2"});
+    row("deleted text", "kept{\\deleted gone}\\par", {"\\deleted", "gone"});
+    row("revision table", "{\\*\\revtbl {Unknown;}{Jo;}}x{\\revised\\revauth1 new}\\par", {"{\\*\\revtbl {Unknown;}{Jo;}}", "\\revised", "\\revauth1"});
+    // Fonts: family, pitch and the groups each carries.
+    row("font family", "{\\f1 sans}\\par", {"\\froman\\fprq2", "\\fswiss"});
+}
+
+void tst_RtfKeeping::keptAndWrittenBack()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArrayList, kept);
+    const QByteArray saved = saveOf(Head + body + "}");
+    for (const QByteArray &k : kept)
+        QVERIFY2(saved.contains(k), qPrintable(QStringLiteral("%1 missing in %2").arg(QString::fromLatin1(k), QString::fromLatin1(saved))));
+    QCOMPARE(saveOf(saved), saved);
+}
+
+void tst_RtfKeeping::shown()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(Head + "\\trowd\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\clcbpat2\\clvertalb\\cellx2000\\intbl a\\cell\\row"
+                              "\\pard\\cbpat2 shaded\\par{\\uldash dash}{\\expndtw30 wide}}", &doc).ok());
+    QTextTable *table = nullptr;
+    for (QTextFrame *f : doc.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(f);
+    QVERIFY(table);
+    // A border of its own width and colour, not the table's grey hairline.
+    const QTextTableCellFormat cf = table->cellAt(0, 0).format().toTableCellFormat();
+    QCOMPARE(cf.topBorder(), 2.0);
+    QCOMPARE(cf.topBorderBrush().color(), QColor(255, 0, 0));
+    QCOMPARE(cf.background().color(), QColor(0, 0, 255));
+    QCOMPARE(cf.verticalAlignment(), QTextCharFormat::AlignBottom);
+    QCOMPARE(table->format().border(), 0.0);
+    const QTextBlock shaded = doc.findBlock(doc.toPlainText().indexOf("shaded"));
+    QCOMPARE(shaded.blockFormat().background().color(), QColor(0, 0, 255));
+    QTextCursor c = doc.find("dash");
+    QCOMPARE(c.charFormat().underlineStyle(), QTextCharFormat::DashUnderline);
+    c = doc.find("wide");
+    QCOMPARE(c.charFormat().fontLetterSpacingType(), QFont::AbsoluteSpacing);
+    QCOMPARE(c.charFormat().fontLetterSpacing(), 2.0);
+}
+
+void tst_RtfKeeping::sectionBreaksStayWhereTheyStood()
+{
+    const QByteArray in = Head + "\\sectd\\pgwsxn11906 one\\par two\\sect\\sectd\\lndscpsxn\\pgwsxn16838 three\\par four\\sect\\sectd\\sbknone five\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(in, &doc).ok());
+    QCOMPARE(doc.blockCount(), 5);
+    QVERIFY(doc.findBlockByNumber(2).blockFormat().hasProperty(rtf::SectionProperty));
+    QVERIFY(doc.findBlockByNumber(4).blockFormat().hasProperty(rtf::SectionProperty));
+    QVERIFY(!doc.findBlockByNumber(3).blockFormat().hasProperty(rtf::SectionProperty));
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QVERIFY2(saved.contains("two\\sect\n\\sectd\\lndscpsxn\\pgwsxn16838"), saved.constData());
+    QVERIFY2(saved.contains("four\\sect\n\\sectd\\sbknone"), saved.constData());
+    QVERIFY2(saved.contains("\\sectd\\pgwsxn11906"), saved.constData());
+    QTextDocument again;
+    QVERIFY(rtf::readDocument(saved, &again).ok());
+    QCOMPARE(rtftest::dump(again), rtftest::dump(doc));
+    QCOMPARE(rtf::writeDocument(&again), saved);
+}
+
+void tst_RtfKeeping::pageSetupFromTheFile_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QList<int>>("page");  // width, height, left, right, top, bottom, landscape
+    QTest::newRow("none") << QByteArray() << false << QList<int>();
+    QTest::newRow("A4") << QByteArray("\\paperw11906\\paperh16838") << true
+                        << QList<int>{11906, 16838, 1800, 1800, 1440, 1440, 0};
+    QTest::newRow("margins only") << QByteArray("\\margl1134\\margr567\\margt850\\margb850") << true
+                                  << QList<int>{12240, 15840, 1134, 567, 850, 850, 0};
+    QTest::newRow("section overrides document") << QByteArray("\\paperw11906\\paperh16838\\sectd\\pgwsxn8391\\pghsxn11906\\lndscpsxn") << true
+                                                << QList<int>{8391, 11906, 1800, 1800, 1440, 1440, 1};
+    QTest::newRow("absurd paper") << QByteArray("\\paperw5\\paperh999999") << false << QList<int>();
+    QTest::newRow("margins wider than the page") << QByteArray("\\paperw2000\\margl1500\\margr1500") << false << QList<int>();
+}
+
+void tst_RtfKeeping::pageSetupFromTheFile()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(bool, given);
+    QFETCH(QList<int>, page);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(Head + words + " x\\par}", &doc).ok());
+    rtf::PageSetup s;
+    QCOMPARE(rtf::documentPageSetup(doc, &s), given);
+    if (!given)
+        return;
+    QCOMPARE((QList<int>{s.paperWidth, s.paperHeight, s.left, s.right, s.top, s.bottom, int(s.landscape)}), page);
+}
+
+void tst_RtfKeeping::editedTextKeepsItsField()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(Head + "Dear {\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt Name}}, hello\\par}", &doc).ok());
+    QTextCursor c = doc.find("Name");
+    c.insertText("Anna");
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QVERIFY2(saved.contains("{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt"), saved.constData());
+    QVERIFY2(saved.contains("Anna}}"), saved.constData());
+}
+
+WRENPAD_CODEC_TEST_MAIN(tst_RtfKeeping)
+
+#include "tst_rtf_keeping.moc"
