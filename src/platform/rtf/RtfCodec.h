@@ -71,6 +71,7 @@ enum FormatProperty {
     ListOverrideProperty,           // int: a list's \ls number in the file it came from
     ListLevelProperty,              // int: a list's \ilvl in the file it came from
     DeletedProperty,                // bool: deleted text of a tracked change
+    ListIndentsProperty,            // QList<int>: a list paragraph's own \li and \fi in twips
 };
 
 // The page size and margins the document gives, if it gives them.

@@ -35,6 +35,7 @@ private slots:
     void pageSetupFromTheFile_data();
     void pageSetupFromTheFile();
     void editedTextKeepsItsField();
+    void rowsDefinedAfterTheirCells();
 };
 
 void tst_RtfKeeping::keptAndWrittenBack_data()
@@ -82,7 +83,8 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     row("paragraph borders", "\\pard\\brdrt\\brdrs\\brdrw15\\brsp20\\brdrb\\brdrdot x\\par", {"\\brdrt\\brdrs\\brdrw15\\brsp20\\brdrb\\brdrdot"});
     row("paragraph shading", "\\pard\\shading2500\\cbpat2 x\\par", {"\\shading2500", "\\cbpat2"});
     row("keep options", "\\pard\\keepn\\keep\\widctlpar\\outlinelevel1 x\\par", {"\\keepn", "\\keep", "\\widctlpar", "\\outlinelevel1"});
-    row("page break before", "a\\par\\pard\\pagebb x\\par", {"a\\par\n\\page"});
+    row("page break", "a\\page x\\par", {"a\\par\n\\page"});
+    row("page break before", "a\\par\\pard\\pagebb x\\par", {"a\\par\n\\pard\\pagebb"});
     row("page break before the first paragraph", "\\pard\\pagebb x\\par", {"\\pagebb"});
     row("tab leaders", "\\pard\\tqr\\tldot\\tx9000\\tlhyph\\tx3000 a\\tab b\\par", {"\\tldot\\tqr\\tx9000", "\\tlhyph\\tx3000"});
     row("exact line spacing", "\\pard\\sl-360\\slmult0 x\\par", {"\\sl-360\\slmult0"});
@@ -191,6 +193,34 @@ void tst_RtfKeeping::editedTextKeepsItsField()
     const QByteArray saved = rtf::writeDocument(&doc);
     QVERIFY2(saved.contains("{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt"), saved.constData());
     QVERIFY2(saved.contains("Anna}}"), saved.constData());
+}
+
+// Each row's \\cellx after its cells' text, rows of one to four cells: every row keeps its own
+// boundaries, and a wider cell spans the columns it covers.
+void tst_RtfKeeping::rowsDefinedAfterTheirCells()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(Head + "\\pard\\intbl Name\\cell\\trowd\\cellx9000\\row"
+                              "\\pard\\intbl First\\cell Last\\cell\\trowd\\cellx3000\\cellx9000\\row"
+                              "\\pard\\intbl A\\cell B\\cell C\\cell D\\cell\\trowd\\cellx2000\\cellx4000\\cellx6000\\cellx9000\\row"
+                              "\\pard After\\par}", &doc).ok());
+    QTextTable *table = nullptr;
+    for (QTextFrame *f : doc.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(f);
+    QVERIFY(table);
+    QCOMPARE(table->columns(), 5);
+    QCOMPARE(table->format().property(rtf::CellXProperty).value<QList<int>>(), (QList<int>{2000, 3000, 4000, 6000, 9000}));
+    QCOMPARE(table->cellAt(0, 0).columnSpan(), 5);
+    QCOMPARE(table->cellAt(1, 0).columnSpan(), 2);
+    QCOMPARE(table->cellAt(1, 2).columnSpan(), 3);
+    QCOMPARE(table->cellAt(2, 1).columnSpan(), 2);
+    auto text = [&](int r, int c) {
+        QTextCursor cur = table->cellAt(r, c).firstCursorPosition();
+        cur.setPosition(table->cellAt(r, c).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return cur.selectedText();
+    };
+    QCOMPARE(text(1, 2), QStringLiteral("Last"));
+    QCOMPARE(text(2, 4), QStringLiteral("D"));
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_RtfKeeping)

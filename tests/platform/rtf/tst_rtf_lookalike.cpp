@@ -33,24 +33,13 @@ struct Known {
     const char *reason;
 };
 const Known kKnownFailures[] = {
-    {"libreoffice/libreoffice6_cjk_text.rtf", Check::Look,
-     "no CJK font here: LibreOffice draws the original's two ideographs as nothing, the saved ones as boxes"},
-    {"libreoffice/openoffice1_page_break.rtf", Check::Look, "its 1.25-inch side margins are not kept"},
     {"misc/bold_turned_off_by_plain_header_footer.rtf", Check::Look,
-     "its section settings around the header are not kept, and LibreOffice then shows the header it hid"},
-    {"misc/phprtflite_images_png_jpeg_wmf_in_table.rtf", Check::Pages,
-     "WMF pictures are dropped and the A4 margins are not kept"},
-    {"misc/phprtflite_images_png_jpeg_wmf_in_table.rtf", Check::Look,
-     "WMF pictures are dropped and the A4 margins are not kept"},
-    {"own/libreoffice7_a4_margins_pagebreak_landscape_a5_section.rtf", Check::Pages,
-     "paper size, margins and the landscape A5 section are not kept"},
-    {"own/libreoffice7_nested_table_shading_png_hebrew_rtl.rtf", Check::Look, "cell borders and shading are not kept"},
-    {"textedit/textedit_table_itap_lastrow.rtf", Check::Look, "cell borders are not kept"},
-    {"word/word_cp936_gbk_uc2_upr_ud.rtf", Check::Look, "A4 paper and its margins are not kept"},
-    {"word/word_nested_tables_nesttableprops.rtf", Check::Look, "cell borders are not kept"},
+     "LibreOffice draws the original as an empty page and the saved file with its text"},
+    {"word/word_cp936_gbk_uc2_upr_ud.rtf", Check::Look,
+     "LibreOffice takes East Asian text's font from \\dbch\\f, which is not written back, and this "
+     "machine has no CJK font: the two ideographs come out in another fallback"},
     {"word/word_various_footnote_header_table_columns_list_link_cjk_gothic.rtf", Check::Look,
      "the two-column section, cell borders and the text box are not kept"},
-    {"wordpad/wordpad_win7_table_cells_umlauts.rtf", Check::Look, "cell borders are not kept"},
 };
 
 const Known *known(const QString &file, Check check)

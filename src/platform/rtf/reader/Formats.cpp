@@ -123,7 +123,12 @@ bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words)
         return true;
     case K_rtlpar: pa.rtl = true; return true;
     case K_ltrpar: pa.rtl = false; return true;
-    case K_pagebb: pa.pagebb = on; return true;
+    case K_pagebb:
+        // Kept too, so that the break goes back as the paragraph's own (LibreOffice can
+        // ignore a \page between paragraphs where it keeps \pagebb).
+        pa.pagebb = on;
+        pa.kept = words.add(pa.kept, t);
+        return true;
     // A text box inside a table stays at the table's level whatever its paragraphs say.
     case K_intbl:
         if (gr.shapeLevel < 0)
@@ -151,6 +156,8 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
     if (!listed) {
         f.setLeftMargin(std::max(0, p.li) / 15.0);
         f.setTextIndent(p.fi / 15.0);
+    } else {
+        f.setProperty(ListIndentsProperty, QVariant::fromValue(QList<int>{p.li, p.fi}));
     }
     f.setRightMargin(std::max(0, p.ri) / 15.0);
     f.setTopMargin(std::max(0, p.sb) / 15.0);

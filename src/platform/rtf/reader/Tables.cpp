@@ -68,6 +68,8 @@ bool Tables::definitionWord(Kw kw, const Token &t)
     const int level = definitionLevel();
     RowExtras &extras = m_rowExtras[size_t(level)];
     if (kw == K_trowd) {
+        if (level == 1)
+            m_freshDefinition = true;
         m_rowDefs[level].clear();
         m_rowMerges[level].clear();
         m_cellMerge = 0;
@@ -217,6 +219,8 @@ bool Tables::markWord(Kw kw, const Token &)
         break;
     case K_row:
         endRow(1);
+        ++m_rowsEnded;  // counted as the look-ahead counts them, table or not
+        m_freshDefinition = false;
         break;
     default:  // K_nestrow
         endRow(std::max(2, std::min(depth(), std::max(2, gr.para.itap))));
@@ -253,6 +257,8 @@ void Tables::setLevel(int level)
         // A nested row's definition comes at the row's end, so the one at hand belongs to an
         // earlier table: nested tables start with one column and grow with their cells.
         const int newLevel = depth() + 1;
+        if (newLevel == 1)
+            defineRowAhead();
         const int cols = newLevel > 1 ? 1 : std::clamp(int(m_rowDefs[newLevel].size()), 1, MaxTableColumns);
         QTextTableFormat tf;
         tf.setCellPadding(2);
@@ -289,6 +295,8 @@ void Tables::positionCell()
     if (ctx.row >= t->rows())
         t->appendRows(ctx.row - t->rows() + std::clamp(t->rows(), 1, 256));
     ctx.usedRows = std::max(ctx.usedRows, ctx.row + 1);
+    if (ctx.col == 0 && m_tables.size() == 1)
+        defineRowAhead();
     if (ctx.col == 0 && !ctx.grid.empty())
         layoutRow(ctx);
     int col = cellColumn(ctx, ctx.col);
@@ -467,6 +475,73 @@ void Tables::endRow(int level)
     ctx.col = 0;
     ctx.positioned = false;
     m_ctx.body.dropPendingBreak();
+}
+
+void Tables::defineRowAhead()
+{
+    if (m_freshDefinition)
+        return;
+    if (!m_scanned) {
+        m_aheadDefs = scanRowDefinitions();
+        m_scanned = true;
+    }
+    if (size_t(m_rowsEnded) >= m_aheadDefs.size())
+        return;
+    const std::vector<int> &def = m_aheadDefs[size_t(m_rowsEnded)];
+    if (def.empty() || def == m_rowDefs[1])
+        return;
+    // The row's own boundaries; its merges and words still come with its definition.
+    m_rowDefs[1] = def;
+    m_rowMerges[1].assign(def.size(), 0);
+    m_rowExtras[1] = RowExtras();
+}
+
+// The \cellx list in force at each top-level \row, in order, from a pass over the tokens that
+// leaves out the groups the reader does not read as body text.
+std::vector<std::vector<int>> Tables::scanRowDefinitions() const
+{
+    std::vector<std::vector<int>> defs;
+    std::vector<int> current;
+    Tokenizer tok(m_ctx.tok.bytes());
+    int depth = 0;
+    bool groupStart = false;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        switch (t.kind) {
+        case Token::GroupOpen:
+            ++depth;
+            groupStart = true;
+            continue;
+        case Token::GroupClose:
+            --depth;
+            break;
+        case Token::Symbol:
+            // A starred destination holds no rows of the body.
+            if (t.symbol == '*' && groupStart && depth > 1)
+                tok.skipGroup(), --depth;
+            break;
+        case Token::Word: {
+            const Keyword *k = findKeyword(t.name.data(), t.name.size());
+            if (!k)
+                break;
+            if (groupStart && depth > 1 && k->kind == KwKind::Destination && k->id != K_field
+                && k->id != K_fldrslt && k->id != K_shp && k->id != K_shptxt && k->id != K_listtext) {
+                tok.skipGroup();
+                --depth;
+            } else if (k->id == K_trowd) {
+                current.clear();
+            } else if (k->id == K_cellx && current.size() < size_t(MaxTableColumns)) {
+                current.push_back(std::clamp(t.param, 0, internal::MaxCellBoundary));
+            } else if (k->id == K_row) {
+                defs.push_back(current);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        groupStart = false;
+    }
+    return defs;
 }
 
 } // namespace rtf::reader

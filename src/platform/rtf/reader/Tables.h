@@ -84,12 +84,20 @@ private:
     void layoutRow(Ctx &ctx);
     static int cellColumn(const Ctx &ctx, int cell);
     int definitionLevel() const;
+    // A top-level row about to start with no \trowd of its own yet: some writers give each
+    // row's definition after its cells, so the one that will come is looked up ahead.
+    void defineRowAhead();
+    std::vector<std::vector<int>> scanRowDefinitions() const;
 
     Context &m_ctx;
     std::vector<Ctx> m_tables;
     std::vector<std::vector<int>> m_rowDefs;
     std::vector<std::vector<uint8_t>> m_rowMerges;
     uint8_t m_cellMerge = 0;  // merge words seen before the next \cellx
+    bool m_freshDefinition = false;  // a top-level \trowd came since the last \row
+    int m_rowsEnded = 0;             // top-level rows ended so far
+    bool m_scanned = false;
+    std::vector<std::vector<int>> m_aheadDefs;  // each top-level row's \cellx at its \row
     std::vector<RowExtras> m_rowExtras;
     QByteArray m_cellWords;  // words of the cell whose \cellx is still to come
     CellLook m_cellLook;

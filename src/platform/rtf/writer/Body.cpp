@@ -86,8 +86,10 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
             words(bf.property(SectionProperty).toByteArray());
             newline();
         }
-        // A page break before a paragraph follows the mark of the one before it.
-        if (m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+        // A page break before a paragraph follows the mark of the one before it, unless the
+        // paragraph's own \pagebb came with it.
+        if (m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
             word("page");
         writeBlock(block, level, terminator);
         m_afterPar = terminator && !std::strcmp(terminator, "par");
@@ -119,8 +121,15 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     if (list) {
         const QTextListFormat lf = list->format();
         const int indent = std::clamp(lf.indent(), 1, 9);
-        word("fi", -360);
-        word("li", 720 * indent);
+        const QList<int> own = bf.property(ListIndentsProperty).value<QList<int>>();
+        if (own.size() == 2) {
+            // The indents the file gave the paragraph, not the list's own.
+            word("fi", own[1]);
+            word("li", own[0]);
+        } else {
+            word("fi", -360);
+            word("li", 720 * indent);
+        }
         if (!m_listTable.isEmpty() && lf.hasProperty(ListOverrideProperty)) {
             // A list the file defined keeps its numbers in the kept list table.
             word("ls", lf.intProperty(ListOverrideProperty));
@@ -186,7 +195,8 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     if (bf.layoutDirection() == Qt::RightToLeft)
         word("rtlpar");
     // A page break with no paragraph mark before it to follow is the paragraph's own.
-    if (!m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+    if (!m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
         word("pagebb");
     if (listText && list && (m_whole || block.position() >= m_start)) {
         // The number as text, for readers without lists; ours drops it.
