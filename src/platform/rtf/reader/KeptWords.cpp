@@ -37,6 +37,20 @@ void setWord(QByteArray &words, const Token &t)
 
 int WordPool::add(int id, const Token &t, bool replace)
 {
+    const Step step{id, t.param, t.hasParam, replace,
+                    QByteArray::fromRawData(t.name.data(), t.name.size())};
+    auto known = m_steps.constFind(step);
+    if (known != m_steps.constEnd())
+        return *known;
+    const int to = addNew(id, t, replace);
+    Step kept = step;
+    kept.name = QByteArray(t.name.data(), t.name.size());  // a copy that outlives the input
+    m_steps.insert(kept, to);
+    return to;
+}
+
+int WordPool::addNew(int id, const Token &t, bool replace)
+{
     QByteArray words = m_words[size_t(id)];
     if (replace)
         setWord(words, t);

@@ -22,8 +22,26 @@ public:
     const QByteArray &words(int id) const { return m_words[size_t(id)]; }
 
 private:
+    // Paragraphs restate the same words after every \pard: a step taken once is remembered.
+    struct Step {
+        int id;
+        int param;
+        bool hasParam, replace;
+        QByteArray name;
+        bool operator==(const Step &o) const
+        {
+            return id == o.id && param == o.param && hasParam == o.hasParam
+                && replace == o.replace && name == o.name;
+        }
+    };
+    friend size_t qHash(const Step &s, size_t seed)
+    {
+        return qHashMulti(seed, s.id, s.param, s.hasParam, s.replace, s.name);
+    }
+    int addNew(int id, const Token &t, bool replace);
     std::vector<QByteArray> m_words{QByteArray()};
     QHash<QByteArray, int> m_ids;
+    QHash<Step, int> m_steps;
 };
 
 } // namespace rtf::reader
