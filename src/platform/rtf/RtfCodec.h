@@ -72,6 +72,7 @@ enum FormatProperty {
     ListLevelProperty,              // int: a list's \ilvl in the file it came from
     DeletedProperty,                // bool: deleted text of a tracked change
     ListIndentsProperty,            // QList<int>: a list paragraph's own \li and \fi in twips
+    ShapeTextProperty,              // bool: text a text box shows; the kept shape is written instead
 };
 
 // The page size and margins the document gives, if it gives them.

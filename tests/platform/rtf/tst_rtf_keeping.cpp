@@ -36,6 +36,7 @@ private slots:
     void pageSetupFromTheFile();
     void editedTextKeepsItsField();
     void rowsDefinedAfterTheirCells();
+    void textBoxesStayTextBoxes();
 };
 
 void tst_RtfKeeping::keptAndWrittenBack_data()
@@ -221,6 +222,24 @@ void tst_RtfKeeping::rowsDefinedAfterTheirCells()
     };
     QCOMPARE(text(1, 2), QStringLiteral("Last"));
     QCOMPARE(text(2, 4), QStringLiteral("D"));
+}
+
+void tst_RtfKeeping::textBoxesStayTextBoxes()
+{
+    const QByteArray shape = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom800{\\sp{\\sn shapeType}{\\sv 202}}"
+                             "{\\shptxt \\pard Box text\\par}}{\\shprslt {\\pard Box text\\par}}}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(Head + "Before\\par " + shape + "After\\par}", &doc).ok());
+    // Shown once, as it was before.
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Before\nBox text\nAfter"));
+    const QByteArray saved = rtf::writeDocument(&doc);
+    // Written back whole and unchanged, never as an ordinary paragraph of its own.
+    QVERIFY2(saved.contains(shape), saved.constData());
+    QCOMPARE(saved.count("Box text"), 2);
+    QTextDocument again;
+    QVERIFY(rtf::readDocument(saved, &again).ok());
+    QCOMPARE(again.toPlainText(), doc.toPlainText());
+    QCOMPARE(rtf::writeDocument(&again), saved);
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_RtfKeeping)

@@ -68,9 +68,9 @@ enum class Dest : uint8_t {
 };
 
 // What a group finishes when it closes.
-enum Owns : uint8_t {
+enum Owns : uint16_t {
     OwnsNothing = 0, OwnsPict = 1, OwnsField = 2, OwnsListText = 4, OwnsFieldInst = 8,
-    OwnsPn = 16, OwnsFontEntry = 32, OwnsListTable = 64, OwnsOverrideTable = 128,
+    OwnsPn = 16, OwnsFontEntry = 32, OwnsListTable = 64, OwnsOverrideTable = 128, OwnsShape = 256,
 };
 
 struct Group {
@@ -79,7 +79,7 @@ struct Group {
     int uc = 1;
     Dest dest = Dest::Body;
     Dest outerDest = Dest::Body;  // what \ud returns to inside \upr
-    uint8_t owns = OwnsNothing;
+    uint16_t owns = OwnsNothing;
     bool star = false;
     bool first = true;  // no token seen in the group yet
     bool nestProps = false;

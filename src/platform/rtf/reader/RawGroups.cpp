@@ -15,6 +15,12 @@ bool RawGroups::word(Kw kw, const Token &t)
     switch (kw) {
     case K_shp:
         m_shapeTextShown = false;
+        // The whole shape is kept; what it shows is marked as its own, not the body's.
+        if (gr.dest == Dest::Body && m_shapeStart < 0) {
+            m_ctx.body.flushRun();
+            gr.owns |= OwnsShape;
+            m_shapeStart = m_ctx.cur.position();
+        }
         return true;
     case K_shpinst:
         // Only a text box's text is shown; the rest of the shape is read and dropped.
@@ -146,6 +152,37 @@ void RawGroups::keep(QByteArray *target)
     QTextCharFormat f = m_ctx.formats.format(s);
     f.setProperty(RawRtfProperty, raw);
     body.insertSpecial(QString::number(++m_footnotes), f);
+}
+
+void RawGroups::closeShape(const QByteArray &raw)
+{
+    int start = m_shapeStart;
+    m_shapeStart = -1;
+    Body &body = m_ctx.body;
+    body.flushRun();
+    if (raw.isEmpty())
+        return;
+    const int end = m_ctx.cur.position();
+    // The shape's text begins after the paragraph marks made for it.
+    while (start < end && m_ctx.doc->characterAt(start) == QChar::ParagraphSeparator)
+        ++start;
+    if (end <= start) {
+        // A shape that shows nothing here (a line, a picture frame) stays at its place.
+        body.keepInline(raw);
+        return;
+    }
+    QTextCursor c(m_ctx.doc);
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCharFormat shown;
+    shown.setProperty(ShapeTextProperty, true);
+    c.mergeCharFormat(shown);
+    QTextCursor first(m_ctx.doc);
+    first.setPosition(start);
+    first.setPosition(start + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat whole;
+    whole.setProperty(RawBeforeProperty, first.charFormat().property(RawBeforeProperty).toByteArray() + raw);
+    first.mergeCharFormat(whole);
 }
 
 void RawGroups::store(QTextDocument *doc) const

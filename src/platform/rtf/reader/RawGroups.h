@@ -21,6 +21,8 @@ public:
     // True when a group was kept: the writer then needs the tables its numbers refer to.
     bool kept() const { return m_kept; }
     void store(QTextDocument *doc) const;
+    // The \shp group closed: the text it showed is marked, the group kept on its first character.
+    void closeShape(const QByteArray &raw);
     // A group cut off by the end of the input is closed; false when that cannot mend it (it
     // ends inside an escape or a \bin payload).
     static bool closeGroup(QByteArray &raw);
@@ -33,6 +35,7 @@ private:
     bool m_kept = false;
     int m_footnotes = 0;
     bool m_shapeTextShown = false;
+    int m_shapeStart = -1;  // where the shape being read began to show its text
 };
 
 } // namespace rtf::reader

@@ -147,7 +147,7 @@ void Reader::closeGroup()
         return;
     }
     Group &gr = c.g();
-    const uint8_t owns = gr.owns;
+    const uint16_t owns = gr.owns;
     if (owns & OwnsPict)
         c.pictures.finish();
     if (owns & OwnsFontEntry)
@@ -164,6 +164,8 @@ void Reader::closeGroup()
         c.lists.keepTable(c.closedGroupBytes(), owns & OwnsOverrideTable);
     if (owns & OwnsField)
         c.fields.close();
+    if (owns & OwnsShape)
+        c.raw.closeShape(c.closedGroupBytes());
     if (c.groups.size() == 2)
         c.body.finalPara = c.g().para;
     c.groups.pop_back();

@@ -77,6 +77,8 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
                 && items[i + 1].currentBlock().blockFormat().hasProperty(SectionProperty))
                 terminator = "sect";
         }
+        if (writeShapeOnly(block))
+            continue;
         const QTextBlockFormat bf = block.blockFormat();
         if (m_whole && level == 0 && bf.hasProperty(SectionProperty)) {
             closeFieldsTo({});
@@ -259,6 +261,31 @@ void Writer::writeImage(const QTextFragment &, const QTextImageFormat &fmt)
     close();
 }
 
+bool Writer::writeShapeOnly(const QTextBlock &block)
+{
+    if (block.length() <= 1)
+        return false;
+    QByteArray raws;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const RunInfo &info = runInfo(frag);
+        if (!info.shape)
+            return false;
+        if (m_whole || frag.position() >= m_start)
+            raws.append(info.rawBefore);
+    }
+    if (raws.isEmpty() && !m_shapeWritten)
+        return false;  // the shape began before the selection: its text is written as text
+    closeFieldsTo({});
+    m_out.append(raws);
+    if (!raws.isEmpty())
+        newline();
+    m_shapeWritten = true;
+    return true;
+}
+
 std::vector<int> Writer::fieldChain(int field) const
 {
     std::vector<int> chain;
@@ -354,6 +381,20 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
                 continue;
         }
         const RunInfo &info = runInfo(frag);
+        if (info.shape) {
+            // The kept shape goes where its text began; the text itself is the shape's. A
+            // selection that begins inside the text takes the text alone.
+            if (!info.rawBefore.isEmpty() && frag.position() >= from) {
+                m_out.append(info.rawBefore);
+                m_space = false;
+                m_shapeWritten = true;
+                continue;
+            }
+            if (m_shapeWritten)
+                continue;
+        } else {
+            m_shapeWritten = false;
+        }
         // A link the file gave as a field goes back as that field; others are made here.
         const QString href = info.field ? QString() : info.href;
         if (href != openHref)

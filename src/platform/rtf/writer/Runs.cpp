@@ -160,6 +160,7 @@ const RunInfo &Writer::runInfo(const QTextFragment &frag)
     info.rawAfter = f.property(RawAfterProperty).toByteArray();
     info.kept = f.property(KeptWordsProperty).toByteArray();
     info.field = f.property(FieldIdProperty).toInt();
+    info.shape = f.property(ShapeTextProperty).toBool();
     info.image = f.isImageFormat();
     return *m_runs.insert(key, info);
 }

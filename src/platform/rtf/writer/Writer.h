@@ -33,6 +33,7 @@ struct RunInfo {
     QByteArray raw, rawBefore, rawAfter, kept;
     int field = 0;
     bool image = false;
+    bool shape = false;  // text a kept shape shows: the shape is written, not the text
 };
 
 struct FontEntry {
@@ -111,6 +112,8 @@ private:
     bool closeFieldsTo(const std::vector<int> &chain);
     void openFields(const std::vector<int> &chain);
     bool inRange(const QTextBlock &b) const;
+    // A paragraph made only of a text box's text: its shape, or nothing, is written instead.
+    bool writeShapeOnly(const QTextBlock &block);
     bool intersects(int from, int to) const { return from < m_end && to > m_start; }
 
     // Tables (Tables.cpp)
@@ -129,6 +132,7 @@ private:
     bool m_space = false;
     bool m_afterPar = false;
     bool m_afterSect = false;
+    bool m_shapeWritten = false;  // a kept shape was written: the text it shows follows
     RunState m_state;
     QHash<int, RunInfo> m_runs;
 
