@@ -35,11 +35,6 @@ struct Known {
 const Known kKnownFailures[] = {
     {"misc/bold_turned_off_by_plain_header_footer.rtf", Check::Look,
      "LibreOffice draws the original as an empty page and the saved file with its text"},
-    {"word/word_cp936_gbk_uc2_upr_ud.rtf", Check::Look,
-     "LibreOffice takes East Asian text's font from \\dbch\\f, which is not written back, and this "
-     "machine has no CJK font: the two ideographs come out in another fallback"},
-    {"word/word_various_footnote_header_table_columns_list_link_cjk_gothic.rtf", Check::Look,
-     "the two-column section, cell borders and the text box are not kept"},
 };
 
 const Known *known(const QString &file, Check check)

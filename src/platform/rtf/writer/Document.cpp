@@ -94,6 +94,8 @@ void Writer::readKept()
             const int cp = codePageForCharset(fe.charset);
             if (cp != 0 && cp != 1252)
                 m_unicodeFonts.insert(fe.num);
+            if (isDoubleByte(cp))
+                m_eastAsianFonts.insert(fe.num);
             if (!m_fontByName.contains(fe.name))
                 m_fontByName.insert(fe.name, fe.num);
         }

@@ -135,6 +135,8 @@ const RunInfo &Writer::runInfo(const QTextFragment &frag)
     if (family.isEmpty())
         family = f.property(QTextFormat::FontFamily).toString();
     s.font = fontIndex(family);
+    // Readers such as LibreOffice take East Asian text's font from \dbch\f only.
+    s.dbch = m_eastAsianFonts.contains(s.font) ? 1 : 0;
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
         s.fs = std::clamp(int(std::lround(f.fontPointSize() * 2)), 2, 3276);
     else
@@ -168,6 +170,8 @@ const RunInfo &Writer::runInfo(const QTextFragment &frag)
 void Writer::setState(const RunState &s)
 {
     RunState &c = m_state;
+    if (s.dbch != c.dbch)
+        s.dbch ? word("dbch") : word("loch");
     if (s.font != c.font)
         word("f", s.font);
     if (s.fs != c.fs)

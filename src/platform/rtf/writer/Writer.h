@@ -25,6 +25,7 @@ namespace rtf::writer {
 struct RunState {
     int bold = 0, italic = 0, underline = 0, ulKind = 0, strike = 0, valign = 0, font = -1,
         fs = 24, fg = 0, bg = 0, bgKind = 0, hidden = 0, caps = 0;
+    int dbch = 0;  // East Asian text: its font is the double-byte one (\dbch)
 };
 
 struct RunInfo {
@@ -148,6 +149,7 @@ private:
     int m_cellRow = 0, m_cellRows = 0, m_cellCol = 0, m_cellCols = 0;
     int m_defaultFs = 24;
     QSet<int> m_unicodeFonts;  // kept fonts whose code page is not Windows-1252
+    QSet<int> m_eastAsianFonts;
 
     // Kept from the file the document came from.
     QByteArray m_listTable, m_overrideTable;
