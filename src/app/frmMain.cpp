@@ -1,7 +1,7 @@
 #include "frmMain.h"
 
 #include "FramePlacement.h"
-#include "FrameToolbar.h"
+#include "FrameCommands.h"
 #include "WindowArrangement.h"
 #include "WrenpadVersion.h"
 #include "editing/frmDocument.h"
@@ -24,61 +24,6 @@
 #include <climits>
 
 namespace {
-
-struct MenuEntry {
-    const char *name;
-    const char *parent; // nullptr: on the menu bar
-    const char *caption;
-    QKeySequence shortcut;
-    void (frmMain::*handler)();
-};
-
-// The menu tree, in order. An entry that others name as parent is a menu.
-const MenuEntry MenuTree[] = {
-    {"mnuFile", nullptr, "&File", {}, nullptr},
-    {"mnuFileNew", "mnuFile", "&New", QKeySequence(Qt::CTRL | Qt::Key_N), &frmMain::mnuFileNew_Click},
-    {"mnuFileOpen", "mnuFile", "&Open Doc", QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnuFileOpen_Click},
-    {"mnuFileOzdoc", "mnuFile", "Open Zxo", {}, &frmMain::mnuFileOzdoc_Click},
-    {"mnuFileSave", "mnuFile", "&Save Doc", {}, &frmMain::mnuFileSave_Click},
-    {"mnuFileZdoc", "mnuFile", "Save Zxo", {}, &frmMain::mnuFileZdoc_Click},
-    {"mnuFileSaveAs", "mnuFile", "Save Doc &As...", {}, &frmMain::mnuFileSaveAs_Click},
-    {"mnuFileZdocas", "mnuFile", "Save Zxo As", {}, &frmMain::mnuFileZdocas_Click},
-    {"mnuFileProperties", "mnuFile", "Propert&ies", {}, &frmMain::mnuFileProperties_Click},
-    {"mnuFilePageSetup", "mnuFile", "Page Set&up...", {}, &frmMain::mnuFilePageSetup_Click},
-    {"mnuFilePrint", "mnuFile", "&Print...", {}, &frmMain::mnuFilePrint_Click},
-    {"mnuFileExit", "mnuFile", "E&xit", {}, &frmMain::mnuFileExit_Click},
-    {"mnuEdit", nullptr, "&Edit", {}, nullptr},
-    {"mnuEditUndo", "mnuEdit", "&Undo", {}, &frmMain::mnuEditUndo_Click},
-    {"mnuEditCut", "mnuEdit", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), &frmMain::mnuEditCut_Click},
-    {"mnuEditCopy", "mnuEdit", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &frmMain::mnuEditCopy_Click},
-    {"mnuEditPaste", "mnuEdit", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &frmMain::mnuEditPaste_Click},
-    {"mnuView", nullptr, "&View", {}, nullptr},
-    {"mnuViewToolbar", "mnuView", "&Toolbar", {}, &frmMain::mnuViewToolbar_Click},
-    {"mnuViewStatusBar", "mnuView", "Status &Bar", {}, &frmMain::mnuViewStatusBar_Click},
-    {"mnuWindow", nullptr, "&Window", {}, nullptr},
-    {"mnuWindowNewWindow", "mnuWindow", "&New Window", {}, &frmMain::mnuWindowNewWindow_Click},
-    {"mnuWindowCascade", "mnuWindow", "&Cascade", {}, &frmMain::mnuWindowCascade_Click},
-    {"mnuWindowTileHorizontal", "mnuWindow", "Tile &Horizontal", {}, &frmMain::mnuWindowTileHorizontal_Click},
-    {"mnuWindowTileVertical", "mnuWindow", "Tile &Vertical", {}, &frmMain::mnuWindowTileVertical_Click},
-    {"mnuWindowArrangeIcons", "mnuWindow", "&Arrange Icons", {}, &frmMain::mnuWindowArrangeIcons_Click},
-    {"mnuHelp", nullptr, "&Help", {}, nullptr},
-    {"mnuHelpAbout", "mnuHelp", "About", {}, &frmMain::mnuHelpAbout_Click},
-    {"mnuHelpWhat", "mnuHelp", "&What's New?", {}, &frmMain::mnuHelpWhat_Click},
-    {"mnuWord", nullptr, "W&ord Perfect Editor DEMO", {}, nullptr},
-    {"mnuWordOpen", "mnuWord", "&Open WPD", {}, &frmMain::mnuWordOpen_Click},
-    {"mnuWordSave", "mnuWord", "&Save WPD", {}, &frmMain::mnuWordSave_Click},
-    {"mnuWordSaveas", "mnuWord", "S&ave WPD As", {}, &frmMain::mnuWordSaveas_Click},
-    {"mnuDemo", nullptr, "&zarvin DEMOs", {}, nullptr},
-    {"mnuDemoScan", "mnuDemo", "&Scanners", {}, nullptr},
-    {"mnuDemoScanDrives", "mnuDemoScan", "&Drives", {}, &frmMain::mnuDemoScanDrives_Click},
-    {"mnuDemoScanDir", "mnuDemoScan", "&Current wrenpad DIR", {}, &frmMain::mnuDemoScanDir_Click},
-    {"mnuDemoInternet", "mnuDemo", "&Internet Utilities", {}, nullptr},
-    {"mnuDemoInternetHome", "mnuDemoInternet", "&HomePage Browser", {}, &frmMain::mnuDemoInternetHome_Click},
-    {"mnuDemoInternetMs", "mnuDemoInternet", "&Microsoft Homepage browser", {}, &frmMain::mnuDemoInternetMs_Click},
-    {"mnuDemoInternetAiglon", "mnuDemoInternet", "&Aiglon Web Server", {}, &frmMain::mnuDemoInternetAiglon_Click},
-    {"mnuDemoUpdate", "mnuDemo", "&Updaters", {}, nullptr},
-    {"mnuDemoUpdateText", "mnuDemoUpdate", "&Text Editor Updater", {}, &frmMain::mnuDemoUpdateText_Click},
-};
 
 // A child window the frame has tiled: its size is the tile's, not one of its own.
 const char *const TiledProperty = "wrenpadTiled";
@@ -125,11 +70,11 @@ frmMain::~frmMain()
 
 void frmMain::createMenus()
 {
-    for (const MenuEntry &e : MenuTree) {
+    for (const FrameMenuEntry &e : FrameMenuTree) {
         const QString name = QString::fromLatin1(e.name);
         const QString caption = QString::fromUtf8(e.caption);
         bool isMenu = false;
-        for (const MenuEntry &child : MenuTree)
+        for (const FrameMenuEntry &child : FrameMenuTree)
             if (child.parent && qstrcmp(child.parent, e.name) == 0) {
                 isMenu = true;
                 break;

@@ -1,7 +1,7 @@
 #pragma once
 // The main frame: menus, toolbar, status bar and the workspace of child windows. Its placement
 // lives in FramePlacement, the geometry of Cascade and Tile in WindowArrangement, its command
-// handlers in frmMainCommands.cpp.
+// handlers and the menu and toolbar tables in frmMainCommands.cpp.
 #include "frame/FrameServices.h"
 #include "platform/ImageList.h"
 

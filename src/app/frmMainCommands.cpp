@@ -2,7 +2,7 @@
 // does the work.
 #include "frmMain.h"
 
-#include "FrameToolbar.h"
+#include "FrameCommands.h"
 #include "browser/BrowserWindows.h"
 #include "editing/EditCommands.h"
 #include "files/FileCommands.h"
@@ -64,7 +64,55 @@ void frmMain::mnuDemoUpdateText_Click() { info::showUpdaterNotice(); }
 void frmMain::mnuDemoInternetHome_Click() { browser::showHome(mdiArea()); }
 void frmMain::mnuDemoInternetMs_Click() { browser::showMs(mdiArea()); }
 
-// ---- toolbar --------------------------------------------------------------------------------
+// ---- the menu tree and the toolbar ----------------------------------------------------------
+
+// The menu tree, in order. An entry that others name as parent is a menu.
+const std::array<FrameMenuEntry, 43> FrameMenuTree = {{
+    {"mnuFile", nullptr, "&File", {}, nullptr},
+    {"mnuFileNew", "mnuFile", "&New", QKeySequence(Qt::CTRL | Qt::Key_N), &frmMain::mnuFileNew_Click},
+    {"mnuFileOpen", "mnuFile", "&Open Doc", QKeySequence(Qt::CTRL | Qt::Key_O), &frmMain::mnuFileOpen_Click},
+    {"mnuFileOzdoc", "mnuFile", "Open Zxo", {}, &frmMain::mnuFileOzdoc_Click},
+    {"mnuFileSave", "mnuFile", "&Save Doc", {}, &frmMain::mnuFileSave_Click},
+    {"mnuFileZdoc", "mnuFile", "Save Zxo", {}, &frmMain::mnuFileZdoc_Click},
+    {"mnuFileSaveAs", "mnuFile", "Save Doc &As...", {}, &frmMain::mnuFileSaveAs_Click},
+    {"mnuFileZdocas", "mnuFile", "Save Zxo As", {}, &frmMain::mnuFileZdocas_Click},
+    {"mnuFileProperties", "mnuFile", "Propert&ies", {}, &frmMain::mnuFileProperties_Click},
+    {"mnuFilePageSetup", "mnuFile", "Page Set&up...", {}, &frmMain::mnuFilePageSetup_Click},
+    {"mnuFilePrint", "mnuFile", "&Print...", {}, &frmMain::mnuFilePrint_Click},
+    {"mnuFileExit", "mnuFile", "E&xit", {}, &frmMain::mnuFileExit_Click},
+    {"mnuEdit", nullptr, "&Edit", {}, nullptr},
+    {"mnuEditUndo", "mnuEdit", "&Undo", {}, &frmMain::mnuEditUndo_Click},
+    {"mnuEditCut", "mnuEdit", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), &frmMain::mnuEditCut_Click},
+    {"mnuEditCopy", "mnuEdit", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &frmMain::mnuEditCopy_Click},
+    {"mnuEditPaste", "mnuEdit", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &frmMain::mnuEditPaste_Click},
+    {"mnuView", nullptr, "&View", {}, nullptr},
+    {"mnuViewToolbar", "mnuView", "&Toolbar", {}, &frmMain::mnuViewToolbar_Click},
+    {"mnuViewStatusBar", "mnuView", "Status &Bar", {}, &frmMain::mnuViewStatusBar_Click},
+    {"mnuWindow", nullptr, "&Window", {}, nullptr},
+    {"mnuWindowNewWindow", "mnuWindow", "&New Window", {}, &frmMain::mnuWindowNewWindow_Click},
+    {"mnuWindowCascade", "mnuWindow", "&Cascade", {}, &frmMain::mnuWindowCascade_Click},
+    {"mnuWindowTileHorizontal", "mnuWindow", "Tile &Horizontal", {}, &frmMain::mnuWindowTileHorizontal_Click},
+    {"mnuWindowTileVertical", "mnuWindow", "Tile &Vertical", {}, &frmMain::mnuWindowTileVertical_Click},
+    {"mnuWindowArrangeIcons", "mnuWindow", "&Arrange Icons", {}, &frmMain::mnuWindowArrangeIcons_Click},
+    {"mnuHelp", nullptr, "&Help", {}, nullptr},
+    {"mnuHelpAbout", "mnuHelp", "About", {}, &frmMain::mnuHelpAbout_Click},
+    {"mnuHelpWhat", "mnuHelp", "&What's New?", {}, &frmMain::mnuHelpWhat_Click},
+    {"mnuWord", nullptr, "W&ord Perfect Editor DEMO", {}, nullptr},
+    {"mnuWordOpen", "mnuWord", "&Open WPD", {}, &frmMain::mnuWordOpen_Click},
+    {"mnuWordSave", "mnuWord", "&Save WPD", {}, &frmMain::mnuWordSave_Click},
+    {"mnuWordSaveas", "mnuWord", "S&ave WPD As", {}, &frmMain::mnuWordSaveas_Click},
+    {"mnuDemo", nullptr, "&zarvin DEMOs", {}, nullptr},
+    {"mnuDemoScan", "mnuDemo", "&Scanners", {}, nullptr},
+    {"mnuDemoScanDrives", "mnuDemoScan", "&Drives", {}, &frmMain::mnuDemoScanDrives_Click},
+    {"mnuDemoScanDir", "mnuDemoScan", "&Current wrenpad DIR", {}, &frmMain::mnuDemoScanDir_Click},
+    {"mnuDemoInternet", "mnuDemo", "&Internet Utilities", {}, nullptr},
+    {"mnuDemoInternetHome", "mnuDemoInternet", "&HomePage Browser", {}, &frmMain::mnuDemoInternetHome_Click},
+    {"mnuDemoInternetMs", "mnuDemoInternet", "&Microsoft Homepage browser", {}, &frmMain::mnuDemoInternetMs_Click},
+    {"mnuDemoInternetAiglon", "mnuDemoInternet", "&Aiglon Web Server", {}, &frmMain::mnuDemoInternetAiglon_Click},
+    {"mnuDemoUpdate", "mnuDemo", "&Updaters", {}, nullptr},
+    {"mnuDemoUpdateText", "mnuDemoUpdate", "&Text Editor Updater", {}, &frmMain::mnuDemoUpdateText_Click},
+}};
+
 
 namespace {
 using editing::FormatButtons;
