@@ -101,6 +101,23 @@ private slots:
         QCOMPARE(browser->windowTitle(), QStringLiteral("IE 5.0 based Browser"));
     }
 
+    // As with no window open: a cancelled Open leaves the new, empty document window.
+    void cancelledOpenLeavesTheNewDocumentWindow()
+    {
+        testsupport::onNextModal([](QWidget *m) {
+            auto *dialog = qobject_cast<QFileDialog *>(m);
+            QVERIFY(dialog);
+            dialog->reject();
+        });
+        f->menuItem("mnuFileOpen")->trigger();
+        QVERIFY(testsupport::modalAnswered());
+        QCOMPARE(f->childCount(), 3);
+        auto *created = qobject_cast<frmDocument *>(f->activeChild());
+        QVERIFY(created);
+        QCOMPARE(created->Caption(), QStringLiteral("Document 2"));
+        QVERIFY(created->rtfText->toPlainText().isEmpty());
+    }
+
     // Save and Save As say that the window in front holds no document, and write nothing.
     void saveShowsANoticeAndWritesNothing_data()
     {
