@@ -1,8 +1,8 @@
 #include "FileCommands.h"
 
 #include "editing/ActiveDocument.h"
-#include "frame/FrameServices.h"
 #include "editing/frmDocument.h"
+#include "frame/FrameServices.h"
 #include "platform/CommonDialog.h"
 #include "platform/NoticeBox.h"
 #include "platform/RichTextBox.h"

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The page-range controls of Qt's printer dialog. With a print server Qt offers the page range
-// even when the caller turned it off; these stay disabled while PD_NOPAGENUMS is set.
+// The page-range controls of Qt's printer dialog. Built with CUPS, Qt enables the page range even
+// when the caller turned it off; they stay disabled while PD_NOPAGENUMS is set.
 const char *const PageRangeControls[] = {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"};
 
 class PrinterDialog : public QPrintDialog {
