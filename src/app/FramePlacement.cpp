@@ -107,8 +107,8 @@ void FramePlacement::load()
                       twips::toPixelsX(width, m_frame), twips::toPixelsY(height, m_frame));
     m_frame->move(outer.topLeft());
     m_frame->resize(outer.size() - frameDecoration);
-    // Not framed yet: the first time the frame shows in its normal state, its outer size is set
-    // again with the decoration then known, so a restored frame is exactly the stored size.
+    // Not framed yet: when the frame is first restored, its outer placement is set again with
+    // the decoration then known, so that a restored frame stands exactly where it was stored.
     m_pendingOuter = frameDecoration.isNull() ? outer : QRect();
 }
 
