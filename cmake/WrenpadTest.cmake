@@ -14,3 +14,20 @@ function(wrenpad_test name)
     TIMEOUT 600
     ENVIRONMENT "QT_FONT_DPI=96")
 endfunction()
+
+# wrenpad_test_folder([SOURCES ...] LIBS ... [LABELS ...] [NAMES <var>])
+# One wrenpad_test per tst_*.cpp of the calling folder, each built with the extra SOURCES; the
+# names made are put in <var> for what a folder adds to its tests.
+function(wrenpad_test_folder)
+  cmake_parse_arguments(F "" "NAMES" "SOURCES;LIBS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  set(names)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    wrenpad_test(${name} SOURCES ${src} ${F_SOURCES} LIBS ${F_LIBS} LABELS ${F_LABELS})
+    list(APPEND names ${name})
+  endforeach()
+  if(F_NAMES)
+    set(${F_NAMES} ${names} PARENT_SCOPE)
+  endif()
+endfunction()

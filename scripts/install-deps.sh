@@ -8,6 +8,7 @@ PKGS=(
   qt6-base-dev qt6-webengine-dev qt6-svg-dev
   fonts-dejavu-core
   xvfb xauth            # headless test runs on a real X server
+  openbox x11-utils     # a window manager on that server (xprop tells when it is up)
   poppler-utils         # pdftotext, to read printed PDFs back in tests
   libreoffice-writer-nogui   # the RTF interoperability peer in tests
   unzip                 # reads back the converter's ODT in tests

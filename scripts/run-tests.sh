@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the suite headless: every test on the offscreen platform, then the window tests again on
-# a real X server (Xvfb), which shows geometry and activation that offscreen hides.
+# a real X server (Xvfb) with a window manager, which show geometry and activation that offscreen
+# hides.
 set -euo pipefail
 build="${1:-build}"
 
@@ -16,5 +17,17 @@ if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
 
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j2
-env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x800x24" \
-  ctest --test-dir "$build" -L gui --output-on-failure
+
+# On the X server a stock window manager (openbox) frames, maximizes and activates the windows
+# as a desktop does; the tests start once it has taken the screen.
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  rc=0
+  ctest --test-dir "$1" -L gui --output-on-failure || rc=$?
+  kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null
+  exit "$rc"' run-tests "$build"

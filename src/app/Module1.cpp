@@ -9,7 +9,18 @@
 
 namespace Module1 {
 
-QPointer<frmMain> MainForm;
+MainFormLink MainForm;
+
+frmMain *MainFormLink::data() const
+{
+    return static_cast<frmMain *>(mainFrame());
+}
+
+MainFormLink &MainFormLink::operator=(frmMain *frame)
+{
+    setMainFrame(frame);
+    return *this;
+}
 
 QString versionText()
 {
@@ -31,7 +42,6 @@ void Main()
 
     // 3-4: the frame, reachable through MainForm before its load handler runs.
     MainForm = new frmMain;
-    setMainFrame(MainForm);
     MainForm->MDIForm_Load();
 
     // 5-6

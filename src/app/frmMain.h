@@ -1,10 +1,12 @@
 #pragma once
-// The main frame: menus, toolbar, status bar and the workspace of child windows.
-#include "editing/FrameServices.h"
+// The main frame: menus, toolbar, status bar and the workspace of child windows. Its placement
+// lives in FramePlacement, the geometry of Cascade and Tile in WindowArrangement, its command
+// handlers and the menu and toolbar tables in frmMainCommands.cpp.
+#include "frame/FrameServices.h"
 #include "platform/ImageList.h"
 
-#include <QMainWindow>
 #include <QHash>
+#include <QMainWindow>
 
 class QMdiArea;
 class QMenu;
@@ -13,6 +15,7 @@ class StatusBar;
 class Toolbar;
 class ToolbarButton;
 class CommonDialog;
+class FramePlacement;
 
 class frmMain : public QMainWindow, public FrameServices {
     Q_OBJECT
@@ -45,7 +48,8 @@ public:
 
     void MDIForm_Load();
     void MDIForm_Unload();
-    // 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
+    // The toolkit's codes for arranging child windows.
+    enum ArrangeCode { vbCascade = 0, vbTileHorizontal = 1, vbTileVertical = 2, vbArrangeIcons = 3 };
     void Arrange(int code);
 
     // Menu handlers.
@@ -85,12 +89,8 @@ public:
 
     void tbToolBar_ButtonClick(ToolbarButton *button);
 
-    // The placement values as read at load: left, top, width, height in twips.
-    static double placementValue(const QString &stored, double defaultValue, double lowest, double highest);
-
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
     // No context menu on the bars: their visibility follows the View menu alone.
     QMenu *createPopupMenu() override { return nullptr; }
 
@@ -98,19 +98,21 @@ private:
     void createMenus();
     void createToolbar();
     void createStatusBar();
+    void createWindowKeys();
     void updateWindowList();
     void scheduleWindowListUpdate();
+    void watchChild(QMdiSubWindow *child);
+    void childStateChanged(Qt::WindowStates oldState, Qt::WindowStates newState);
+    void cascade();
     void tile(bool horizontal);
     void arrangeIcons();
+    int cascadeStep() const;
 
     QMdiArea *m_mdiArea;
+    FramePlacement *m_placement;
     QHash<QString, QAction *> m_items;
     QHash<QString, QMenu *> m_menus;
     QList<QAction *> m_windowList;
     bool m_windowListPending = false;
     bool m_unloaded = false;
-    QRect m_pendingOuter; // the stored outer placement, until the decoration is known
-    void applyPendingOuter();
-    // The window manager's frame around the client area; empty until the window is framed.
-    QSize frameDecoration() const;
 };

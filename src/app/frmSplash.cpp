@@ -1,6 +1,7 @@
 #include "frmSplash.h"
 
 #include "Module1.h"
+#include "info/FitText.h"
 #include "platform/Resources.h"
 #include "platform/Twips.h"
 
@@ -91,7 +92,11 @@ void frmSplash::Form_Load()
 {
     lblVersion->setText(Module1::versionText());
     lblProductName->setText(Module1::appTitle());
-    // Labels sized to their text keep their left and top.
+    // Fonts here are wider than the designer's: a text that would run past its place is drawn
+    // smaller. Labels sized to their text then keep their left and top.
+    for (QLabel *l : fraMainFrame->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            info::fitText(l);
     for (QLabel *l : {lblCompanyProduct, lblProductName, lblPlatform, lblVersion}) {
         const QPoint topLeft = l->pos();
         l->adjustSize();

@@ -112,6 +112,9 @@ void frmBrowser::buildControls(const BrowserDesign &design)
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     setPlace(ProgressBar1, design.progressPlace);
+    // It keeps its design place, under the page; it shows only while a page loads, so that its
+    // edges never show beside the page.
+    ProgressBar1->hide();
 
     brwWebBrowser = new WebBrowser(m_client);
     brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
@@ -278,13 +281,16 @@ void frmBrowser::timTimer_Timer()
     // Should the control fail a read, the poll stops and the caption stays.
     try {
         if (brwWebBrowser->Busy()) {
+            ProgressBar1->show();
             setWindowTitle(QLatin1String(WorkingCaption));
         } else {
             timTimer->stop();
+            ProgressBar1->hide();
             setWindowTitle(brwWebBrowser->LocationName());
         }
     } catch (const std::exception &) {
         timTimer->stop();
+        ProgressBar1->hide();
     }
 }
 
@@ -312,12 +318,14 @@ void frmBrowser::tbToolBar_ButtonClick(ToolbarButton *Button)
     } else if (key == QLatin1String("Stop")) {
         onError.step([this] { timTimer->stop(); });
         onError.step([this] { brwWebBrowser->Stop(); });
+        ProgressBar1->hide();
         onError.step([this] { setWindowTitle(brwWebBrowser->LocationName()); });
     }
 }
 
 void frmBrowser::brwWebBrowser_DownloadComplete()
 {
+    ProgressBar1->hide();
     vb::ResumeNext onError;
     onError.step([this] { setWindowTitle(brwWebBrowser->LocationName()); });
 }

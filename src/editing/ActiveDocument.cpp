@@ -1,6 +1,6 @@
 #include "ActiveDocument.h"
 
-#include "FrameServices.h"
+#include "frame/FrameServices.h"
 #include "frmDocument.h"
 #include "platform/VbError.h"
 

@@ -1,7 +1,7 @@
 #include "EditCommands.h"
 
 #include "ActiveDocument.h"
-#include "FrameServices.h"
+#include "frame/FrameServices.h"
 #include "platform/NoticeBox.h"
 #include "platform/RichTextBox.h"
 #include "platform/VbError.h"

@@ -1,61 +1,39 @@
 #include "FormatCommands.h"
 
 #include "ActiveDocument.h"
-#include "platform/RichTextBox.h"
 #include "platform/Toolbar.h"
 #include "platform/VbError.h"
 
 namespace editing {
 
 namespace {
-RichTextBox::Tri read(RichTextBox *box, Attribute a)
-{
-    switch (a) {
-    case Attribute::Bold:
-        return box->SelBold();
-    case Attribute::Italic:
-        return box->SelItalic();
-    case Attribute::Underline:
-        return box->SelUnderline();
-    }
-    return std::nullopt;
-}
-
-void write(RichTextBox *box, Attribute a, RichTextBox::Tri v)
-{
-    switch (a) {
-    case Attribute::Bold:
-        box->setSelBold(v);
-        break;
-    case Attribute::Italic:
-        box->setSelItalic(v);
-        break;
-    case Attribute::Underline:
-        box->setSelUnderline(v);
-        break;
-    }
-}
-
 RichTextBox::Tri negate(RichTextBox::Tri v)
 {
     return v ? RichTextBox::Tri(!*v) : std::nullopt;
 }
 } // namespace
 
-void toggle(FrameServices &frame, Attribute attribute, ToolbarButton *button)
+int pressedState(const FormatButton &format, const RichTextBox &box)
 {
-    vb::ResumeNext onError;
-    onError.step([&] {
-        RichTextBox *box = activeText(frame);
-        write(box, attribute, negate(read(box, attribute)));
-    });
-    onError.step([&] { button->setValue(read(activeText(frame), attribute) == true ? 1 : 0); });
+    if (format.attribute)
+        return box.SelAttr(*format.attribute) == true ? 1 : 0;
+    return box.SelAlignment() == format.alignment ? 1 : 0;
 }
 
-void align(FrameServices &frame, int code)
+void click(FrameServices &frame, const FormatButton &format, ToolbarButton *button)
 {
+    // Each step looks the text up afresh and is skipped by itself if it fails.
     vb::ResumeNext onError;
-    onError.step([&] { activeText(frame)->setSelAlignment(code); });
+    if (!format.attribute) {
+        onError.step([&] { activeText(frame)->setSelAlignment(format.alignment); });
+        return;
+    }
+    const RichTextBox::CharAttr attribute = *format.attribute;
+    onError.step([&] {
+        RichTextBox *box = activeText(frame);
+        box->setSelAttr(attribute, negate(box->SelAttr(attribute)));
+    });
+    onError.step([&] { button->setValue(pressedState(format, *activeText(frame))); });
 }
 
 } // namespace editing

@@ -1,13 +1,38 @@
 #pragma once
-// The toolbar's formatting commands on the active document's selection.
+// The six formatting buttons of the frame's toolbar: what a click does to the active document's
+// selection, and the pressed state each shows for a selection.
+#include "platform/RichTextBox.h"
+
+#include <optional>
+
 class FrameServices;
 class ToolbarButton;
 
 namespace editing {
-enum class Attribute { Bold, Italic, Underline };
-// Toggles the attribute (mixed stays mixed, which the box refuses) and shows the state the
-// text then has on the button.
-void toggle(FrameServices &frame, Attribute attribute, ToolbarButton *button);
-// 0 left, 1 right, 2 centre.
-void align(FrameServices &frame, int code);
+
+struct FormatButton {
+    const char *key;
+    // A character attribute to toggle, or else
+    std::optional<RichTextBox::CharAttr> attribute;
+    // the paragraph alignment to set.
+    RichTextBox::Alignment alignment;
+};
+
+// In the order in which the selection-change handler sets them.
+inline constexpr FormatButton FormatButtons[] = {
+    {"Bold", RichTextBox::CharAttr::Bold, RichTextBox::rtfLeft},
+    {"Italic", RichTextBox::CharAttr::Italic, RichTextBox::rtfLeft},
+    {"Underline", RichTextBox::CharAttr::Underline, RichTextBox::rtfLeft},
+    {"Align Left", std::nullopt, RichTextBox::rtfLeft},
+    {"Center", std::nullopt, RichTextBox::rtfCenter},
+    {"Align Right", std::nullopt, RichTextBox::rtfRight},
+};
+
+// 1 when the box's selection has the button's attribute or alignment throughout, else 0.
+int pressedState(const FormatButton &format, const RichTextBox &box);
+
+// A click: an attribute toggles (mixed stays mixed, which the box refuses) and the button then
+// shows the state the text has; an alignment is set, and the button group shows it.
+void click(FrameServices &frame, const FormatButton &format, ToolbarButton *button);
+
 } // namespace editing

@@ -1,6 +1,7 @@
 #include "frmDocument.h"
 
-#include "FrameServices.h"
+#include "FormatCommands.h"
+#include "frame/FrameServices.h"
 #include "platform/RichTextBox.h"
 #include "platform/Toolbar.h"
 #include "platform/Twips.h"
@@ -72,12 +73,8 @@ void frmDocument::rtfText_SelChange()
         return;
     Toolbar *tb = frame->toolbar();
     try {
-        tb->Buttons(QStringLiteral("Bold"))->setValue(rtfText->SelBold() == true ? 1 : 0);
-        tb->Buttons(QStringLiteral("Italic"))->setValue(rtfText->SelItalic() == true ? 1 : 0);
-        tb->Buttons(QStringLiteral("Underline"))->setValue(rtfText->SelUnderline() == true ? 1 : 0);
-        tb->Buttons(QStringLiteral("Align Left"))->setValue(rtfText->SelAlignment() == RichTextBox::rtfLeft ? 1 : 0);
-        tb->Buttons(QStringLiteral("Center"))->setValue(rtfText->SelAlignment() == RichTextBox::rtfCenter ? 1 : 0);
-        tb->Buttons(QStringLiteral("Align Right"))->setValue(rtfText->SelAlignment() == RichTextBox::rtfRight ? 1 : 0);
+        for (const editing::FormatButton &format : editing::FormatButtons)
+            tb->Buttons(QLatin1String(format.key))->setValue(editing::pressedState(format, *rtfText));
     } catch (const vb::Error &) {
     }
 }

@@ -1,5 +1,7 @@
 #include "DocumentFamily.h"
 
+#include "frame/FrameServices.h"
+
 namespace files {
 
 const DocumentFamily &family(Family f)
@@ -26,7 +28,7 @@ const DocumentFamily &family(Family f)
 
 bool isUntitled(const QString &caption)
 {
-    return caption.left(8) == QLatin1String("Document");
+    return caption.left(int(sizeof(UntitledCaption)) - 1) == QLatin1String(UntitledCaption);
 }
 
 } // namespace files

@@ -1,8 +1,8 @@
 #include "FileCommands.h"
 
 #include "editing/ActiveDocument.h"
-#include "editing/FrameServices.h"
 #include "editing/frmDocument.h"
+#include "frame/FrameServices.h"
 #include "platform/CommonDialog.h"
 #include "platform/NoticeBox.h"
 #include "platform/RichTextBox.h"
@@ -11,6 +11,8 @@
 #include <QDir>
 
 namespace files {
+
+const QString NoDocumentNotice = QStringLiteral("The active window holds no document to save.");
 
 namespace {
 // The dialog's title, filter and cancel behaviour for one showing.
@@ -27,6 +29,15 @@ void prepare(CommonDialog &dialog, const QString &title, const QString &filter)
     notice::show(QStringLiteral("Could not %1 \"%2\".\n\n%3").arg(action, QDir::toNativeSeparators(path), e.description()),
                  frame.frameWidget());
     throw e;
+}
+
+// Save and Save As with a browser window in front: there is nothing to write.
+bool noDocumentToSave(FrameServices &frame)
+{
+    if (editing::documentIsActive(frame))
+        return false;
+    notice::show(NoDocumentNotice, frame.frameWidget());
+    return true;
 }
 
 void load(FrameServices &frame, const QString &path)
@@ -50,11 +61,9 @@ void write(FrameServices &frame, const QString &path)
 
 void open(FrameServices &frame, Family f)
 {
-    if (frame.childCount() == 0)
-        frame.CreateDocumentWindow();
-    // A browser window has no text to load into: nothing is asked, nothing happens.
+    // No child window, or a browser window in front: the file goes into a new document window.
     if (!editing::documentIsActive(frame))
-        return;
+        frame.CreateDocumentWindow();
     CommonDialog &dialog = *frame.commonDialog();
     prepare(dialog, family(f).openTitle, family(f).filter);
     dialog.ShowOpen();
@@ -67,7 +76,7 @@ void open(FrameServices &frame, Family f)
 
 void save(FrameServices &frame, Family f)
 {
-    if (frame.childCount() == 0 || !editing::documentIsActive(frame))
+    if (frame.childCount() == 0 || noDocumentToSave(frame))
         return;
     QString path = editing::activeDocument(frame)->Caption();
     if (isUntitled(path)) {
@@ -83,7 +92,7 @@ void save(FrameServices &frame, Family f)
 
 void saveAs(FrameServices &frame, Family f)
 {
-    if (frame.childCount() == 0 || !editing::documentIsActive(frame))
+    if (frame.childCount() == 0 || noDocumentToSave(frame))
         return;
     CommonDialog &dialog = *frame.commonDialog();
     prepare(dialog, family(f).saveAsTitle, family(f).saveAsFilter);

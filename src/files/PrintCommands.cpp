@@ -1,7 +1,7 @@
 #include "PrintCommands.h"
 
 #include "editing/ActiveDocument.h"
-#include "editing/FrameServices.h"
+#include "frame/FrameServices.h"
 #include "platform/CommonDialog.h"
 #include "platform/NoticeBox.h"
 #include "platform/RichTextBox.h"

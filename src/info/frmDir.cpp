@@ -3,6 +3,7 @@
 #include "CommandButton.h"
 #include "DirListBox.h"
 #include "FitText.h"
+#include "NoMaximize.h"
 #include "DriveListBox.h"
 #include "FileListBox.h"
 #include "LineControl.h"
@@ -30,6 +31,7 @@ frmDir::frmDir(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmDir"));
     setAttribute(Qt::WA_DeleteOnClose);
+    info::refuseMaximize(this);
     setWindowTitle(Caption);
     info::useDesignFont(this);
     resize(twips::toPixelsX(6450, this), twips::toPixelsY(4485, this));

@@ -3,6 +3,7 @@
 #include "CommandButton.h"
 #include "DriveListBox.h"
 #include "FitText.h"
+#include "NoMaximize.h"
 #include "NoticeBox.h"
 #include "Twips.h"
 
@@ -28,6 +29,7 @@ frmDrive::frmDrive(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmDrive"));
     setAttribute(Qt::WA_DeleteOnClose);
+    info::refuseMaximize(this);
     setWindowTitle(Caption);
     info::useDesignFont(this);
     resize(twips::toPixelsX(4680, this), twips::toPixelsY(3195, this));

@@ -2,9 +2,55 @@
 
 #include "VbError.h"
 
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
+
+namespace {
+
+// The page-range controls of Qt's printer dialog. Built with CUPS, Qt enables the page range even
+// when the caller turned it off; they stay disabled while PD_NOPAGENUMS is set.
+const char *const PageRangeControls[] = {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"};
+
+class PrinterDialog : public QPrintDialog {
+public:
+    PrinterDialog(QPrinter *printer, QWidget *parent, bool noPageNumbers)
+        : QPrintDialog(printer, parent), m_noPageNumbers(noPageNumbers)
+    {
+    }
+
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (!visible || !m_noPageNumbers)
+            return;
+        for (const char *name : PageRangeControls)
+            if (auto *control = findChild<QWidget *>(QLatin1String(name))) {
+                control->setEnabled(false);
+                control->installEventFilter(this);
+            }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The dialog enables them again when it reviews its widgets (another printer chosen).
+        if (event->type() == QEvent::EnabledChange) {
+            auto *control = static_cast<QWidget *>(watched);
+            if (control->isEnabled())
+                control->setEnabled(false);
+        }
+        return QPrintDialog::eventFilter(watched, event);
+    }
+
+private:
+    bool m_noPageNumbers;
+};
+
+} // namespace
 
 CommonDialog::CommonDialog(QWidget *owner) : m_owner(owner) {}
 
@@ -49,9 +95,14 @@ void CommonDialog::showFileDialog(bool save)
     const QStringList filters = nameFilters(Filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
+    // Like the platform's dialog, the next one opens in the folder of the last file chosen.
+    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
+        dialog.setDirectory(m_lastFolder);
     m_fileName.clear();
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        m_fileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+        const QString chosen = dialog.selectedFiles().constFirst();
+        m_lastFolder = QFileInfo(chosen).absolutePath();
+        m_fileName = QDir::toNativeSeparators(chosen);
         return;
     }
     if (CancelError)
@@ -62,7 +113,7 @@ void CommonDialog::ShowPrinter()
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintDialog dialog(m_printer.get(), m_owner);
+    PrinterDialog dialog(m_printer.get(), m_owner, Flags & cdlPDNoPageNums);
     dialog.setObjectName(QStringLiteral("dlgCommonDialog"));
     dialog.setWindowTitle(DialogTitle);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, !(Flags & cdlPDNoPageNums));

@@ -24,6 +24,9 @@ public:
 
     // The full path chosen by the last ShowOpen or ShowSave, or the empty text after a cancel.
     const QString &FileName() const { return m_fileName; }
+    // The folder the next file dialog opens in: that of the last file chosen; empty before that
+    // (the working folder).
+    const QString &lastFolder() const { return m_lastFolder; }
 
     // Each fails with error 32755 on cancel when CancelError is true.
     void ShowOpen();
@@ -39,5 +42,6 @@ private:
     void showFileDialog(bool save);
     QWidget *m_owner;
     QString m_fileName;
+    QString m_lastFolder;
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -1,6 +1,7 @@
 #include "DriveListBox.h"
 
 #include <QDir>
+#include <QHash>
 #include <QStorageInfo>
 #include <algorithm>
 
@@ -33,6 +34,7 @@ void DriveListBox::refresh()
         entries.append({root, text});
     }
 #else
+    QHash<QString, QString> texts;
     for (const QStorageInfo &v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid())
             continue;
@@ -43,10 +45,10 @@ void DriveListBox::refresh()
         const QString name = v.name();
         if (!name.isEmpty() && name != v.rootPath())
             text += QStringLiteral(" [%1]").arg(name);
-        entries.append({root, text});
+        texts.insert(root, text);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry &a, const Entry &b) { return a.root < b.root; });
+    for (const QString &root : shownRoots(texts.keys()))
+        entries.append({root, texts.value(root, root)});
 #endif
     for (const Entry &e : entries)
         addItem(e.text, e.root);
@@ -63,4 +65,14 @@ void DriveListBox::refresh()
             best = i;
     }
     setCurrentIndex(best >= 0 ? best : (count() ? 0 : -1));
+}
+
+QStringList DriveListBox::shownRoots(const QStringList &mountedRoots)
+{
+    QStringList roots = mountedRoots;
+    if (!roots.contains(QStringLiteral("/")))
+        roots.append(QStringLiteral("/"));
+    roots.removeDuplicates();
+    std::sort(roots.begin(), roots.end());
+    return roots;
 }

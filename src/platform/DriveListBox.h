@@ -13,4 +13,8 @@ public:
     QString drive() const;
     // Lists the drives as they are now and chooses the one holding the current directory.
     void refresh();
+
+    // The roots listed for these mounted roots, sorted: the file system's root "/" always, also
+    // where the mount table names nothing inside the process's root (a chroot).
+    static QStringList shownRoots(const QStringList &mountedRoots);
 };

@@ -13,6 +13,8 @@ public:
     using Tri = std::optional<bool>;
     // Alignment codes of the selected paragraphs; justified text reads as rtfJustify.
     enum Alignment { rtfLeft = 0, rtfRight = 1, rtfCenter = 2, rtfJustify = 3 };
+    // The character attributes a selection has or lacks, each true, false or mixed.
+    enum class CharAttr { Bold, Italic, Underline };
 
     explicit RichTextBox(QWidget *parent = nullptr);
 
@@ -43,6 +45,9 @@ public:
     int SelLength() const;
 
     // --- formatting of the selection (the insertion point's format for a bare caret) --------
+    Tri SelAttr(CharAttr attr) const;
+    // Writing mixed fails with error 380 and changes nothing.
+    void setSelAttr(CharAttr attr, Tri value);
     Tri SelBold() const;
     Tri SelItalic() const;
     Tri SelUnderline() const;
@@ -77,12 +82,11 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
+    // The box's own formatting keys: Ctrl+B, Ctrl+I, Ctrl+U toggle; Ctrl+L, Ctrl+E, Ctrl+R align.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyRightMargin();
-    enum class CharAttr { Bold, Italic, Underline };
-    Tri selCharAttr(CharAttr attr) const;
-    void setSelCharAttr(CharAttr attr, Tri value);
     // Bold, italic and underline of the last selection read, worked out in one walk and kept
     // until the text or the selection changes.
     struct SelAttrCache {

@@ -3,9 +3,12 @@
 
 #include "VbError.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <memory>
 
 void RichTextBox::SelPrint(QPrinter *printer) const
@@ -28,5 +31,29 @@ void RichTextBox::SelPrint(QPrinter *printer) const
     // left on the printer would otherwise cut pages away.
     printer->setPrintRange(QPrinter::AllPages);
     printer->setFromTo(0, 0);
-    doc->print(printer);
+
+    QPainter painter(printer);
+    if (!painter.isActive())
+        vb::raise(vb::ErrInvalidPropertyValue, QStringLiteral("The printer cannot be printed on"));
+    // The text fills the page within the printer's margins, laid out for the printer itself. Qt's
+    // own document printing would add margins of its own and a page number at every foot.
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->setPaintDevice(printer);
+    const QSizeF page(printer->width(), printer->height());
+    doc->setPageSize(page);
+    const int pages = doc->pageCount();
+    QAbstractTextDocumentLayout::PaintContext context;
+    // Black text on white paper, whatever the screen's palette.
+    context.palette.setColor(QPalette::Text, Qt::black);
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !printer->newPage())
+            break;
+        const QRectF view(0, i * page.height(), page.width(), page.height());
+        painter.save();
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        context.clip = view;
+        layout->draw(&painter, context);
+        painter.restore();
+    }
 }

@@ -1,4 +1,4 @@
-// The rich text box's RTF and formatting members, over the codec.
+// The rich text box's RTF members: files, markup and the selection as RTF, over the codec.
 #include "RichTextBox.h"
 
 #include "RtfCodec.h"
@@ -8,12 +8,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <cerrno>
-#include <vector>
 
 namespace {
 
@@ -46,24 +44,6 @@ QByteArray markupBytes(const QString &markup)
             out.append("{\\uc0\\u").append(QByteArray::number(int(int16_t(u)))).append('}');
     }
     return out;
-}
-
-enum class Attr { Bold, Italic, Underline };
-
-bool hasAttr(const QTextCharFormat &f, Attr a)
-{
-    switch (a) {
-    case Attr::Bold:
-        return rtf::isBold(f);
-    case Attr::Italic:
-        return f.fontItalic();
-    case Attr::Underline:
-        // Every underline style reads as underline.
-        return f.fontUnderline()
-            || (f.hasProperty(QTextFormat::TextUnderlineStyle)
-                && f.underlineStyle() != QTextCharFormat::NoUnderline);
-    }
-    return false;
 }
 
 } // namespace
@@ -164,185 +144,4 @@ void RichTextBox::setSelRTF(const QString &markup)
     if (!status.ok())
         vb::raise(vb::ErrNotRtf, status.message);
     setTextCursor(c);
-}
-
-RichTextBox::Tri RichTextBox::selCharAttr(CharAttr which) const
-{
-    const int wanted = which == CharAttr::Bold ? 0 : which == CharAttr::Italic ? 1 : 2;
-    static const Attr attrs[3] = {Attr::Bold, Attr::Italic, Attr::Underline};
-    const QTextCursor c = textCursor();
-    if (!c.hasSelection())
-        return hasAttr(c.charFormat(), attrs[wanted]);
-    const QTextDocument *doc = document();
-    const int start = c.selectionStart(), end = c.selectionEnd();
-    SelAttrCache &cache = m_selAttrCache;
-    if (cache.valid && cache.doc == doc && cache.start == start && cache.end == end)
-        return cache.attrs[wanted];
-    if (cache.doc != doc) {
-        // Any change of text or format makes the kept answer stale.
-        connect(doc, &QTextDocument::contentsChange, this, [this] { m_selAttrCache.valid = false; });
-        connect(doc, &QObject::destroyed, this, [this] { m_selAttrCache = SelAttrCache(); });
-    }
-
-    // The attributes per format index, worked out once: fragments are then only looked up.
-    const QList<QTextFormat> formats = doc->allFormats();
-    std::vector<unsigned char> known(size_t(formats.size()), 0);  // bit a: attribute a; 8: known
-    bool anyOn[3] = {}, anyOff[3] = {};
-    for (qsizetype i = 0; i < formats.size(); ++i) {
-        if (!formats[i].isCharFormat())
-            continue;
-        const QTextCharFormat cf = formats[i].toCharFormat();
-        unsigned char bits = 8;
-        for (int a = 0; a < 3; ++a) {
-            const bool on = hasAttr(cf, attrs[a]);
-            bits |= on ? (1u << a) : 0;
-            (on ? anyOn[a] : anyOff[a]) = true;
-        }
-        known[size_t(i)] = bits;
-    }
-    bool seenOn[3] = {}, seenOff[3] = {};
-    // An attribute that no format of the document varies in needs no walk.
-    bool settled[3];
-    int open = 0;
-    for (int a = 0; a < 3; ++a) {
-        settled[a] = !anyOn[a] || !anyOff[a];
-        (anyOn[a] ? seenOn[a] : seenOff[a]) = settled[a];
-        open += settled[a] ? 0 : 1;
-    }
-    bool any = false;
-    for (QTextBlock b = doc->findBlock(start); b.isValid() && open > 0; b = b.next()) {
-        const int bpos = b.position();
-        if (bpos >= end)
-            break;
-        // Positions are only worked out for the blocks the selection cuts.
-        const bool inner = bpos >= start && bpos + b.length() <= end;
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd() && open > 0; ++it) {
-            const QTextFragment f = it.fragment();
-            if (!inner) {
-                const int fs = f.position(), fe = fs + f.length();
-                if (fe <= start)
-                    continue;
-                if (fs >= end)
-                    break;
-            }
-            any = true;
-            const int idx = f.charFormatIndex();
-            unsigned char bits = idx >= 0 && size_t(idx) < known.size() ? known[size_t(idx)] : 0;
-            if (!(bits & 8)) {
-                const QTextCharFormat cf = f.charFormat();
-                bits = 8;
-                for (int a = 0; a < 3; ++a)
-                    bits |= hasAttr(cf, attrs[a]) ? (1u << a) : 0;
-            }
-            for (int a = 0; a < 3; ++a) {
-                if (settled[a])
-                    continue;
-                ((bits >> a) & 1 ? seenOn[a] : seenOff[a]) = true;
-                if (seenOn[a] && seenOff[a]) {
-                    settled[a] = true;
-                    --open;
-                }
-            }
-        }
-    }
-    Tri result[3];
-    const bool empty = !any && open > 0;
-    for (int a = 0; a < 3; ++a) {
-        if (seenOn[a] && seenOff[a])
-            result[a] = std::nullopt;
-        else if (empty || (!seenOn[a] && !seenOff[a]))
-            result[a] = hasAttr(c.charFormat(), attrs[a]);  // nothing but paragraph marks
-        else
-            result[a] = seenOn[a];
-    }
-    cache.doc = doc;
-    cache.start = start;
-    cache.end = end;
-    cache.valid = true;
-    for (int a = 0; a < 3; ++a)
-        cache.attrs[a] = result[a];
-    return result[wanted];
-}
-
-void RichTextBox::setSelCharAttr(CharAttr which, Tri value)
-{
-    if (!value)
-        vb::raise(vb::ErrInvalidPropertyValue, QStringLiteral("Invalid property value"));
-    QTextCharFormat f;
-    switch (which) {
-    case CharAttr::Bold:
-        f.setFontWeight(*value ? QFont::Bold : QFont::Normal);
-        break;
-    case CharAttr::Italic:
-        f.setFontItalic(*value);
-        break;
-    case CharAttr::Underline:
-        f.setFontUnderline(*value);
-        if (!*value)
-            f.setUnderlineStyle(QTextCharFormat::NoUnderline);
-        break;
-    }
-    // Applies to the selection, or to what is typed next at a bare caret.
-    mergeCurrentCharFormat(f);
-}
-
-RichTextBox::Tri RichTextBox::SelBold() const { return selCharAttr(CharAttr::Bold); }
-RichTextBox::Tri RichTextBox::SelItalic() const { return selCharAttr(CharAttr::Italic); }
-RichTextBox::Tri RichTextBox::SelUnderline() const { return selCharAttr(CharAttr::Underline); }
-void RichTextBox::setSelBold(Tri v) { setSelCharAttr(CharAttr::Bold, v); }
-void RichTextBox::setSelItalic(Tri v) { setSelCharAttr(CharAttr::Italic, v); }
-void RichTextBox::setSelUnderline(Tri v) { setSelCharAttr(CharAttr::Underline, v); }
-
-static int alignmentCode(const QTextBlockFormat &f)
-{
-    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignJustify)
-        return RichTextBox::rtfJustify;
-    if (a & Qt::AlignHCenter)
-        return RichTextBox::rtfCenter;
-    if (a & (Qt::AlignRight | Qt::AlignTrailing))
-        return RichTextBox::rtfRight;
-    return RichTextBox::rtfLeft;
-}
-
-std::optional<int> RichTextBox::SelAlignment() const
-{
-    const QTextCursor c = textCursor();
-    const QTextDocument *doc = document();
-    QTextBlock b = doc->findBlock(c.selectionStart());
-    const QTextBlock last = doc->findBlock(c.selectionEnd());
-    // The code per block format index, worked out once.
-    const QList<QTextFormat> formats = doc->allFormats();
-    std::vector<signed char> known(size_t(formats.size()), -1);
-    auto codeOf = [&](const QTextBlock &block) {
-        const int idx = block.blockFormatIndex();
-        if (idx < 0 || size_t(idx) >= known.size())
-            return alignmentCode(block.blockFormat());
-        if (known[size_t(idx)] < 0)
-            known[size_t(idx)] = char(alignmentCode(formats[idx].toBlockFormat()));
-        return int(known[size_t(idx)]);
-    };
-    const int code = codeOf(b);
-    while (b.isValid() && b != last) {
-        b = b.next();
-        if (b.isValid() && codeOf(b) != code)
-            return std::nullopt;
-    }
-    return code;
-}
-
-void RichTextBox::setSelAlignment(std::optional<int> code)
-{
-    Qt::Alignment a;
-    if (code == rtfLeft)
-        a = Qt::AlignLeft;
-    else if (code == rtfRight)
-        a = Qt::AlignRight;
-    else if (code == rtfCenter)
-        a = Qt::AlignHCenter;
-    else
-        vb::raise(vb::ErrInvalidPropertyValue, QStringLiteral("Invalid property value"));
-    QTextBlockFormat f;
-    f.setAlignment(a);
-    textCursor().mergeBlockFormat(f);
 }

@@ -17,15 +17,15 @@ static QScreen *screenOf(const QWidget *w)
 double perPixelX(const QWidget *w)
 {
     QScreen *s = screenOf(w);
-    const double dpi = s ? s->logicalDotsPerInchX() : 96.0;
-    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+    const double dpi = s ? s->logicalDotsPerInchX() : FallbackDpi;
+    return PerInch / (dpi > 0 ? dpi : FallbackDpi);
 }
 
 double perPixelY(const QWidget *w)
 {
     QScreen *s = screenOf(w);
-    const double dpi = s ? s->logicalDotsPerInchY() : 96.0;
-    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+    const double dpi = s ? s->logicalDotsPerInchY() : FallbackDpi;
+    return PerInch / (dpi > 0 ? dpi : FallbackDpi);
 }
 
 int toPixelsX(double t, const QWidget *w) { return int(std::lround(t / perPixelX(w))); }

@@ -9,6 +9,10 @@ class QWidget;
 
 namespace twips {
 
+constexpr double PerInch = 1440;
+// The logical DPI assumed when a screen reports none.
+constexpr double FallbackDpi = 96;
+
 // Twips per pixel on the primary screen (or on the widget's screen when given).
 double perPixelX(const QWidget *w = nullptr);
 double perPixelY(const QWidget *w = nullptr);

@@ -1,14 +1,17 @@
-// With a browser window active, the document commands find no text and change nothing.
-#include "TestSupport.h"
+// With a browser window active: the edit commands change nothing, Open makes a document window,
+// Save says there is no document, Print prints nothing.
+#include "FrameFixture.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "editing/frmDocument.h"
+#include "files/FileCommands.h"
 #include "platform/CommonDialog.h"
 #include "platform/RichTextBox.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
@@ -27,11 +30,8 @@ class tst_browserActive : public QObject {
 private slots:
     void init()
     {
-        Module1::Main();
-        f = Module1::MainForm;
-        QVERIFY(QTest::qWaitForWindowExposed(f));
-        f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f));
+        f = testsupport::startFrame();
+        QVERIFY(f);
         doc = qobject_cast<frmDocument *>(f->activeChild());
         doc->rtfText->setPlainText("document text");
         doc->rtfText->selectAll();
@@ -41,13 +41,7 @@ private slots:
         QCOMPARE(browser->objectName(), QStringLiteral("frmHome"));
         QGuiApplication::clipboard()->setText("kept");
     }
-    void cleanup()
-    {
-        testsupport::closeStrayModals();
-        if (Module1::MainForm)
-            Module1::MainForm->close();
-        QTRY_VERIFY(Module1::MainForm.isNull());
-    }
+    void cleanup() { QVERIFY(testsupport::closeFrame()); }
 
     void editCommandsChangeNothing()
     {
@@ -73,19 +67,78 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     }
 
-    void fileCommandsDoNothing()
+    // Open wants a document: the file goes into a new document window, as with no window open.
+    void openPutsTheFileIntoANewDocumentWindow_data()
     {
-        bool asked = false;
-        testsupport::onNextModal([&](QWidget *m) {
-            asked = true;
-            m->close();
+        QTest::addColumn<QString>("item");
+        for (const char *item : {"mnuFileOpen", "mnuFileOzdoc", "mnuWordOpen"})
+            QTest::newRow(item) << item;
+    }
+    void openPutsTheFileIntoANewDocumentWindow()
+    {
+        QFETCH(QString, item);
+        const QString path = m_dir.filePath("opened.rtf");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi opened text\\par}");
+        file.close();
+        testsupport::onNextModal([path](QWidget *m) {
+            auto *dialog = qobject_cast<QFileDialog *>(m);
+            QVERIFY(dialog);
+            auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
+            edit->setText(path);
+            QTest::keyClick(edit, Qt::Key_Return);
         });
-        for (const char *item : {"mnuFileOpen", "mnuFileSave", "mnuFileSaveAs", "mnuWordOpen", "mnuFileZdocas"})
-            run(item);
-        testsupport::onNextModal(nullptr);
-        QVERIFY(!asked);
+        f->menuItem(item)->trigger();
+        QVERIFY(testsupport::modalAnswered());
+        QCOMPARE(f->childCount(), 3);
+        auto *opened = qobject_cast<frmDocument *>(f->activeChild());
+        QVERIFY(opened);
+        QVERIFY(opened != doc);
+        QCOMPARE(opened->Caption(), QDir::toNativeSeparators(path));
+        QCOMPARE(opened->rtfText->toPlainText(), QStringLiteral("opened text"));
+        QCOMPARE(doc->rtfText->toPlainText(), QStringLiteral("document text"));
         QCOMPARE(browser->windowTitle(), QStringLiteral("IE 5.0 based Browser"));
+    }
+
+    // As with no window open: a cancelled Open leaves the new, empty document window.
+    void cancelledOpenLeavesTheNewDocumentWindow()
+    {
+        testsupport::onNextModal([](QWidget *m) {
+            auto *dialog = qobject_cast<QFileDialog *>(m);
+            QVERIFY(dialog);
+            dialog->reject();
+        });
+        f->menuItem("mnuFileOpen")->trigger();
+        QVERIFY(testsupport::modalAnswered());
+        QCOMPARE(f->childCount(), 3);
+        auto *created = qobject_cast<frmDocument *>(f->activeChild());
+        QVERIFY(created);
+        QCOMPARE(created->Caption(), QStringLiteral("Document 2"));
+        QVERIFY(created->rtfText->toPlainText().isEmpty());
+    }
+
+    // Save and Save As say that the window in front holds no document, and write nothing.
+    void saveShowsANoticeAndWritesNothing_data()
+    {
+        QTest::addColumn<QString>("item");
+        for (const char *item : {"mnuFileSave", "mnuFileSaveAs", "mnuFileZdoc", "mnuFileZdocas", "mnuWordSave",
+                                 "mnuWordSaveas"})
+            QTest::newRow(item) << item;
+    }
+    void saveShowsANoticeAndWritesNothing()
+    {
+        QFETCH(QString, item);
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+        testsupport::armNoticeCloser();
+        f->menuItem(item)->trigger();
+        QVERIFY(testsupport::modalAnswered());
+        QCOMPARE(testsupport::lastNoticeText(), files::NoDocumentNotice);
+        QCOMPARE(testsupport::lastNoticeTitle(), QStringLiteral("wrenpad"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
         QCOMPARE(f->childCount(), 2);
+        QCOMPARE(f->activeChild(), browser);
+        QCOMPARE(browser->windowTitle(), QStringLiteral("IE 5.0 based Browser"));
     }
 
     void printShowsTheDialogAndPrintsNothing()

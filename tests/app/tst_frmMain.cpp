@@ -1,20 +1,24 @@
 // The main frame: texts, menu tree, toolbar layout, placement, numbering, View and Window.
-#include "TestSupport.h"
+#include "FrameFixture.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "editing/frmDocument.h"
+#include "platform/RichTextBox.h"
 #include "platform/SettingsStore.h"
 #include "platform/StatusBar.h"
 #include "platform/Toolbar.h"
 #include "platform/Twips.h"
 #include "platform/VbError.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QWindow>
 #include <QtTest>
 
 class tst_frmMain : public QObject {
@@ -22,32 +26,40 @@ class tst_frmMain : public QObject {
 
     frmMain *start()
     {
-        Module1::Main();
-        frmMain *f = Module1::MainForm;
-        [&] {
-            QVERIFY(QTest::qWaitForWindowExposed(f));
-            // Without a window manager nothing activates the frame, and its shortcuts need it.
-            f->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(f));
-        }();
+        frmMain *f = testsupport::startFrame();
+        [&] { QVERIFY(f); }();
         return f;
     }
-    void finish(frmMain *f)
-    {
-        if (f)
-            f->close();
-        QTRY_VERIFY(Module1::MainForm.isNull());
-    }
+    void finish(frmMain *) { QVERIFY(testsupport::closeFrame()); }
     static void clearSettings()
     {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "wrenpad", "wrenpad").clear();
     }
-    // The frame's outer placement in the normal state, while it shows maximized.
+    // The frame's outer placement in the normal state, while it shows maximized. A window
+    // manager frames a maximized window otherwise than a normal one, and in its own time: there
+    // the frame is restored, and its placement read once it has settled.
     static QRect normalOuter(frmMain *f)
     {
-        const QRect frame = f->frameGeometry(), client = f->geometry();
-        return f->normalGeometry().adjusted(frame.left() - client.left(), frame.top() - client.top(),
-                                            frame.right() - client.right(), frame.bottom() - client.bottom());
+        const bool windowManager = QGuiApplication::platformName() == QLatin1String("xcb")
+                                   && !f->windowHandle()->frameMargins().isNull();
+        if (!windowManager) {
+            const QRect frame = f->frameGeometry(), client = f->geometry();
+            return f->normalGeometry().adjusted(frame.left() - client.left(), frame.top() - client.top(),
+                                                frame.right() - client.right(), frame.bottom() - client.bottom());
+        }
+        f->showNormal();
+        QRect last;
+        QElapsedTimer unchanged;
+        unchanged.start();
+        QTest::qWaitFor([&] {
+            const QRect now = f->frameGeometry();
+            if (now != last || f->isMaximized()) {
+                last = now;
+                unchanged.restart();
+            }
+            return unchanged.hasExpired(500);
+        }, 5000);
+        return f->frameGeometry();
     }
     static QStringList documentCaptions(frmMain *f)
     {
@@ -58,12 +70,7 @@ class tst_frmMain : public QObject {
     }
 
 private slots:
-    void cleanup()
-    {
-        testsupport::closeStrayModals();
-        if (Module1::MainForm)
-            finish(Module1::MainForm);
-    }
+    void cleanup() { QVERIFY(testsupport::closeFrame()); }
 
     void menuTree_data()
     {
@@ -321,6 +328,101 @@ private slots:
         QCOMPARE(ws.at(1)->geometry().bottom(), area.bottom());
         QVERIFY(ws.at(0)->x() != ws.at(1)->x());
         f->menuItem("mnuWindowCascade")->trigger();
+        finish(f);
+    }
+
+    // Ctrl+N twice, then Window > Cascade from the keyboard.
+    void cascadeLeavesEveryWindowASizeToWorkIn()
+    {
+        frmMain *f = start();
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(f->childCount(), 3);
+        QTest::keyClick(f, Qt::Key_W, Qt::AltModifier);
+        QMenu *windowMenu = f->menu("mnuWindow");
+        QTRY_VERIFY(windowMenu->isVisible());
+        QTest::keyClick(windowMenu, Qt::Key_C);
+        QTRY_VERIFY(!windowMenu->isVisible());
+        const QRect area = f->mdiArea()->viewport()->rect();
+        QSet<int> lefts;
+        for (QMdiSubWindow *w : f->mdiArea()->subWindowList()) {
+            QTRY_VERIFY(!w->isMaximized());
+            QVERIFY2(w->width() * 3 >= area.width() && w->height() * 3 >= area.height(),
+                     qPrintable(QStringLiteral("%1 x %2 in %3 x %4").arg(w->width()).arg(w->height())
+                                    .arg(area.width()).arg(area.height())));
+            QVERIFY(area.contains(w->geometry()));
+            lefts.insert(w->x());
+        }
+        QCOMPARE(lefts.size(), 3);
+        // Each caption shows: the active window is in front, the others step out behind it.
+        QCOMPARE(f->activeChild()->windowTitle(), QStringLiteral("Document 3"));
+        finish(f);
+    }
+
+    void restoringAMaximizedChildGivesASizeToWorkIn()
+    {
+        frmMain *f = start();
+        f->menuItem("mnuFileNew")->trigger();
+        QMdiSubWindow *w = f->activeChild();
+        QVERIFY(w->isMaximized());
+        w->showNormal();
+        const QRect area = f->mdiArea()->viewport()->rect();
+        QTRY_VERIFY2(w->width() * 3 >= area.width() && w->height() * 3 >= area.height(),
+                     qPrintable(QStringLiteral("%1 x %2").arg(w->width()).arg(w->height())));
+        // Tiled, maximized and restored again: the tile was not a size of its own.
+        f->menuItem("mnuWindowTileVertical")->trigger();
+        w->showMaximized();
+        w->showNormal();
+        QTRY_VERIFY(w->width() * 3 >= area.width() * 2 - 3);
+        finish(f);
+    }
+
+    void frameKeysCloseAndMoveBetweenChildWindows_data()
+    {
+        QTest::addColumn<QKeySequence>("next");
+        QTest::newRow("Ctrl+F6") << QKeySequence(Qt::CTRL | Qt::Key_F6);
+        QTest::newRow("Ctrl+Tab") << QKeySequence(Qt::CTRL | Qt::Key_Tab);
+    }
+    void frameKeysCloseAndMoveBetweenChildWindows()
+    {
+        QFETCH(QKeySequence, next);
+        frmMain *f = start();
+        f->menuItem("mnuFileNew")->trigger();
+        f->menuItem("mnuFileNew")->trigger();
+        QCOMPARE(f->activeChild()->windowTitle(), QStringLiteral("Document 3"));
+        QString shown = f->activeChild()->windowTitle();
+        QSet<QString> visited{shown};
+        for (int i = 0; i < 2; ++i) {
+            QTest::keySequence(QApplication::focusWidget(), next);
+            QTRY_VERIFY(f->activeChild()->windowTitle() != shown);
+            shown = f->activeChild()->windowTitle();
+            visited.insert(shown);
+        }
+        QCOMPARE(visited.size(), 3);
+        // Each child is left with the text box focused, so the keys go on working.
+        QVERIFY(qobject_cast<RichTextBox *>(QApplication::focusWidget()));
+        const QString closing = f->activeChild()->windowTitle();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+        QTRY_COMPARE(f->childCount(), 2);
+        QVERIFY(!documentCaptions(f).contains(closing));
+        finish(f);
+    }
+
+    void windowListChecksTheActiveChildOnly()
+    {
+        frmMain *f = start();
+        f->menuItem("mnuFileNew")->trigger();
+        QMenu *windowMenu = f->menu("mnuWindow");
+        QTRY_VERIFY(windowMenu->findChild<QAction *>("mnuWindowList2"));
+        auto *first = windowMenu->findChild<QAction *>("mnuWindowList1");
+        auto *second = windowMenu->findChild<QAction *>("mnuWindowList2");
+        // An entry that is not checkable shows no box at all.
+        QVERIFY(!first->isCheckable());
+        QVERIFY(second->isCheckable() && second->isChecked());
+        first->trigger();
+        QTRY_VERIFY(windowMenu->findChild<QAction *>("mnuWindowList1")
+                    && windowMenu->findChild<QAction *>("mnuWindowList1")->isChecked());
+        QVERIFY(!windowMenu->findChild<QAction *>("mnuWindowList2")->isCheckable());
         finish(f);
     }
 

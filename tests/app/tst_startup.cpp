@@ -6,6 +6,7 @@
 #include "editing/frmDocument.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QMdiArea>
 #include <QScreen>
@@ -89,6 +90,25 @@ private slots:
         auto *label = splash.findChild<QLabel *>(control);
         QVERIFY(label);
         QCOMPARE(label->text(), text);
+    }
+
+    // This platform's fonts are wider than the designer's: every text still fits in the window.
+    void splashTextsFitTheWindow()
+    {
+        frmSplash splash;
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        auto *frame = splash.findChild<QFrame *>("fraMainFrame");
+        QVERIFY(frame);
+        for (QLabel *label : frame->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect place(label->mapTo(&splash, QPoint(0, 0)), label->size());
+            QVERIFY2(splash.rect().contains(place), qPrintable(label->objectName()));
+            if (!label->wordWrap())
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                         qPrintable(label->objectName()));
+        }
     }
 
     void splashIsAFramelessCentredWindowThatIgnoresClicks()

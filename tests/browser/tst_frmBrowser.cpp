@@ -1,17 +1,19 @@
 // The two browser windows in the frame, against pages served by the test on 127.0.0.1.
 #include "../platform/web/LocalWebServer.h"
-#include "TestSupport.h"
+#include "FrameFixture.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "browser/frmBrowser.h"
 #include "editing/frmDocument.h"
 #include "platform/Registry.h"
+#include "platform/SettingsStore.h"
 #include "platform/StatusBar.h"
 #include "platform/Toolbar.h"
 #include "platform/Twips.h"
 #include "platform/web/WebBrowser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
@@ -72,10 +75,8 @@ class tst_frmBrowser : public QObject {
 
     frmMain *frame()
     {
-        if (!Module1::MainForm) {
-            Module1::Main();
-            [&] { QVERIFY(QTest::qWaitForWindowExposed(Module1::MainForm.data())); }();
-        }
+        if (!Module1::MainForm)
+            [&] { QVERIFY(testsupport::startFrame()); }();
         return Module1::MainForm;
     }
     static frmBrowser *find(frmMain *f, const QString &name)
@@ -138,11 +139,7 @@ private slots:
     {
         server.release();
         WebBrowser::canStartEngine = &WebBrowser::defaultEngineCheck;
-        testsupport::closeStrayModals();
-        if (Module1::MainForm) {
-            Module1::MainForm->close();
-            QTRY_VERIFY(Module1::MainForm.isNull());
-        }
+        QVERIFY(testsupport::closeFrame());
     }
 
     // Runs first, before any browser window of this process.
@@ -158,6 +155,33 @@ private slots:
         QVERIFY(w->brwWebBrowser->engineStarted());
         QVERIFY(engineLibraryLoaded());
         QTRY_VERIFY_WITH_TIMEOUT(engineHelperProcesses() > 0, 10000);
+    }
+
+    // The first page in a frame makes the toolkit replace the frame's native window. The frame
+    // stays maximized where it was, with the focus, however small its remembered normal size.
+    void frameKeepsItsStateWhenTheFirstPageArrives()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "wrenpad", "wrenpad").clear();
+        SaveSetting("wrenpad", "Settings", "MainWidth", "3000");
+        SaveSetting("wrenpad", "Settings", "MainHeight", "2500");
+        frmMain *f = frame();
+        QVERIFY(f);
+        QTRY_VERIFY(f->isMaximized());
+        QTest::qWait(300); // the window manager has placed it
+        const QRect maximized = f->geometry();
+        const QRect normal = f->normalGeometry();
+        QVERIFY(maximized.width() > normal.width());
+        frmBrowser *w = open(HomeItem);
+        QVERIFY(w);
+        QVERIFY(w->brwWebBrowser->engineStarted());
+        QTest::qWait(1500);
+        QVERIFY(f->isMaximized());
+        QCOMPARE(f->geometry(), maximized);
+        // Restored, it would come back to a normal size, not to the whole screen.
+        QVERIFY(f->normalGeometry().width() < maximized.width());
+        QTRY_COMPARE(QApplication::activeWindow(), f);
+        QVERIFY(QApplication::focusWidget());
+        QVERIFY(f->isAncestorOf(QApplication::focusWidget()));
     }
 
     void firstShowState_data()
@@ -220,6 +244,10 @@ private slots:
         QCOMPARE(QRectF(p.left, p.top, p.width, p.height), progressPlace);
         QCOMPARE(w->ProgressBar1->value(), 0);
         QCOMPARE(w->ProgressBar1->maximum(), 100);
+        // Nothing of it shows while no page loads, and it lies beneath the page.
+        QVERIFY(w->ProgressBar1->isHidden());
+        const QObjectList stack = w->ProgressBar1->parentWidget()->children();
+        QVERIFY(stack.indexOf(w->ProgressBar1) < stack.indexOf(w->brwWebBrowser));
         QCOMPARE(w->brwWebBrowser->pos(), QPoint(twips::toPixelsX(browserTopLeft.x()), twips::toPixelsY(browserTopLeft.y())));
         QVERIFY(w->StatusBar1->isVisible());
 
@@ -290,9 +318,12 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(w->windowTitle(), QStringLiteral("Working..."));
         QVERIFY(w->timTimer->isActive());
+        // The progress bar shows while the page loads, beneath the page, and goes with the load.
+        QVERIFY(w->ProgressBar1->isVisible());
         server.release();
         QVERIFY(settled(w, QStringLiteral("Slow Page")));
         QVERIFY(done.count() >= 1);
+        QVERIFY(w->ProgressBar1->isHidden());
         // Enter navigated exactly once, and nothing was added to the list.
         QCOMPARE(server.hits("/slow"), 1);
         QCOMPARE(w->cboAddress->count(), 0);

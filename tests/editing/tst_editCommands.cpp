@@ -1,5 +1,5 @@
 // Cut, Copy and Paste move RTF markup through the clipboard's plain text.
-#include "TestSupport.h"
+#include "FrameFixture.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "editing/frmDocument.h"
@@ -27,18 +27,11 @@ class tst_editCommands : public QObject {
 private slots:
     void init()
     {
-        Module1::Main();
-        f = Module1::MainForm;
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f = testsupport::startFrame();
+        QVERIFY(f);
         QGuiApplication::clipboard()->clear();
     }
-    void cleanup()
-    {
-        testsupport::closeStrayModals();
-        if (Module1::MainForm)
-            Module1::MainForm->close();
-        QTRY_VERIFY(Module1::MainForm.isNull());
-    }
+    void cleanup() { QVERIFY(testsupport::closeFrame()); }
 
     void copyInOneWindowPasteInAnotherKeepsFormatting()
     {

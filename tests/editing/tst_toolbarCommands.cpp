@@ -1,5 +1,5 @@
 // The toolbar runs the commands, and its six formatting buttons follow the caret.
-#include "TestSupport.h"
+#include "FrameFixture.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "editing/frmDocument.h"
@@ -38,17 +38,10 @@ class tst_toolbarCommands : public QObject {
 private slots:
     void init()
     {
-        Module1::Main();
-        f = Module1::MainForm;
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f = testsupport::startFrame();
+        QVERIFY(f);
     }
-    void cleanup()
-    {
-        testsupport::closeStrayModals();
-        if (Module1::MainForm)
-            Module1::MainForm->close();
-        QTRY_VERIFY(Module1::MainForm.isNull());
-    }
+    void cleanup() { QVERIFY(testsupport::closeFrame()); }
 
     void buttonsFollowTheCaret_data()
     {
@@ -127,6 +120,53 @@ private slots:
         QCOMPARE(states().right(3), QStringLiteral("010"));
         click("Align Left");
         QCOMPARE(box()->SelAlignment(), std::optional<int>(0));
+    }
+
+    // The box's own keys, not menu shortcuts: the box formats, and the toolbar follows.
+    void formattingKeysOfTheBox_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("expected"); // Bold Italic Underline Left Center Right
+        QTest::newRow("Ctrl+B") << int(Qt::Key_B) << "100100";
+        QTest::newRow("Ctrl+I") << int(Qt::Key_I) << "010100";
+        QTest::newRow("Ctrl+U") << int(Qt::Key_U) << "001100";
+        QTest::newRow("Ctrl+L") << int(Qt::Key_L) << "000100";
+        QTest::newRow("Ctrl+E") << int(Qt::Key_E) << "000010";
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << "000001";
+    }
+    void formattingKeysOfTheBox()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, expected);
+        box()->setPlainText("first line\nsecond");
+        caret(0, 5);
+        QCOMPARE(states(), QStringLiteral("000100"));
+        box()->setFocus();
+        QTest::keyClick(box(), Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(states(), expected);
+        QCOMPARE(box()->toPlainText(), QStringLiteral("first line\nsecond"));
+        // What the buttons show is what the text has.
+        caret(1, 4);
+        QCOMPARE(states(), expected);
+        caret(0, 5);
+        if (expected.left(3) != QStringLiteral("000")) {
+            // Pressed again, the attribute goes.
+            QTest::keyClick(box(), Qt::Key(key), Qt::ControlModifier);
+            QCOMPARE(states(), QStringLiteral("000100"));
+        }
+        // The second paragraph keeps its own format.
+        caret(12);
+        QCOMPARE(states(), QStringLiteral("000100"));
+    }
+
+    void boldKeyOnAPartlyBoldSelectionMakesItAllBold()
+    {
+        box()->setSelRTF("{\\rtf1\\ansi plain {\\b bold}\\par}");
+        caret(0, 10);
+        QCOMPARE(box()->SelBold(), RichTextBox::Tri());
+        QTest::keyClick(box(), Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(box()->SelBold(), RichTextBox::Tri(true));
+        QCOMPARE(value("Bold"), 1);
     }
 
     void withNoDocumentFormattingChangesNothing()

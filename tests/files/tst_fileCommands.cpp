@@ -1,5 +1,5 @@
 // Open, Save and Save As in the three families, through the real file dialogs.
-#include "TestSupport.h"
+#include "FrameFixture.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "editing/frmDocument.h"
@@ -7,6 +7,7 @@
 #include "platform/RichTextBox.h"
 #include "platform/Toolbar.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +19,7 @@ struct DialogSeen {
     QString title;
     QStringList filters;
     bool confirmsOverwrite = true;
+    QString folder;
 };
 
 // Answers the next file dialog by typing `path` and pressing Enter, or cancels when empty.
@@ -36,6 +38,7 @@ void answerFileDialog(const QString &path, DialogSeen *seen, bool thenNotice = f
             seen->title = dialog->windowTitle();
             seen->filters = dialog->nameFilters();
             seen->confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            seen->folder = dialog->directory().absolutePath();
         }
         if (path.isEmpty()) {
             dialog->reject();
@@ -66,16 +69,10 @@ class tst_fileCommands : public QObject {
 private slots:
     void init()
     {
-        Module1::Main();
-        f = Module1::MainForm;
+        f = testsupport::startFrame();
+        QVERIFY(f);
     }
-    void cleanup()
-    {
-        testsupport::closeStrayModals();
-        if (Module1::MainForm)
-            Module1::MainForm->close();
-        QTRY_VERIFY(Module1::MainForm.isNull());
-    }
+    void cleanup() { QVERIFY(testsupport::closeFrame()); }
 
     void untitledRule_data()
     {
@@ -156,6 +153,27 @@ private slots:
         QCOMPARE(none.shown, 0);
         testsupport::onNextModal(nullptr);
         QVERIFY(readAll(path("titled.zxo")).contains("version two"));
+    }
+
+    // The dialog keeps its settings between commands: the next one opens where the last file was
+    // chosen, whichever command and family chose it.
+    void theNextDialogOpensInTheFolderOfTheLastFileChosen()
+    {
+        QVERIFY(QDir(m_dir.path()).mkpath("letters"));
+        DialogSeen first;
+        answerFileDialog(path("letters/one.wpd"), &first);
+        run("mnuWordSaveas");
+        QVERIFY(QFile::exists(path("letters/one.wpd")));
+        DialogSeen next;
+        answerFileDialog(QString(), &next);
+        run("mnuFileOpen");
+        QCOMPARE(next.shown, 1);
+        QCOMPARE(next.folder, QDir(path("letters")).absolutePath());
+        // A cancelled dialog chose nothing: the folder stays.
+        answerFileDialog(QString(), &next);
+        run("mnuFileZdocas");
+        QCOMPARE(next.shown, 2);
+        QCOMPARE(next.folder, QDir(path("letters")).absolutePath());
     }
 
     void threeSaveAsFamiliesWriteIdenticalBytes()

@@ -1,5 +1,5 @@
 // Print, Page Setup and Properties through the real print dialog, printing to PDF.
-#include "TestSupport.h"
+#include "FrameFixture.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "editing/frmDocument.h"
@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -18,6 +19,8 @@ namespace {
 struct PrintSeen {
     int shown = 0;
     bool pageRange = true;
+    // Any of the page-range controls (the "Pages from" choice, its numbers) can be used.
+    bool pageRangeControlEnabled = true;
     bool selectionOffered = false;
     QPrinter::PrintRange range = QPrinter::AllPages;
     QString title;
@@ -39,6 +42,11 @@ void answerPrintDialog(const QString &pdf, PrintSeen *seen, bool chooseAll = fal
             seen->selectionOffered = dialog->testOption(QAbstractPrintDialog::PrintSelection);
             seen->range = dialog->printer()->printRange();
             seen->title = dialog->windowTitle();
+            auto *pagesFrom = dialog->findChild<QRadioButton *>("printRange");
+            seen->pageRangeControlEnabled = !pagesFrom;
+            for (const char *name : {"printRange", "from", "to"})
+                if (auto *control = dialog->findChild<QWidget *>(name))
+                    seen->pageRangeControlEnabled |= control->isEnabled();
         }
         if (pdf.isEmpty()) {
             dialog->reject();
@@ -87,18 +95,11 @@ private slots:
     }
     void init()
     {
-        Module1::Main();
-        f = Module1::MainForm;
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        f = testsupport::startFrame();
+        QVERIFY(f);
         box()->setSelRTF("{\\rtf1\\ansi {\\b Alpha} heading\\par Beta middle\\par Gamma end\\par}");
     }
-    void cleanup()
-    {
-        testsupport::closeStrayModals();
-        if (Module1::MainForm)
-            Module1::MainForm->close();
-        QTRY_VERIFY(Module1::MainForm.isNull());
-    }
+    void cleanup() { QVERIFY(testsupport::closeFrame()); }
 
     void printsTheSelectionOrEverything_data()
     {
@@ -129,6 +130,7 @@ private slots:
         QCOMPARE(seen.shown, 1);
         QCOMPARE(f->dlgCommonDialog->Flags, flags);
         QVERIFY(!seen.pageRange);
+        QVERIFY(!seen.pageRangeControlEnabled);
         QCOMPARE(seen.selectionOffered, selection);
         QCOMPARE(seen.range, selection ? QPrinter::Selection : QPrinter::AllPages);
         QTRY_VERIFY(QFileInfo(pdf).size() > 0);
@@ -137,6 +139,27 @@ private slots:
             QVERIFY2(printed.contains(s), qPrintable(printed));
         for (const QString &s : absent)
             QVERIFY2(!printed.contains(s), qPrintable(printed));
+    }
+
+    // What prints is the text: no page number is added at the foot of a page.
+    void printedPagesCarryNoPageNumbers()
+    {
+        QString text;
+        for (int i = 1; i <= 90; ++i)
+            text += QStringLiteral("Paragraph line %1 of the long document\n").arg(i);
+        box()->setPlainText(text);
+        const QString pdf = m_dir.filePath("pages.pdf");
+        answerPrintDialog(pdf, nullptr);
+        run("mnuFilePrint");
+        QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+        const QString printed = pdfText(pdf);
+        // pdftotext ends every page with a form feed.
+        QVERIFY2(printed.count(QLatin1Char('\f')) >= 2, qPrintable(printed));
+        QVERIFY(printed.contains("Paragraph line 1 of"));
+        QVERIFY(printed.contains("Paragraph line 90 of"));
+        const QRegularExpression pageNumber(QStringLiteral("^\\s*\\d+\\s*$"), QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch number = pageNumber.match(printed);
+        QVERIFY2(!number.hasMatch(), qPrintable(number.captured(0)));
     }
 
     void cancelPrintsNothingAndPageSetupKeepsTheFlags()

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -54,6 +55,28 @@ Show showerFor(const QString &window)
     return info::showAiglon;
 }
 
+// What the window manager lets the user do with a window (_NET_WM_ALLOWED_ACTIONS); empty where
+// there is no X server or no window manager.
+QString allowedActions(QWidget *w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                      QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    p.waitForFinished(5000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    return out.contains(QLatin1String("_NET_WM_ACTION_")) ? out : QString();
+}
+
+bool windowManagerRuns()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    p.waitForFinished(5000);
+    return p.readAllStandardOutput().contains("window id");
+}
+
 } // namespace
 
 class tst_InfoWindows : public QObject {
@@ -66,12 +89,16 @@ private slots:
     void releaseNotesAndPicture();
     void windowKinds_data();
     void windowKinds();
+    void windowsWithoutAMaximizeButtonCannotBeMaximized_data();
+    void windowsWithoutAMaximizeButtonCannotBeMaximized();
     void showingAgainBringsTheSameWindowForward_data();
     void showingAgainBringsTheSameWindowForward();
     void driveButtonsShowTheirNotices_data();
     void driveButtonsShowTheirNotices();
     void dirButtonsAndListsDoNothingElse();
     void listsShowThisMachine();
+    void driveListAlwaysHoldsTheRoot_data();
+    void driveListAlwaysHoldsTheRoot();
     void updaterShowsItsNoticeEveryTime();
 };
 
@@ -185,6 +212,42 @@ void tst_InfoWindows::windowKinds()
     const Qt::WindowFlags f = w->windowFlags();
     QVERIFY(!(f & Qt::CustomizeWindowHint) || (f & Qt::WindowMinimizeButtonHint));
     QCOMPARE(!(f & Qt::CustomizeWindowHint) || (f & Qt::WindowMaximizeButtonHint), maximizable);
+}
+
+void tst_InfoWindows::windowsWithoutAMaximizeButtonCannotBeMaximized_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("fixedSize");
+    QTest::newRow("frmAbout") << "frmAbout" << true;
+    QTest::newRow("frmDrive") << "frmDrive" << false;
+    QTest::newRow("frmDir") << "frmDir" << false;
+}
+
+// A window manager that does not read the toolkit's hints offers maximize on every window whose
+// size it may change: the fixed About window is offered none, and the sizeable windows without
+// a maximize button go back to their size when maximized all the same.
+void tst_InfoWindows::windowsWithoutAMaximizeButtonCannotBeMaximized()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, fixedSize);
+    showerFor(window)();
+    QWidget *w = visibleWindow(window);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (!fixedSize) {
+        const QSize size = w->size();
+        w->showMaximized();
+        QTRY_VERIFY(!w->isMaximized());
+        QTRY_COMPARE(w->size(), size);
+        return;
+    }
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    if (!windowManagerRuns())
+        return;
+    QString actions;
+    QTRY_VERIFY(!(actions = allowedActions(w)).isEmpty());
+    QVERIFY2(!actions.contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE")), qPrintable(actions));
+    QVERIFY(actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE")));
 }
 
 void tst_InfoWindows::showingAgainBringsTheSameWindowForward_data()
@@ -314,6 +377,9 @@ void tst_InfoWindows::listsShowThisMachine()
     for (const QStorageInfo &v : QStorageInfo::mountedVolumes())
         if (v.isValid())
             roots << (v.rootPath().endsWith('/') ? v.rootPath() : v.rootPath() + '/');
+    // The root is listed whatever the mount table says (in a chroot it names nothing inside).
+    QVERIFY(drive->Drive1->findData(QStringLiteral("/")) >= 0);
+    roots << QStringLiteral("/");
     for (int i = 0; i < drive->Drive1->count(); ++i)
         QVERIFY2(roots.contains(drive->Drive1->itemData(i).toString()), qPrintable(drive->Drive1->itemText(i)));
     // The chosen drive holds the current directory.
@@ -325,6 +391,24 @@ void tst_InfoWindows::listsShowThisMachine()
     QVERIFY(dir);
     QCOMPARE(dir->Dir1->item(0)->text(), QStringLiteral("/"));
     QCOMPARE(dir->Dir1->currentItem()->data(Qt::UserRole).toString(), QDir::currentPath());
+}
+
+void tst_InfoWindows::driveListAlwaysHoldsTheRoot_data()
+{
+    QTest::addColumn<QStringList>("mounted");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a machine") << QStringList({"/home/", "/", "/boot/"}) << QStringList({"/", "/boot/", "/home/"});
+    // In a chroot every mount point lies outside the root: the mount table gives nothing usable.
+    QTest::newRow("a chroot") << QStringList() << QStringList({"/"});
+    QTest::newRow("mounts without the root") << QStringList({"/proc/"}) << QStringList({"/", "/proc/"});
+    QTest::newRow("the root twice") << QStringList({"/", "/"}) << QStringList({"/"});
+}
+
+void tst_InfoWindows::driveListAlwaysHoldsTheRoot()
+{
+    QFETCH(QStringList, mounted);
+    QFETCH(QStringList, shown);
+    QCOMPARE(DriveListBox::shownRoots(mounted), shown);
 }
 
 void tst_InfoWindows::updaterShowsItsNoticeEveryTime()

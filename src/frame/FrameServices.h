@@ -1,12 +1,15 @@
 #pragma once
-// What the document windows and the document commands need of the main frame. The frame
-// implements it; code below the frame never includes the frame's own header.
+// What the document windows and the document commands need of the main frame, and the one link
+// to it. The frame implements the interface; code below the frame never includes its header.
 class QMdiSubWindow;
 class Toolbar;
 class CommonDialog;
 class QWidget;
 class QAction;
 template <typename T> class QList;
+
+// A document window's caption while it is untitled: this word, a space and the window's number.
+constexpr char UntitledCaption[] = "Document";
 
 class FrameServices {
 public:
@@ -23,6 +26,7 @@ public:
     virtual QList<QAction *> editActions() const = 0;
 };
 
-// The one frame, once start-up has created it; null before that and after it is gone.
+// The one frame, once start-up has created it; null before that and after its window is gone.
 FrameServices *mainFrame();
+// Set by start-up; the frame clears it as it goes.
 void setMainFrame(FrameServices *frame);
