@@ -25,9 +25,7 @@ bool hasAttr(const QTextCharFormat &f, RichTextBox::CharAttr a)
         return f.fontItalic();
     case RichTextBox::CharAttr::Underline:
         // Every underline style reads as underline.
-        return f.fontUnderline()
-            || (f.hasProperty(QTextFormat::TextUnderlineStyle)
-                && f.underlineStyle() != QTextCharFormat::NoUnderline);
+        return rtf::isUnderlined(f);
     }
     return false;
 }

@@ -160,7 +160,7 @@ QList<Seen> seenIn(const QTextDocument &doc)
             Attrs at;
             at.bold = rtf::isBold(cf);
             at.italic = cf.fontItalic();
-            at.underline = cf.fontUnderline();
+            at.underline = rtf::isUnderlined(cf);
             at.pt = cf.hasProperty(QTextFormat::FontPointSize) ? cf.fontPointSize() : 12;
             if (cf.hasProperty(QTextFormat::ForegroundBrush) && cf.foreground().style() != Qt::NoBrush)
                 at.colour = cf.foreground().color().name();
