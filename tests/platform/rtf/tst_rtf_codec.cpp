@@ -452,7 +452,7 @@ void tst_RtfCodec::corpusFacts_data()
     row("wordpad/wordpad_win7_czech_fcharset238_under_ansicpg1252.rtf", "starověké židovské náboženské texty");
     row("wordpad/wordpad_win10_emoji_surrogate_pair_fcharset1.rtf", "💩");
     row("misc/outlook_fromtext_fcharset204_cyrillic_under_ansicpg1252.rtf", "Уважаемый клиент!");
-    row("own/unicode_uc_skip_edge_cases.rtf", "Quotes: “ok” and ‘ok’; a private-use bullet \uf0b7; alpha α; a-umlaut ä.");
+    row("own/unicode_uc_skip_edge_cases.rtf", "Skip ét é; minus \uf020 arrow; “quoted”; beta β.");
     row("malformed/outlook_fromhtml_utf8_root_closed_early.rtf", "For discussion");
     row("malformed/nested_rtf1_header_and_extra_brace.rtf", "Level1");
     row("malformed/invalid_hex_escape_in_unicode_fallback.rtf", "xřx");
