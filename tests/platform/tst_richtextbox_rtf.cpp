@@ -212,14 +212,14 @@ void tst_RichTextBoxRtf::selRtfWrite_data()
     QTest::addColumn<QString>("markup");
     QTest::addColumn<QString>("expected");  // the first paragraph after replacing "text"
     QTest::newRow("fragment inside a paragraph adds no break")
-        << "{\\rtf1 {\\b new}}" << "{f=Arial|Body }{b|new}{f=Arial| }{u,f=Arial|here}";
+        << "{\\rtf1 {\\b new}}" << "{f=Arial|Body }{b|new}{f=Arial| }{u=uldb,f=Arial|here}";
     QTest::newRow("empty text changes nothing")
-        << QString() << "{f=Arial|Body }{i,f=Arial|text}{f=Arial| }{u,f=Arial|here}";
+        << QString() << "{f=Arial|Body }{i,f=Arial|text}{f=Arial| }{u=uldb,f=Arial|here}";
     QTest::newRow("plain text goes in as text")
-        << "plain {text} \\b" << "{f=Arial|Body }{i,f=Arial|plain {text} \\b}{f=Arial| }{u,f=Arial|here}";
+        << "plain {text} \\b" << "{f=Arial|Body }{i,f=Arial|plain {text} \\b}{f=Arial| }{u=uldb,f=Arial|here}";
     QTest::newRow("characters above U+00FF survive")
         << QString::fromUtf8("{\\rtf1 中文 \\'e9 é 💩}")
-        << QString::fromUtf8("{f=Arial|Body }中文 é é 💩{f=Arial| }{u,f=Arial|here}");
+        << QString::fromUtf8("{f=Arial|Body }中文 é é 💩{f=Arial| }{u=uldb,f=Arial|here}");
 }
 
 void tst_RichTextBoxRtf::selRtfWrite()
