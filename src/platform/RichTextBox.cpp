@@ -68,6 +68,8 @@ QString RichTextBox::SelText() const
 void RichTextBox::setSelText(const QString &text)
 {
     QTextCursor c = textCursor();
+    if (!editAllowed(c, false))
+        return;
     c.insertText(text);
     setTextCursor(c);
 }

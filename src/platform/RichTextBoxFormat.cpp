@@ -234,5 +234,58 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
+    const bool edits = !event->text().isEmpty() || event->key() == Qt::Key_Backspace
+        || event->key() == Qt::Key_Delete || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter;
+    if (edits) {
+        QTextCursor c = textCursor();
+        if (!editAllowed(c, event->key() == Qt::Key_Backspace)) {
+            event->accept();
+            return;
+        }
+        setTextCursor(c);
+    }
     QTextEdit::keyPressEvent(event);
+}
+
+namespace {
+// The character itself, not the block's format a cursor reports at a block's start; a
+// paragraph mark is never a box's.
+bool shapeTextAt(const QTextDocument *doc, int pos)
+{
+    const QTextBlock block = doc->findBlock(pos);
+    if (!block.isValid() || pos < 0)
+        return false;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (f.isValid() && pos >= f.position() && pos < f.position() + f.length())
+            return f.charFormat().property(rtf::ShapeTextProperty).toBool();
+    }
+    return false;
+}
+} // namespace
+
+bool RichTextBox::editAllowed(QTextCursor &c, bool backwards) const
+{
+    const QTextDocument *doc = document();
+    if (c.hasSelection()) {
+        // A selection may take a box whole, never cut into one.
+        const int s = c.selectionStart(), e = c.selectionEnd();
+        if ((shapeTextAt(doc, s) && shapeTextAt(doc, s - 1)) || (shapeTextAt(doc, e - 1) && shapeTextAt(doc, e)))
+            return false;
+    } else {
+        const int p = c.position();
+        if (backwards ? shapeTextAt(doc, p - 1) : shapeTextAt(doc, p))
+            return false;
+    }
+    // Typing right after a box would take the box's format, and with it the text's place in
+    // the box: the new text takes the body's.
+    const int at = c.selectionStart();
+    if (shapeTextAt(doc, at - 1)) {
+        QTextCharFormat f = c.charFormat();
+        f.clearProperty(rtf::ShapeTextProperty);
+        f.clearProperty(rtf::RawBeforeProperty);
+        c.setCharFormat(f);
+    }
+    return true;
 }

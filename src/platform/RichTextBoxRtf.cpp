@@ -134,6 +134,8 @@ void RichTextBox::setSelRTF(const QString &markup)
     if (markup.isEmpty())
         return;
     QTextCursor c = textCursor();
+    if (!editAllowed(c, false))
+        return;
     const QByteArray bytes = markupBytes(markup);
     if (!rtf::looksLikeRtf(bytes)) {
         c.insertText(markup);

@@ -59,6 +59,8 @@ private slots:
     void writingMixedFailsAndChangesNothing();
     void alignment_data();
     void alignment();
+    void textBoxesAreReadOnly_data();
+    void textBoxesAreReadOnly();
 
 private:
     void loadSample();
@@ -326,6 +328,50 @@ void tst_RichTextBoxRtf::alignment()
     // Paragraphs outside the selection keep theirs.
     QCOMPARE(box->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
              from == 33 ? Qt::AlignRight : Qt::AlignLeft);
+}
+
+// The text a kept text box shows cannot be changed through the box: keys and pastes that would
+// change it do nothing; text typed just after it goes into the body and is saved.
+void tst_RichTextBoxRtf::textBoxesAreReadOnly_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    // "One\nBox text\nTwo": the box's text is positions 4 to 11.
+    QTest::newRow("typing inside") << 6 << 6 << int(Qt::Key_X) << QStringLiteral("One\nBox text\nTwo");
+    QTest::newRow("backspace at its end") << 12 << 12 << int(Qt::Key_Backspace) << QStringLiteral("One\nBox text\nTwo");
+    QTest::newRow("backspace after it") << 13 << 13 << int(Qt::Key_Backspace) << QStringLiteral("One\nBox textTwo");
+    QTest::newRow("delete at its start") << 4 << 4 << int(Qt::Key_Delete) << QStringLiteral("One\nBox text\nTwo");
+    QTest::newRow("selection into it") << 2 << 6 << int(Qt::Key_Delete) << QStringLiteral("One\nBox text\nTwo");
+    QTest::newRow("typing before it") << 3 << 3 << int(Qt::Key_X) << QStringLiteral("Onex\nBox text\nTwo");
+    QTest::newRow("typing after it") << 14 << 14 << int(Qt::Key_X) << QStringLiteral("One\nBox text\nTxwo");
+}
+
+void tst_RichTextBoxRtf::textBoxesAreReadOnly()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    const QString path = dir.filePath(QStringLiteral("box.rtf"));
+    writeFile(path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\par {\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}"
+                    "{\\shptxt \\pard Box text\\par}}}Two\\par}");
+    box->LoadFile(path);
+    QCOMPARE(box->toPlainText(), QStringLiteral("One\nBox text\nTwo"));
+    select(from, to);
+    if (key == Qt::Key_X)
+        QTest::keyClicks(box, QStringLiteral("x"));
+    else
+        QTest::keyClick(box, Qt::Key(key), Qt::NoModifier);
+    QCOMPARE(box->toPlainText(), text);
+    // The box goes back whole whatever was typed around it.
+    box->SaveFile(path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    QVERIFY2(saved.contains("{\\shptxt \\pard Box text\\par}"), saved.constData());
+    QCOMPARE(saved.count("Box text"), 1);
 }
 
 WRENPAD_TEST_MAIN(tst_RichTextBoxRtf)
