@@ -71,6 +71,7 @@ private slots:
     void selectionRoundTripInPlace();
     void selectionInListStaysInTheList();
     void selectionInsideCellIsItsText();
+    void pastedTableKeepsItsCellsFormats();
     void mergedCellsRoundTrip_data();
     void mergedCellsRoundTrip();
     void pasteInsideParagraphAddsNoBreak();
@@ -725,6 +726,19 @@ void tst_RtfCodec::selectionInsideCellIsItsText()
     QVERIFY2(!sel.contains("\\cell") && !sel.contains("\\intbl"), sel.constData());
     QVERIFY(rtf::insertRtf(sel, c).ok());
     QCOMPARE(dump(doc), before);
+}
+
+// A table copied whole and pasted back in place: the last cell keeps its own alignment, which the
+// paragraph after the paste used to overwrite.
+void tst_RtfCodec::pastedTableKeepsItsCellsFormats()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1\\trowd\\cellx2000\\cellx4000\\pard\\intbl 1\\cell\\pard\\intbl\\qr 2\\cell\\row}", &doc).ok());
+    const QString before = dumpNoFonts(doc);
+    QTextCursor c(&doc);
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok());
+    QCOMPARE(dumpNoFonts(doc), before);
 }
 
 void tst_RtfCodec::pasteInsideParagraphAddsNoBreak()

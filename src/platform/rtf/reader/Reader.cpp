@@ -95,8 +95,12 @@ Status Reader::run()
     while (c.groups.size() > 1 || c.extraDepth > 0)
         closeGroup();
     c.body.finish();
-    if (!c.whole)
+    if (!c.whole) {
+        // A paste ends after its tables: the format of the paragraph it ends in is the
+        // tail's, never a cell's.
+        c.tables.setLevel(0);
         endPaste(c);
+    }
     c.tables.setLevel(0);
     if (c.whole) {
         c.raw.store(c.doc);
