@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ private slots:
     void editedTextKeepsItsField();
     void rowsDefinedAfterTheirCells();
     void textBoxesStayTextBoxes();
+    void listLevelTextShown();
 };
 
 void tst_RtfKeeping::keptAndWrittenBack_data()
@@ -240,6 +242,31 @@ void tst_RtfKeeping::textBoxesStayTextBoxes()
     QVERIFY(rtf::readDocument(saved, &again).ok());
     QCOMPARE(again.toPlainText(), doc.toPlainText());
     QCOMPARE(rtf::writeDocument(&again), saved);
+}
+
+// A level's own text shows where Qt can show it: the text around the number, hollow and square
+// bullets; a list the editor writes itself keeps it too.
+void tst_RtfKeeping::listLevelTextShown()
+{
+    const QByteArray lists = "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc4{\\leveltext\\'03(\\'00);}{\\levelnumbers\\'02;}\\li720}\\listid5}"
+                             "{\\list\\listtemplateid2{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}\\li720}\\listid6}"
+                             "{\\list\\listtemplateid3{\\listlevel\\levelnfc23{\\leveltext\\'01\\u9642 ?;}{\\levelnumbers;}\\li720}\\listid7}}"
+                             "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}{\\listoverride\\listid6\\ls2}{\\listoverride\\listid7\\ls3}}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(Head + lists + "\\pard\\ls1 one\\par\\pard\\ls1 two\\par\\pard\\ls2 hollow\\par\\pard\\ls3 square\\par\\pard end\\par}", &doc).ok());
+    QTextList *lettered = doc.findBlockByNumber(1).textList();
+    QVERIFY(lettered);
+    QCOMPARE(lettered->itemText(doc.findBlockByNumber(1)), QStringLiteral("(b)"));
+    QCOMPARE(doc.findBlockByNumber(2).textList()->format().style(), QTextListFormat::ListCircle);
+    QCOMPARE(doc.findBlockByNumber(3).textList()->format().style(), QTextListFormat::ListSquare);
+    // Copied out alone (no kept tables then), the lists come back looking the same.
+    QTextCursor all(&doc);
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextDocument pasted;
+    QTextCursor into(&pasted);
+    QVERIFY(rtf::insertRtf(rtf::writeSelection(all), into).ok());
+    QCOMPARE(rtftest::dump(pasted), rtftest::dump(doc));
+    QCOMPARE(pasted.findBlockByNumber(1).textList()->itemText(pasted.findBlockByNumber(1)), QStringLiteral("(b)"));
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_RtfKeeping)

@@ -235,7 +235,7 @@ const char *const InlineGroups[] = {
 const char *const Skipped[] = {
     "comment", "doccomm", "fldtype", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
     "listpicture", "objdata", "objclass", "objname", "objalias", "objsect", "objitem", "objtopic",
-    "blipuid", "leveltext", "levelnumbers", "listname", "nonshppict", "nonesttables", "filetbl",
+    "blipuid", "levelnumbers", "listname", "nonshppict", "nonesttables", "filetbl",
     "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore",
     "latentstyles", "pgdsctbl", "mmathPr", "pntxta", "pntxtb", "private", "template", "userprops",
     "docvar", "fldtitle", "background", "pnseclvl", "protusertbl", "wgrffmtfilter", "pgptbl", "do",
@@ -269,6 +269,7 @@ public:
         for (const BorderStyleWord &b : BorderStyles) add(b.name, K_borderWord, KwKind::Flag, 0, b.look);
         for (const BorderOpener &b : BorderOpeners) add(b.name, K_borderOf, KwKind::Flag, 0, b.ownerSide);
         for (const char *w : KeptFont) add(w, K_fontWord, KwKind::Value, 0, 0);
+        add("leveltext", K_leveltext, KwKind::Destination, AtGroupStart, 0);
         add("panose", K_fontGroup, KwKind::Destination, AtGroupStart | StarKnown, 0);
         add("falt", K_fontGroup, KwKind::Destination, AtGroupStart | StarKnown, 0);
         for (const char *w : DocGroups) add(w, K_docGroup, KwKind::Destination, AtGroupStart | StarKnown, 0);

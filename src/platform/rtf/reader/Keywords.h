@@ -43,6 +43,7 @@ enum Kw : int16_t {
     K_inlineWord,   // a word kept at its place in the text (\chatn)
     K_fontWord,     // a font's family, pitch or bias, kept with its entry
     K_fontGroup,    // a font's \panose or \falt, kept with its entry
+    K_leveltext,    // a list level's number text
 };
 
 // What K_borderOf opens a border of (Keyword::symbol / 16) and which side (symbol % 16).

@@ -55,6 +55,12 @@ void Lists::listTableWord(Kw kw, const Token &t)
         if (!m_defs.empty() && !m_defs.back().levels.empty())
             m_defs.back().levels.back().li = p;
         break;
+    case K_leveltext: {
+        const QByteArray raw = m_ctx.takeGroup();
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().text = levelText(raw);
+        break;
+    }
     case K_listid:
         if (!m_defs.empty())
             m_defs.back().id = p;
@@ -107,6 +113,37 @@ void Lists::pnWord(Kw kw, const Token &)
     }
 }
 
+// What Qt can show of a level's own text: the text around a number, a hollow or square bullet.
+void Lists::applyLevelText(QTextListFormat &lf, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int first = int(std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() < 9; }) - text.begin());
+    if (first == text.size()) {
+        if (lf.style() != QTextListFormat::ListDisc)
+            return;
+        const char16_t c = text.at(0).unicode();
+        if (c == 'o' || c == 0x25CB || c == 0x25E6 || c == 0xF06F)
+            lf.setStyle(QTextListFormat::ListCircle);
+        else if (c == 0x25AA || c == 0x25A0 || c == 0xF0A7 || c == 0xF0A8 || c == 0xF06E)
+            lf.setStyle(QTextListFormat::ListSquare);
+        return;
+    }
+    if (lf.style() == QTextListFormat::ListDisc)
+        return;
+    int last = int(text.size()) - 1;
+    while (last > first && text.at(last).unicode() >= 9)
+        --last;
+    // Numbers of the levels above are left out: Qt shows the item's own number only. Qt's own
+    // "1." stays unset, so that lists alike compare alike.
+    const QString prefix = first == last ? text.left(first) : QString();
+    const QString suffix = text.mid(last + 1);
+    if (!prefix.isEmpty())
+        lf.setNumberPrefix(prefix);
+    if (suffix != QLatin1String("."))
+        lf.setNumberSuffix(suffix);
+}
+
 void Lists::keepTable(const QByteArray &raw, bool overrides)
 {
     if (!m_ctx.whole)
@@ -155,6 +192,41 @@ void Lists::removeListText()
     forgetListText();
 }
 
+// The characters of a \leveltext group: its first one is the count of those that follow.
+QString Lists::levelText(const QByteArray &raw)
+{
+    QString text;
+    Tokenizer tok(raw);
+    int skip = 0;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::Hex && t.validHex) {
+            if (skip > 0)
+                --skip;
+            else
+                text.append(QChar(t.byte));  // only counts and placeholders are read this way
+        } else if (t.kind == Token::Word && t.name == "u" && t.hasParam) {
+            text.append(QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param)));
+            skip = 1;
+        } else if (t.kind == Token::Text) {
+            QByteArrayView d = t.data;
+            const qsizetype k = std::min<qsizetype>(skip, d.size());
+            skip -= int(k);
+            text.append(QString::fromLatin1(d.sliced(k)));
+        } else if (t.kind == Token::Word && t.name == "uc") {
+            continue;
+        } else if (t.kind == Token::Word || t.kind == Token::GroupOpen) {
+            skip = 0;
+        }
+    }
+    const int semi = text.indexOf(QLatin1Char(';'));
+    if (semi >= 0)
+        text.truncate(semi);
+    if (text.isEmpty())
+        return text;
+    const int count = text.at(0).unicode();
+    return text.mid(1, count);
+}
+
 static QTextListFormat::Style styleForNfc(int nfc)
 {
     switch (nfc) {
@@ -191,6 +263,7 @@ QTextList *Lists::listFor(const ParaState &p)
         const LevelDef ld = lvl < int(def->levels.size()) ? def->levels[size_t(lvl)] : LevelDef();
         QTextListFormat lf;
         lf.setStyle(styleForNfc(ld.nfc));
+        applyLevelText(lf, ld.text);
         if (m_ctx.whole && !m_rawTable.isEmpty()) {
             // Written back as the same numbers, so they refer to the kept definitions.
             lf.setProperty(ListOverrideProperty, p.ls);
@@ -202,7 +275,9 @@ QTextList *Lists::listFor(const ParaState &p)
             for (QTextList *here : {m_ctx.cur.block().textList(), m_ctx.headList.data(),
                                     m_ctx.tailList.data()}) {
                 if (here && here->format().style() == lf.style()
-                    && here->format().indent() == lf.indent()) {
+                    && here->format().indent() == lf.indent()
+                    && here->format().property(QTextFormat::ListNumberPrefix) == lf.property(QTextFormat::ListNumberPrefix)
+                    && here->format().property(QTextFormat::ListNumberSuffix) == lf.property(QTextFormat::ListNumberSuffix)) {
                     m_lists[key] = here;
                     return here;
                 }

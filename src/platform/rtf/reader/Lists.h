@@ -6,12 +6,14 @@
 #include "RtfTokenizer.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <unordered_map>
 #include <vector>
 
 class QTextDocument;
 class QTextList;
+class QTextListFormat;
 
 namespace rtf::reader {
 
@@ -37,6 +39,8 @@ public:
     bool inListText() const { return m_textStart >= 0; }
     void forgetListText() { m_textStart = m_textEnd = m_textBlock = -1; }
 
+    static QString levelText(const QByteArray &raw);
+    static void applyLevelText(QTextListFormat &lf, const QString &text);
     // The list a paragraph with this state belongs to, made on first use; null for none.
     QTextList *listFor(const ParaState &p);
     // Takes out the number text of the current block.
@@ -48,6 +52,7 @@ private:
     struct LevelDef {
         int nfc = 0;
         int li = -1;
+        QString text;  // \leveltext: its characters, \x00 to \x08 standing for level numbers
     };
     struct ListDef {
         int id = 0;

@@ -194,10 +194,30 @@ QByteArray Writer::listTables() const
         o.append("\n{\\list\\listtemplateid").append(id).append("\\listsimple{\\listlevel\\levelnfc");
         o.append(QByteArray::number(nfc)).append("\\levelnfcn").append(QByteArray::number(nfc));
         o.append("\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat1");
-        if (nfc == 23)
+        // Bullets by their look: a disc, a hollow circle, a small square.
+        if (nfc == 23 && lf.style() == QTextListFormat::ListCircle)
+            o.append("{\\leveltext\\'01\\u9702 ?;}{\\levelnumbers;}");
+        else if (nfc == 23 && lf.style() == QTextListFormat::ListSquare)
+            o.append("{\\leveltext\\'01\\u9642 ?;}{\\levelnumbers;}");
+        else if (nfc == 23)
             o.append("{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}");
-        else
-            o.append("{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}");
+        else {
+            // The number with the text Qt shows around it ("1.", "(a)", "iv)").
+            const QString prefix = lf.hasProperty(QTextFormat::ListNumberPrefix) ? lf.numberPrefix() : QString();
+            const QString suffix = lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
+            const int count = std::min(int(prefix.size() + 1 + suffix.size()), 255);
+            static const char hex[] = "0123456789abcdef";
+            auto hexByte = [&](int b) { o.append("\\'").append(hex[(b >> 4) & 15]).append(hex[b & 15]); };
+            bool space = false;
+            o.append("{\\leveltext");
+            hexByte(count);
+            Writer::text(prefix, o, space);
+            hexByte(0);
+            Writer::text(suffix, o, space);
+            o.append(";}{\\levelnumbers");
+            hexByte(int(prefix.size()) + 1);
+            o.append(";}");
+        }
         o.append("\\fi-360\\li").append(li).append("\\lin").append(li);
         o.append("}{\\listname ;}\\listid").append(id).append('}');
         madeOverrides.append("{\\listoverride\\listid").append(id).append("\\listoverridecount0\\ls").append(ls).append('}');
