@@ -28,7 +28,7 @@ while IFS= read -r rel; do
   name=${rel%.rtf}; name=${name//\//--}
   names+=("$name")
   cp "$corpus/$rel" "$tmp/in/$name.rtf"
-  "$converter" to-rtf "$corpus/$rel" >"$tmp/in/$name.wrenpad.rtf" 2>/dev/null || : >"$tmp/in/$name.wrenpad.rtf"
+  "$converter" rtf "$corpus/$rel" >"$tmp/in/$name.wrenpad.rtf" 2>/dev/null || : >"$tmp/in/$name.wrenpad.rtf"
 done < <(cd "$corpus" && find . -name '*.rtf' -not -path '*/malformed/*' | sed 's|^\./||' | sort)
 
 originals=()

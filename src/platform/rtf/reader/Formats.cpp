@@ -26,22 +26,22 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
         c.field = field;
         return true;
     }
-    case K_keepChar: c.kept = words.add(c.kept, t); return true;
+    case K_keepChar: c.kept = words.add(c.kept, &k, t); return true;
     case K_expnd:
         c.spacing = std::clamp(p, -2000, 2000) * 5;  // quarter points
-        c.kept = words.add(c.kept, t);
+        c.kept = words.add(c.kept, &k, t);
         return true;
     case K_expndtw:
         c.spacing = std::clamp(p, -10000, 10000);
-        c.kept = words.add(c.kept, t);
+        c.kept = words.add(c.kept, &k, t);
         return true;
     case K_charscalex:
         c.scale = std::clamp(p, 1, 600);
-        c.kept = words.add(c.kept, t);
+        c.kept = words.add(c.kept, &k, t);
         return true;
     case K_deleted:
         c.deleted = on;
-        c.kept = words.add(c.kept, t);
+        c.kept = words.add(c.kept, &k, t);
         return true;
     case K_b: c.bold = on; return true;
     case K_i: c.italic = on; return true;
@@ -82,15 +82,15 @@ bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words)
     const bool on = !t.hasParam || p != 0;
     constexpr int M = internal::MaxTwips;
     switch (k.id) {
-    case K_keepPara: pa.kept = words.add(pa.kept, t); return true;
+    case K_keepPara: pa.kept = words.add(pa.kept, &k, t); return true;
     case K_tabLeader: pa.nextTabLeader = k.symbol; return true;
     case K_paraShading:
         pa.shading = std::clamp(p, 0, 10000);
-        pa.kept = words.add(pa.kept, t);
+        pa.kept = words.add(pa.kept, &k, t);
         return true;
     case K_paraPattern:
         pa.pattern = std::max(0, p);
-        pa.kept = words.add(pa.kept, t);
+        pa.kept = words.add(pa.kept, &k, t);
         return true;
     case K_pard:
         pa = ParaState();
@@ -127,7 +127,7 @@ bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words)
         // Kept too, so that the break goes back as the paragraph's own (LibreOffice can
         // ignore a \page between paragraphs where it keeps \pagebb).
         pa.pagebb = on;
-        pa.kept = words.add(pa.kept, t);
+        pa.kept = words.add(pa.kept, &k, t);
         return true;
     // A text box inside a table stays at the table's level whatever its paragraphs say.
     case K_intbl:

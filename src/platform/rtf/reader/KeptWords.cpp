@@ -35,17 +35,14 @@ void setWord(QByteArray &words, const Token &t)
     words.append(wordText(t));
 }
 
-int WordPool::add(int id, const Token &t, bool replace)
+int WordPool::add(int id, const Keyword *k, const Token &t, bool replace)
 {
-    const Step step{id, t.param, t.hasParam, replace,
-                    QByteArray::fromRawData(t.name.data(), t.name.size())};
+    const Step step{id, t.param, t.hasParam, replace, k};
     auto known = m_steps.constFind(step);
     if (known != m_steps.constEnd())
         return *known;
     const int to = addNew(id, t, replace);
-    Step kept = step;
-    kept.name = QByteArray(t.name.data(), t.name.size());  // a copy that outlives the input
-    m_steps.insert(kept, to);
+    m_steps.insert(step, to);
     return to;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Words the view does not show, kept as text for the writer. A group's kept words are an id
 // into one pool, so that the state stays plain integers and equal lists share one id.
+#include "Keywords.h"
 #include "RtfTokenizer.h"
 
 #include <QByteArray>
@@ -18,7 +19,8 @@ void setWord(QByteArray &words, const Token &t);
 class WordPool {
 public:
     // The id of the list `id` with the word added; replace: an earlier one of its name goes.
-    int add(int id, const Token &t, bool replace = true);
+    // k: the word's entry in the keyword table, which names it once for every occurrence.
+    int add(int id, const Keyword *k, const Token &t, bool replace = true);
     const QByteArray &words(int id) const { return m_words[size_t(id)]; }
 
 private:
@@ -27,16 +29,16 @@ private:
         int id;
         int param;
         bool hasParam, replace;
-        QByteArray name;
+        const Keyword *k;
         bool operator==(const Step &o) const
         {
             return id == o.id && param == o.param && hasParam == o.hasParam
-                && replace == o.replace && name == o.name;
+                && replace == o.replace && k == o.k;
         }
     };
     friend size_t qHash(const Step &s, size_t seed)
     {
-        return qHashMulti(seed, s.id, s.param, s.hasParam, s.replace, s.name);
+        return qHashMulti(seed, s.id, s.param, s.hasParam, s.replace, quintptr(s.k));
     }
     int addNew(int id, const Token &t, bool replace);
     std::vector<QByteArray> m_words{QByteArray()};

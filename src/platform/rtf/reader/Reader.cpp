@@ -273,10 +273,10 @@ void Reader::borderWord(const Keyword &k, const Token &t)
         m_ctx.record.sectionWord(t);
         break;
     case BorderChar:
-        gr.chr.kept = m_ctx.words.add(gr.chr.kept, t, false);
+        gr.chr.kept = m_ctx.words.add(gr.chr.kept, &k, t, false);
         break;
     default:
-        gr.para.kept = m_ctx.words.add(gr.para.kept, t, false);
+        gr.para.kept = m_ctx.words.add(gr.para.kept, &k, t, false);
         break;
     }
 }
