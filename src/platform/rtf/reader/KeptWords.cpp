@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstring>
 
 namespace rtf::reader {
 
@@ -21,7 +22,11 @@ QByteArray wordText(const Token &t)
 void setWord(QByteArray &words, const Token &t)
 {
     // The list holds each name once: a later \lang1031 replaces \lang1033.
-    const QByteArray name = '\\' + QByteArray(t.name.data(), t.name.size());
+    char buf[64];
+    const qsizetype n = std::min<qsizetype>(t.name.size(), sizeof buf - 1);
+    buf[0] = '\\';
+    std::memcpy(buf + 1, t.name.data(), size_t(n));
+    const QByteArrayView name(buf, n + 1);
     for (qsizetype at = words.indexOf(name); at >= 0; at = words.indexOf(name, at + 1)) {
         const qsizetype after = at + name.size();
         if (after < words.size() && (std::isalpha(uchar(words[after]))))
