@@ -72,6 +72,7 @@ private slots:
     void selectionInListStaysInTheList();
     void selectionInsideCellIsItsText();
     void pastedTableKeepsItsCellsFormats();
+    void pastedFootnoteMarkKeepsItsNumber();
     void mergedCellsRoundTrip_data();
     void mergedCellsRoundTrip();
     void pasteInsideParagraphAddsNoBreak();
@@ -739,6 +740,21 @@ void tst_RtfCodec::pastedTableKeepsItsCellsFormats()
     c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok());
     QCOMPARE(dumpNoFonts(doc), before);
+}
+
+// A footnote mark copied and pasted back in place keeps its number: marks count on from those
+// before the paste.
+void tst_RtfCodec::pastedFootnoteMarkKeepsItsNumber()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1 a{\\super\\chftn}{\\*\\footnote\\pard{\\super\\chftn} one}b{\\super\\chftn}"
+                              "{\\*\\footnote\\pard{\\super\\chftn} two}c}", &doc).ok());
+    QCOMPARE(doc.toPlainText(), QStringLiteral("a1b2c"));
+    QTextCursor c(&doc);
+    c.setPosition(3);
+    c.setPosition(4, QTextCursor::KeepAnchor);
+    QVERIFY(rtf::insertRtf(rtf::writeSelection(c), c).ok());
+    QCOMPARE(doc.toPlainText(), QStringLiteral("a1b2c"));
 }
 
 void tst_RtfCodec::pasteInsideParagraphAddsNoBreak()

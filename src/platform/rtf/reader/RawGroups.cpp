@@ -4,6 +4,7 @@
 #include "KeptWords.h"
 #include "RtfInternal.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QVariant>
 
@@ -89,13 +90,33 @@ bool RawGroups::word(Kw kw, const Token &t)
             const int pos = m_ctx.cur.position();
             QTextCharFormat f = m_ctx.formats.format(gr.chr);
             f.setProperty(RawRtfProperty, QByteArray("\\chftn "));
-            body.insertSpecial(QString::number(++m_footnotes), f);
+            body.insertSpecial(QString::number(nextFootnote()), f);
             body.markerPos = pos;
         }
         return true;
     default:
         return false;
     }
+}
+
+// Footnote marks count on from the marks before the first one read: a paste numbers its marks
+// after those of the text before it.
+int RawGroups::nextFootnote()
+{
+    if (m_footnotes < 0) {
+        m_footnotes = 0;
+        if (!m_ctx.whole) {
+            const int end = m_ctx.cur.position();
+            for (QTextBlock b = m_ctx.doc->begin(); b.isValid() && b.position() < end; b = b.next())
+                for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment f = it.fragment();
+                    if (f.isValid() && f.position() < end
+                        && f.charFormat().property(RawRtfProperty).toByteArray().startsWith("\\chftn"))
+                        ++m_footnotes;
+                }
+        }
+    }
+    return ++m_footnotes;
 }
 
 bool RawGroups::closeGroup(QByteArray &raw)
@@ -151,7 +172,7 @@ void RawGroups::keep(QByteArray *target)
     s.valign = 1;
     QTextCharFormat f = m_ctx.formats.format(s);
     f.setProperty(RawRtfProperty, raw);
-    body.insertSpecial(QString::number(++m_footnotes), f);
+    body.insertSpecial(QString::number(nextFootnote()), f);
 }
 
 void RawGroups::closeShape(const QByteArray &raw)

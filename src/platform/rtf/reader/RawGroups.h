@@ -33,7 +33,8 @@ private:
     Context &m_ctx;
     QByteArray m_info, m_sections;
     bool m_kept = false;
-    int m_footnotes = 0;
+    int m_footnotes = -1;  // marks numbered so far; -1 until the first
+    int nextFootnote();
     bool m_shapeTextShown = false;
     int m_shapeStart = -1;  // where the shape being read began to show its text
 };
