@@ -67,6 +67,9 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     // Fields keep their instruction; bookmarks, comments and index entries their place.
     row("page field", "Page {\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt 7}} of 9\\par",
         {"{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt", "7}}"});
+    row("link ending its paragraph", "{\\field{\\*\\fldinst HYPERLINK \"http://e.org/\"}{\\fldrslt link}}\\par next\\par",
+        {"link}}\\par"});
+    row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});
     row("nested fields", "{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt Intro {\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt 3}}}}\\par",
         {"{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt", "{\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt"});
     row("bookmark", "a{\\*\\bkmkstart mark}b{\\*\\bkmkend mark}\\par", {"{\\*\\bkmkstart mark}", "{\\*\\bkmkend mark}"});

@@ -243,6 +243,9 @@ void Body::endParagraph(bool pageBreak)
 {
     ensureContext();
     flushRun();
+    // An empty paragraph's height comes from its mark's format, which the writer gives back.
+    if (!m_blockHasContent && m_ctx.cur.block().length() == 1)
+        m_ctx.cur.setBlockCharFormat(m_ctx.formats.format(m_ctx.g().chr));
     finishParagraphFormat(m_ctx.g().para);
     m_ctx.lists.paragraphEnded(m_ctx.g().para);
     m_pendingBreak = true;

@@ -93,7 +93,10 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
         if (m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
             word("page");
-        writeBlock(block, level, terminator);
+        std::vector<int> next;
+        if (i + 1 < n && !items[i + 1].currentFrame())
+            next = firstFieldChain(items[i + 1].currentBlock());
+        writeBlock(block, level, terminator, next);
         m_afterPar = terminator && !std::strcmp(terminator, "par");
         m_afterSect = terminator && !std::strcmp(terminator, "sect");
     }
@@ -344,19 +347,23 @@ void Writer::writeRunText(const QTextFragment &frag, const RunInfo &info, QStrin
     text(part);
 }
 
-void Writer::writeBlock(const QTextBlock &block, int level, const char *terminator)
+std::vector<int> Writer::firstFieldChain(const QTextBlock &block)
+{
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (frag.isValid() && (m_whole || intersects(frag.position(), frag.position() + frag.length())))
+            return fieldChain(runInfo(frag).field);
+    }
+    return {};
+}
+
+void Writer::writeBlock(const QTextBlock &block, int level, const char *terminator,
+                        const std::vector<int> &next)
 {
     // Fields that end before this paragraph close before its words, which their groups
     // would otherwise take back.
-    std::vector<int> firstChain;
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment frag = it.fragment();
-        if (frag.isValid() && (m_whole || intersects(frag.position(), frag.position() + frag.length()))) {
-            firstChain = fieldChain(runInfo(frag).field);
-            break;
-        }
-    }
-    closeFieldsTo(firstChain);
+    closeFieldsTo(firstFieldChain(block));
+    const size_t openBefore = m_openFields.size();
     writeParagraphProps(block, level, true);
     QString openHref;
     RunState beforeLink;
@@ -449,6 +456,17 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         }
     }
     closeLink();
+    // A field that began in this paragraph and goes no further ends before its mark; one that
+    // began before keeps the mark inside, since closing it would take the paragraph's words.
+    if (terminator && m_openFields.size() > openBefore) {
+        size_t keep = openBefore;
+        while (keep < m_openFields.size() && keep < next.size() && m_openFields[keep] == next[keep])
+            ++keep;
+        closeFieldsTo(std::vector<int>(m_openFields.begin(), m_openFields.begin() + qsizetype(keep)));
+    }
+    // An empty paragraph's mark carries its own character format (its height comes from it).
+    if (terminator && block.length() == 1)
+        setState(runInfo(block.charFormatIndex(), block.charFormat()).state);
     // LibreOffice drops a paragraph whose mark is raised or lowered, text and all.
     if (terminator && m_state.valign != 0) {
         word("nosupersub");

@@ -108,11 +108,15 @@ int Writer::colorIndex(const QColor &c)
 
 const RunInfo &Writer::runInfo(const QTextFragment &frag)
 {
-    const int key = frag.charFormatIndex();
+    return runInfo(frag.charFormatIndex(), frag.charFormat());
+}
+
+// Keyed by the format's index in the document, which fragments and blocks share.
+const RunInfo &Writer::runInfo(int key, const QTextCharFormat &f)
+{
     auto it = m_runs.find(key);
     if (it != m_runs.end())
         return *it;
-    const QTextCharFormat f = frag.charFormat();
     RunInfo info;
     RunState &s = info.state;
     s.bold = isBold(f) ? 1 : 0;

@@ -99,12 +99,16 @@ private:
     int fontIndex(const QString &family);
     int colorIndex(const QColor &c);
     const RunInfo &runInfo(const QTextFragment &f);
+    const RunInfo &runInfo(int key, const QTextCharFormat &f);
     void setState(const RunState &s);
 
     // Paragraphs and fields (Body.cpp)
     void writeFrame(QTextFrame *frame, int level);
     void writeItems(const std::vector<QTextFrame::iterator> &items, int level, bool cell);
-    void writeBlock(const QTextBlock &block, int level, const char *terminator);
+    // next: the fields the next paragraph's text begins in, which stay open over the mark.
+    void writeBlock(const QTextBlock &block, int level, const char *terminator,
+                    const std::vector<int> &next = {});
+    std::vector<int> firstFieldChain(const QTextBlock &block);
     void writeParagraphProps(const QTextBlock &block, int level, bool listText);
     void writeImage(const QTextFragment &f, const QTextImageFormat &fmt);
     void writeRunText(const QTextFragment &frag, const RunInfo &info, QStringView part);
