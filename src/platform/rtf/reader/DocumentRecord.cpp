@@ -18,7 +18,7 @@ bool DocumentRecord::word(Kw kw, const Token &t)
         currentSection().clear();
         return true;
     case K_keepSect:
-        sectionWord(t);
+        sectionWord(t, true);
         return true;
     case K_docGroup:
         if (m_ctx.whole) {
@@ -33,13 +33,12 @@ bool DocumentRecord::word(Kw kw, const Token &t)
     }
 }
 
-void DocumentRecord::sectionWord(const Token &t)
+void DocumentRecord::sectionWord(const Token &t, bool replace)
 {
-    // Border words repeat by design (\pgbrdrt\brdrs\pgbrdrb\brdrs): they are kept in order.
-    if (m_ctx.g().borderOwner == BorderSect && t.name.startsWith("brdr"))
-        currentSection().append(wordText(t));
-    else
+    if (replace)
         setWord(currentSection(), t);
+    else
+        currentSection().append(wordText(t));
 }
 
 void DocumentRecord::sectionBreak()

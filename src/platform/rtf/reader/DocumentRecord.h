@@ -21,8 +21,9 @@ public:
 
     // Document and section words, and the groups kept whole.
     bool word(Kw kw, const Token &t);
-    // A border word of a section border.
-    void sectionWord(const Token &t);
+    // A section word. replace: an earlier one of its name goes; border words, which repeat by
+    // design (\pgbrdrt\brdrs\pgbrdrb\brdrs), are kept in order instead.
+    void sectionWord(const Token &t, bool replace);
     // \sect: the next paragraph starts a section.
     void sectionBreak();
     // A paragraph was made: the first after a section break starts the section.

@@ -27,15 +27,14 @@ bool DocumentTables::word(Kw kw, const Token &t)
         return true;
     case K_fonttbl: {
         Group &gr = m_ctx.g();
-        gr.dest = Dest::FontTable;
-        gr.owns |= OwnsFontEntry;
+        gr.enter(Dest::FontTable, OwnsFontEntry);
         m_fontEntry = -1;
         m_fontDef = FontDef();
         m_fontText.clear();
         return true;
     }
     case K_colortbl:
-        m_ctx.g().dest = Dest::ColorTable;
+        m_ctx.g().enter(Dest::ColorTable);
         m_colors.clear();
         m_red = m_green = m_blue = -1;
         return true;

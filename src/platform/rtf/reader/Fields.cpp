@@ -16,8 +16,7 @@ bool Fields::word(Kw kw, const Token &)
         m_fields.emplace_back();
         return true;
     case K_fldinst:
-        gr.dest = Dest::FieldInst;
-        gr.owns |= OwnsFieldInst;
+        gr.enter(Dest::FieldInst, OwnsFieldInst);
         return true;
     case K_fldrslt:
         if (!m_fields.empty()) {

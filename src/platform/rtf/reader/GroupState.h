@@ -90,6 +90,13 @@ struct Group {
     uint8_t borderOwner = 0;  // whose border the border words describe (BorderOwner)
     uint8_t borderSide = 0;
     qsizetype start = 0;
+
+    // The group becomes a destination of this kind, to be finished by its part when it closes.
+    void enter(Dest d, uint16_t finished = OwnsNothing)
+    {
+        dest = d;
+        owns |= finished;
+    }
 };
 
 constexpr int MaxTableDepth = 32;

@@ -121,11 +121,11 @@ const char *const KeptDoc[] = {
     "usenormstyforlist", "noindnmbrts", "felnbrelev", "nocxsptable", "indrlsweleven",
     "noafcnsttbl", "afelev", "utinl", "hwelev", "spltpgpar", "notcvasp", "notbrkcnstfrctbl",
     "notvatxbx", "krnprsnet", "cachedcolbal", "rtldoc", "ltrdoc", "doctype", "lytprtmet",
-    "hyphhotz", "hyphconsec", "hyphcaps", "hyphauto", "linestart", "pgbrdrhead", "pgbrdrfoot",
-    "pgbrdrsnap", "truncex", "nolead", "msmcap", "makebackup", "defformat", "margmirror",
-    "bookfold", "bookfoldrev", "bookfoldsheets", "twoonone", "gutterprl", "vertdoc", "rempersonalinfo",
+    "hyphhotz", "hyphconsec", "hyphcaps", "hyphauto", "linestart",
+    "pgbrdrsnap", "truncex", "nolead", "msmcap", "makebackup", "defformat",
+    "bookfold", "bookfoldrev", "bookfoldsheets", "twoonone", "vertdoc", "rempersonalinfo",
     "fracwidth", "brkfrm", "sprstsp", "sprsspbf", "otblrul", "transmf", "swpbdr", "lytexcttp",
-    "dntblnsbdb", "oldlinewrap", "oldas", "sprsbsp", "sprslnsp", "sprstsm", "subfontbysize",
+    "oldlinewrap", "oldas", "sprsbsp", "sprslnsp", "sprstsm", "subfontbysize",
     "truncatefontheight", "wpjst", "wpsp", "wraptrsp", "nolnhtadjtbl",
 };
 const char *const KeptSect[] = {
@@ -139,7 +139,7 @@ const char *const KeptSect[] = {
     "sectlinegrid", "sectdefaultcl", "sectexpand", "sectspecifycl", "sectspecifyl",
     "sectspecifygenN", "ds", "stextflow", "rtlsect", "ltrsect", "pgbrdropt", "binfsxn",
     "binsxn", "sftnbj", "sftntj", "sftnstart", "sftnrstpg", "sftnrestart", "sftnrstcont",
-    "sftnnar", "sftnnalc", "saftnnar", "saftnstart", "saftnrestart", "saftnrstcont", "pgbrdrhead",
+    "sftnnar", "sftnnalc", "saftnnar", "saftnstart", "saftnrestart", "saftnrstcont", "pgbrdrhead", "pgbrdrfoot",
 };
 const char *const KeptPara[] = {
     "s", "keepn", "keep", "widctlpar", "nowidctlpar", "outlinelevel", "hyphpar", "noline",

@@ -15,22 +15,10 @@ bool Lists::word(Kw kw, const Token &)
 {
     Group &gr = m_ctx.g();
     switch (kw) {
-    case K_listtable:
-        gr.dest = Dest::ListTable;
-        gr.owns |= OwnsListTable;
-        return true;
-    case K_listoverridetable:
-        gr.dest = Dest::ListOverrideTable;
-        gr.owns |= OwnsOverrideTable;
-        return true;
-    case K_pn:
-        gr.dest = Dest::Pn;
-        gr.owns |= OwnsPn;
-        return true;
-    case K_listtext:
-        gr.dest = Dest::ListText;
-        gr.owns |= OwnsListText;
-        return true;
+    case K_listtable: gr.enter(Dest::ListTable, OwnsListTable); return true;
+    case K_listoverridetable: gr.enter(Dest::ListOverrideTable, OwnsOverrideTable); return true;
+    case K_pn: gr.enter(Dest::Pn, OwnsPn); return true;
+    case K_listtext: gr.enter(Dest::ListText, OwnsListText); return true;
     default:
         return false;
     }

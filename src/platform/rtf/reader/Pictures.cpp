@@ -19,8 +19,7 @@ bool Pictures::word(Kw kw, const Token &)
         return false;
     m_ctx.body.flushRun();
     Group &gr = m_ctx.g();
-    gr.dest = Dest::Pict;
-    gr.owns |= OwnsPict;
+    gr.enter(Dest::Pict, OwnsPict);
     m_pict = State();
     return true;
 }

@@ -18,8 +18,6 @@ public:
 
     // \info, headers, footers, \footnote, \chftn and the shape words.
     bool word(Kw kw, const Token &t);
-    // True when a group was kept: the writer then needs the tables its numbers refer to.
-    bool kept() const { return m_kept; }
     void store(QTextDocument *doc) const;
     // The \shp group closed: the text it showed is marked, the group kept on its first character.
     void closeShape(const QByteArray &raw);

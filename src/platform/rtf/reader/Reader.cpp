@@ -270,7 +270,7 @@ void Reader::borderWord(const Keyword &k, const Token &t)
             m_ctx.tables.borderWord(k, t);
         break;
     case BorderSect:
-        m_ctx.record.sectionWord(t);
+        m_ctx.record.sectionWord(t, false);
         break;
     case BorderChar:
         gr.chr.kept = m_ctx.words.add(gr.chr.kept, &k, t, false);

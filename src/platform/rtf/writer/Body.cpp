@@ -38,7 +38,13 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
         return i < n && qobject_cast<QTextTable *>(items[i].currentFrame()) != nullptr;
     };
     const size_t fieldsOpen = m_openFields.size();
+    // The fields a paragraph's text begins in, found once: as the next paragraph's while
+    // writing the one before, then as its own.
+    std::vector<int> nextFirst;
+    bool haveNext = false;
     for (size_t i = 0; i < n; ++i) {
+        const bool carried = haveNext;
+        haveNext = false;
         QTextFrame *child = items[i].currentFrame();
         if (child) {
             // A table is never inside a field's result.
@@ -93,10 +99,13 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
         if (m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
             word("page");
-        std::vector<int> next;
-        if (i + 1 < n && !items[i + 1].currentFrame())
-            next = firstFieldChain(items[i + 1].currentBlock());
-        writeBlock(block, level, terminator, next);
+        const std::vector<int> first = carried ? std::move(nextFirst) : firstFieldChain(block);
+        nextFirst.clear();
+        if (i + 1 < n && !items[i + 1].currentFrame()) {
+            nextFirst = firstFieldChain(items[i + 1].currentBlock());
+            haveNext = true;
+        }
+        writeBlock(block, level, terminator, first, nextFirst);
         m_afterPar = terminator && !std::strcmp(terminator, "par");
         m_afterSect = terminator && !std::strcmp(terminator, "sect");
     }
@@ -358,11 +367,11 @@ std::vector<int> Writer::firstFieldChain(const QTextBlock &block)
 }
 
 void Writer::writeBlock(const QTextBlock &block, int level, const char *terminator,
-                        const std::vector<int> &next)
+                        const std::vector<int> &first, const std::vector<int> &next)
 {
     // Fields that end before this paragraph close before its words, which their groups
     // would otherwise take back.
-    closeFieldsTo(firstFieldChain(block));
+    closeFieldsTo(first);
     const size_t openBefore = m_openFields.size();
     writeParagraphProps(block, level, true);
     QString openHref;

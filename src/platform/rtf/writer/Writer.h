@@ -105,9 +105,10 @@ private:
     // Paragraphs and fields (Body.cpp)
     void writeFrame(QTextFrame *frame, int level);
     void writeItems(const std::vector<QTextFrame::iterator> &items, int level, bool cell);
-    // next: the fields the next paragraph's text begins in, which stay open over the mark.
+    // first, next: the fields this paragraph's and the next one's text begin in; those the
+    // next continues stay open over the mark.
     void writeBlock(const QTextBlock &block, int level, const char *terminator,
-                    const std::vector<int> &next = {});
+                    const std::vector<int> &first, const std::vector<int> &next);
     std::vector<int> firstFieldChain(const QTextBlock &block);
     void writeParagraphProps(const QTextBlock &block, int level, bool listText);
     void writeImage(const QTextFragment &f, const QTextImageFormat &fmt);
