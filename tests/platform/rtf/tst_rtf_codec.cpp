@@ -271,6 +271,14 @@ x\tunknown)dump");
         R"dump(<list-1.1>A
 <list-1.1>B
 <list-4.1>C)dump");
+    // Word 97 writes a list item's number before its \pard: after a table the number belongs
+    // to the item, not to a new row.
+    row("listNumberAfterTable",
+        R"rtf({\rtf1\trowd\cellx1000\pard\intbl a\cell\pard\intbl{\row}{\pntext\pard\plain\'B7\tab}\pard\plain{\*\pn\pnlvlblt{\pntxtb\'B7}}\fi-360\li360 item\par\pard{\pntext 1.\tab}\fi-360\li360 text\par})rtf",
+        R"dump(
+T1(0,0) a
+<list-1.1>item
+<li360><fi-360>1.\ttext)dump");
     row("hyperlink",
         R"rtf({\rtf1 go {\field{\*\fldinst{HYPERLINK "http://x.org/a" \\o "tip"}}{\fldrslt{\ul link}}} and {\field{\*\fldinst PAGE}{\fldrslt 7}}.})rtf",
         R"dump(go {u,href=http://x.org/a|link} and 7.)dump");

@@ -56,7 +56,7 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
 
 bool Body::appendFast(char16_t u)
 {
-    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || m_ctx.formats.id(m_ctx.g().chr) != m_runId
+    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || !m_listText.empty() || m_ctx.formats.id(m_ctx.g().chr) != m_runId
         || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para) != m_ctx.tables.depth())
         return false;
     m_run.append(QChar(u));
@@ -81,10 +81,13 @@ void Body::text(QStringView s)
     }
     if (text.isEmpty())
         return;
-    if (m_ctx.g().dest == Dest::ListText && !m_ctx.lists.inListText()) {
-        flushRun();
-        ensureContext();
-        m_ctx.lists.listTextStarts(m_ctx.cur.position(), m_ctx.cur.blockNumber());
+    if (m_ctx.g().dest == Dest::ListText) {
+        const int id = m_ctx.formats.id(m_ctx.g().chr);
+        if (!m_listText.empty() && m_listText.back().id == id)
+            m_listText.back().text.append(text);
+        else
+            m_listText.push_back(ListPiece{id, text.toString()});
+        return;
     }
     ensureContext();
     markerPos = -1;
@@ -205,6 +208,19 @@ void Body::ensureContext()
         m_blockHasContent = false;
         m_brokeAny = true;
     }
+    if (!m_listText.empty())
+        placeListText();
+}
+
+void Body::placeListText()
+{
+    flushRun();
+    m_ctx.lists.listTextStarts(m_ctx.cur.position(), m_ctx.cur.blockNumber());
+    for (const ListPiece &piece : m_listText)
+        m_ctx.cur.insertText(piece.text, m_ctx.formats.format(piece.id));
+    m_ctx.lists.listTextEnds(m_ctx.cur.position());
+    m_listText.clear();
+    m_blockHasContent = true;
 }
 
 void Body::startBlock()

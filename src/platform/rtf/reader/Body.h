@@ -65,8 +65,16 @@ private:
     bool m_blockHasContent = false;
     ParaState m_blockState;
     QByteArray m_inline;
+    // A list number's text waits for its paragraph's first content: the paragraph's own words,
+    // which say whether it is in a table, may come after it (Word 97 writes {\pntext} first).
+    struct ListPiece {
+        int id;
+        QString text;
+    };
+    std::vector<ListPiece> m_listText;
 
     void placeInline(QStringView &text);
+    void placeListText();
     void inlineAtParagraphEnd();
     QTextBlockFormat formatOf(const ParaState &p) const;
 };
