@@ -142,7 +142,16 @@ void Body::inlineAtParagraphEnd()
 
 QTextBlockFormat Body::formatOf(const ParaState &p) const
 {
-    return blockFormat(p, m_ctx.docTables.colors(), m_ctx.words);
+    const auto listed = [](const ParaState &s) { return s.ls > 0 || s.pnKind > 0; };
+    const std::vector<QColor> &colors = m_ctx.docTables.colors();
+    if (!m_formatValid || !p.sameLook(m_formatState) || listed(p) != listed(m_formatState)
+        || colors.size() != m_formatColors) {
+        m_format = blockFormat(p, colors, m_ctx.words);
+        m_formatColors = colors.size();
+        m_formatState = p;
+        m_formatValid = true;
+    }
+    return m_format;
 }
 
 void Body::flushRun()

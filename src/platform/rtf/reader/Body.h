@@ -77,6 +77,11 @@ private:
     void placeListText();
     void inlineAtParagraphEnd();
     QTextBlockFormat formatOf(const ParaState &p) const;
+    // The last paragraph look built: paragraphs in a row mostly share it.
+    mutable ParaState m_formatState;
+    mutable QTextBlockFormat m_format;
+    mutable size_t m_formatColors = 0;  // a colour table read late changes the look
+    mutable bool m_formatValid = false;
 };
 
 } // namespace rtf::reader

@@ -1,43 +1,48 @@
 #include "KeptWords.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstring>
 
 namespace rtf::reader {
 
+static void appendWord(QByteArray &words, const Token &t)
+{
+    words.append('\\').append(t.name.data(), t.name.size());
+    if (t.hasParam) {
+        char buf[16];
+        const char *end = std::to_chars(buf, buf + sizeof buf, t.param).ptr;
+        words.append(buf, end - buf);
+    }
+}
+
 QByteArray wordText(const Token &t)
 {
     QByteArray w;
     w.reserve(t.name.size() + 13);
-    w.append('\\').append(t.name.data(), t.name.size());
-    if (t.hasParam) {
-        char buf[16];
-        const char *end = std::to_chars(buf, buf + sizeof buf, t.param).ptr;
-        w.append(buf, end - buf);
-    }
+    appendWord(w, t);
     return w;
 }
 
 void setWord(QByteArray &words, const Token &t)
 {
-    // The list holds each name once: a later \lang1031 replaces \lang1033.
-    char buf[64];
-    const qsizetype n = std::min<qsizetype>(t.name.size(), sizeof buf - 1);
-    buf[0] = '\\';
-    std::memcpy(buf + 1, t.name.data(), size_t(n));
-    const QByteArrayView name(buf, n + 1);
-    for (qsizetype at = words.indexOf(name); at >= 0; at = words.indexOf(name, at + 1)) {
-        const qsizetype after = at + name.size();
-        if (after < words.size() && (std::isalpha(uchar(words[after]))))
-            continue;  // a longer word that begins the same
-        qsizetype end = after;
-        while (end < words.size() && words[end] != '\\')
+    // The list holds each name once: a later \lang1031 replaces \lang1033. Each entry is a
+    // backslash, letters and perhaps a number.
+    const char *d = words.constData();
+    const qsizetype n = words.size();
+    for (qsizetype at = 0; at < n;) {
+        qsizetype end = at + 1;
+        while (end < n && ((d[end] | 0x20) >= 'a' && (d[end] | 0x20) <= 'z'))
             ++end;
-        words.remove(at, end - at);
-        break;
+        const qsizetype letters = end - at - 1;
+        while (end < n && d[end] != '\\')
+            ++end;
+        if (letters == t.name.size() && std::memcmp(d + at + 1, t.name.data(), size_t(letters)) == 0) {
+            words.remove(at, end - at);
+            break;
+        }
+        at = end;
     }
-    words.append(wordText(t));
+    appendWord(words, t);
 }
 
 int WordPool::add(int id, const Keyword *k, const Token &t, bool replace)

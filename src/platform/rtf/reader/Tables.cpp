@@ -173,9 +173,8 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
         const int col = cellColumn(ctx, int(k));
         if (ctx.row >= t->rows() || col >= t->columns())
             break;
+        // Cells merge when the table ends, so each position is still a cell of its own.
         QTextTableCell cell = t->cellAt(ctx.row, col);
-        if (cell.row() != ctx.row || cell.column() != col)
-            continue;  // covered by a cell merged from above
         QTextTableCellFormat cf = cell.format().toTableCellFormat();
         if (!extras.cellWords[k].isEmpty())
             cf.setProperty(KeptWordsProperty, extras.cellWords[k]);
@@ -291,9 +290,10 @@ void Tables::positionCell()
     Ctx &ctx = m_tables.back();
     QTextTable *t = ctx.table;
     // Each appendRows costs Qt a pass over the whole table: rows added one at a time make a
-    // long table quadratic, so grow ahead and drop the unused rows when the table ends.
+    // long table quadratic, so a long table grows a quarter ahead and drops the unused rows
+    // when it ends. Each row made costs far more than the pass, so a short one grows by one.
     if (ctx.row >= t->rows())
-        t->appendRows(ctx.row - t->rows() + std::clamp(t->rows(), 1, 256));
+        t->appendRows(ctx.row - t->rows() + std::clamp(t->rows() / 4, 1, 256));
     ctx.usedRows = std::max(ctx.usedRows, ctx.row + 1);
     if (ctx.col == 0 && m_tables.size() == 1)
         defineRowAhead();
@@ -404,8 +404,10 @@ void Tables::applyWidths(Ctx &ctx, int level)
 {
     const std::vector<int> &def = ctx.grid.empty() ? m_rowDefs[level] : ctx.grid;
     QTextTable *t = ctx.table;
-    if (def.empty() || int(def.size()) != t->columns())
+    // Setting a table's format costs a pass over it: rows that repeat the widths skip it.
+    if (def.empty() || int(def.size()) != t->columns() || def == ctx.widthsSet)
         return;
+    ctx.widthsSet = def;
     QTextTableFormat tf = t->format();
     QList<QTextLength> widths;
     QList<int> cellx;

@@ -53,6 +53,7 @@ private:
         std::vector<int> grid;
         std::vector<int> cellStart, cellEnd;  // the columns of the current row's cells
         std::vector<QByteArray> rowWords;  // per row; set on the table when it ends
+        std::vector<int> widthsSet;  // the boundaries the table's column widths come from
     };
 
     // A side of a cell's border as the row definition gives it.
