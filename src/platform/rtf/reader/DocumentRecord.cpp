@@ -38,7 +38,7 @@ void DocumentRecord::sectionWord(const Token &t, bool replace)
     if (replace)
         setWord(currentSection(), t);
     else
-        currentSection().append(wordText(t));
+        appendWord(currentSection(), t);
 }
 
 void DocumentRecord::sectionBreak()

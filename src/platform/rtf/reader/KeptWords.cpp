@@ -5,7 +5,7 @@
 
 namespace rtf::reader {
 
-static void appendWord(QByteArray &words, const Token &t)
+void appendWord(QByteArray &words, const Token &t)
 {
     words.append('\\').append(t.name.data(), t.name.size());
     if (t.hasParam) {

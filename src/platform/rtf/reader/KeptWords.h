@@ -13,6 +13,8 @@ namespace rtf::reader {
 
 // The word as RTF text: backslash, name and parameter.
 QByteArray wordText(const Token &t);
+// Adds that text to a list of words, as it stands.
+void appendWord(QByteArray &words, const Token &t);
 // Adds a word to a list of words, replacing an earlier one of the same name.
 void setWord(QByteArray &words, const Token &t);
 

@@ -101,9 +101,9 @@ void Tables::borderWord(const Keyword &k, const Token &t)
     const bool cell = gr.borderOwner == BorderCell;
     // Border words repeat by design (\clbrdrt\brdrs\clbrdrb\brdrs): they are kept in order.
     if (cell)
-        m_cellWords.append(wordText(t));
+        appendWord(m_cellWords, t);
     else
-        m_rowExtras[size_t(definitionLevel())].rowWords.append(wordText(t));
+        appendWord(m_rowExtras[size_t(definitionLevel())].rowWords, t);
     if (!cell || gr.borderSide > SideRight)
         return;
     Border &b = m_cellLook.sides[gr.borderSide];
