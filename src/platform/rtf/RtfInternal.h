@@ -17,6 +17,8 @@ inline constexpr char DocGroupsProperty[] = "wrenpadRtfDocGroups";    // QByteAr
 inline constexpr char ListTablesProperty[] = "wrenpadRtfListTables";
 // QVariantList of {instruction group, parent field id}; field ids count from 1
 inline constexpr char FieldsProperty[] = "wrenpadRtfFields";
+// bool: the file's first text states no size (\fs): each reader's default stays in force
+inline constexpr char SizesUnstatedProperty[] = "wrenpadRtfSizesUnstated";
 
 // The most columns a table takes, and the largest indent or cell width in twips (22 inches)
 // that reading keeps; a cell boundary may lie two of those from the table's left edge.

@@ -39,6 +39,8 @@ private slots:
     void rowsDefinedAfterTheirCells();
     void textBoxesStayTextBoxes();
     void listLevelTextShown();
+    void sizesAndEastAsianFonts_data();
+    void sizesAndEastAsianFonts();
 };
 
 void tst_RtfKeeping::keptAndWrittenBack_data()
@@ -270,6 +272,34 @@ void tst_RtfKeeping::listLevelTextShown()
     QVERIFY(rtf::insertRtf(rtf::writeSelection(all), into).ok());
     QCOMPARE(rtftest::dump(pasted), rtftest::dump(doc));
     QCOMPARE(pasted.findBlockByNumber(1).textList()->itemText(pasted.findBlockByNumber(1)), QStringLiteral("(b)"));
+}
+
+
+void tst_RtfKeeping::sizesAndEastAsianFonts_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("present");
+    QTest::addColumn<QByteArray>("absent");
+    const QByteArray fonts = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset128 MS Gothic;}}";
+    // A size stated at the default still goes back: LibreOffice's own default for East Asian
+    // text is smaller. A file that states none keeps every reader's default.
+    QTest::newRow("default size stated") << fonts + "\\f0\\fs24 x\\par}" << QByteArray("\\fs24 x") << QByteArray();
+    QTest::newRow("no size stated") << fonts + "\\f0 x\\par}" << QByteArray("\\f0 x") << QByteArray("\\fs");
+    // Every character of a run in an East Asian font takes that font, Latin ones too.
+    QTest::newRow("East Asian font") << fonts + "\\f1\\fs24 0 \\u24180? abc\\par}"
+                                     << QByteArray("\\loch\\f1\\dbch\\f1") << QByteArray();
+}
+
+void tst_RtfKeeping::sizesAndEastAsianFonts()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, present);
+    QFETCH(QByteArray, absent);
+    const QByteArray saved = saveOf(rtf);
+    QVERIFY2(saved.contains(present), saved.constData());
+    if (!absent.isEmpty())
+        QVERIFY2(!saved.contains(absent), saved.constData());
+    QCOMPARE(saveOf(saved), saved);
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_RtfKeeping)

@@ -33,6 +33,14 @@ bool Body::word(Kw kw, const Token &)
     }
 }
 
+void Body::noteText()
+{
+    if (!m_sawText) {
+        m_sawText = true;
+        m_firstTextSized = m_ctx.g().chr.sized != 0;
+    }
+}
+
 bool Body::appendPlain(int codePage, QByteArrayView bytes)
 {
     // Straight into the run when nothing in the bytes needs a look of its own.
@@ -43,6 +51,7 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
             return false;
     ensureContext();
     markerPos = -1;
+    noteText();
     const int id = m_ctx.formats.id(m_ctx.g().chr);
     if (!m_run.isEmpty() && m_runId != id)
         flushRun();
@@ -95,6 +104,7 @@ void Body::text(QStringView s)
         placeInline(text);
     if (text.isEmpty())
         return;
+    noteText();
     const int id = m_ctx.formats.id(m_ctx.g().chr);
     if (!m_run.isEmpty() && m_runId != id)
         flushRun();

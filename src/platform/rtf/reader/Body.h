@@ -47,6 +47,8 @@ public:
     bool pendingBreak() const { return m_pendingBreak; }
     void dropPendingBreak() { m_pendingBreak = false; }
     bool brokeAny() const { return m_brokeAny; }
+    // Whether the first text came with a size of its own (\fs): else none was stated.
+    bool firstTextSized() const { return m_firstTextSized; }
     void markBroke() { m_brokeAny = true; }
     // Where a footnote's reference mark began, while nothing came after it.
     int markerPos = -1;
@@ -63,6 +65,8 @@ private:
     bool m_blockPageBreak = false;  // the current block was made after a page break
     bool m_brokeAny = false;
     bool m_blockHasContent = false;
+    bool m_sawText = false, m_firstTextSized = false;
+    void noteText();
     ParaState m_blockState;
     QByteArray m_inline;
     // A list number's text waits for its paragraph's first content: the paragraph's own words,

@@ -67,6 +67,8 @@ void DocumentRecord::store(QTextDocument *doc) const
         doc->setProperty(internal::FirstSectionProperty, m_first);
     if (!m_groups.isEmpty())
         doc->setProperty(internal::DocGroupsProperty, m_groups);
+    if (!m_ctx.body.firstTextSized())
+        doc->setProperty(internal::SizesUnstatedProperty, true);
     for (const Section &s : m_sections) {
         if (!s.start.isValid())
             continue;  // a break at the very end starts nothing

@@ -54,7 +54,7 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
     case K_super: c.valign = on ? 1 : 0; return true;
     case K_sub: c.valign = on ? 2 : 0; return true;
     case K_nosupersub: c.valign = 0; return true;
-    case K_fs: c.fs = t.hasParam ? std::clamp(p, 2, 3276) : 24; return true;
+    case K_fs: c.fs = t.hasParam ? std::clamp(p, 2, 3276) : 24; c.sized = 1; return true;
     case K_cf: c.fg = std::max(0, p); return true;
     case K_cb:
         c.bg = std::max(0, p);
@@ -70,7 +70,7 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
     case K_dbch: c.dbch = 1; return true;
     case K_ab: if (c.dbch) c.abold = on; return true;
     case K_ai: if (c.dbch) c.aitalic = on; return true;
-    case K_afs: if (c.dbch) c.afs = t.hasParam ? std::clamp(p, 2, 3276) : 24; return true;
+    case K_afs: if (c.dbch) c.afs = t.hasParam ? std::clamp(p, 2, 3276) : 24, c.sized = 1; return true;
     default: return false;
     }
 }

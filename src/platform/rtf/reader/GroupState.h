@@ -24,6 +24,7 @@ struct CharState {
     int deleted = 0;    // deleted text of a tracked change: kept, not shown
     int field = 0;      // the innermost field whose result this is, 0: none
     int kept = 0;       // words kept for the writer, as an id of the word pool
+    int sized = 0;      // \fs or \afs given, not the default left in force
     bool operator==(const CharState &o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 inline size_t qHash(const CharState &s, size_t seed = 0) { return qHashBits(&s, sizeof s, seed); }

@@ -22,6 +22,11 @@ QByteArray Writer::run()
         m_defaultFs = std::clamp(int(std::lround(m_doc->defaultFont().pointSizeF() * 2)), 2, 3276);
     readKept();
     fontIndex(m_defaultFamily);
+    // The first run states its size even at the default 12 points: LibreOffice gives East
+    // Asian text a smaller size of its own when none is stated. A file read without sizes
+    // goes back without them, to keep each reader's default.
+    if (!m_doc->property(internal::SizesUnstatedProperty).toBool())
+        m_state.fs = 0;
 
     m_out.reserve(m_doc->characterCount() * 2 + 1024);
     if (m_whole) {

@@ -174,10 +174,19 @@ const RunInfo &Writer::runInfo(int key, const QTextCharFormat &f)
 void Writer::setState(const RunState &s)
 {
     RunState &c = m_state;
-    if (s.dbch != c.dbch)
-        s.dbch ? word("dbch") : word("loch");
-    if (s.font != c.font)
+    if (s.dbch && (s.font != c.font || !c.dbch)) {
+        // The run's other characters take the font too: LibreOffice reads \f after \dbch
+        // as the East Asian font only.
+        word("loch");
         word("f", s.font);
+        word("dbch");
+        word("f", s.font);
+    } else {
+        if (s.dbch != c.dbch)
+            word("loch");
+        if (s.font != c.font)
+            word("f", s.font);
+    }
     if (s.fs != c.fs)
         word("fs", s.fs);
     if (s.bold != c.bold)
