@@ -84,6 +84,7 @@ protected:
     bool event(QEvent *event) override;
     // The box's own formatting keys: Ctrl+B, Ctrl+I, Ctrl+U toggle; Ctrl+L, Ctrl+E, Ctrl+R align.
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     // Text a kept text box shows is read-only: the box is saved as it came, not from its text.
     // False when an edit of the cursor's selection (or at its caret, backwards or forwards)
     // would change it; an edit just after a box is made with the body's format instead.

@@ -5,6 +5,7 @@
 #include "RtfCodec.h"
 #include "VbError.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -246,6 +247,20 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
         setTextCursor(c);
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Composed text is typing too: a text box's text stays as it is.
+    if (!event->commitString().isEmpty() || !event->preeditString().isEmpty()) {
+        QTextCursor c = textCursor();
+        if (!editAllowed(c, false)) {
+            event->accept();
+            return;
+        }
+        setTextCursor(c);
+    }
+    QTextEdit::inputMethodEvent(event);
 }
 
 namespace {

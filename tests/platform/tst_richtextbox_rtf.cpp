@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -346,6 +347,9 @@ void tst_RichTextBoxRtf::textBoxesAreReadOnly_data()
     QTest::newRow("selection into it") << 2 << 6 << int(Qt::Key_Delete) << QStringLiteral("One\nBox text\nTwo");
     QTest::newRow("typing before it") << 3 << 3 << int(Qt::Key_X) << QStringLiteral("Onex\nBox text\nTwo");
     QTest::newRow("typing after it") << 14 << 14 << int(Qt::Key_X) << QStringLiteral("One\nBox text\nTxwo");
+    // Text an input method commits is typing too (key 0).
+    QTest::newRow("input method inside") << 6 << 6 << 0 << QStringLiteral("One\nBox text\nTwo");
+    QTest::newRow("input method before it") << 3 << 3 << 0 << QStringLiteral("Onex\nBox text\nTwo");
 }
 
 void tst_RichTextBoxRtf::textBoxesAreReadOnly()
@@ -360,10 +364,15 @@ void tst_RichTextBoxRtf::textBoxesAreReadOnly()
     box->LoadFile(path);
     QCOMPARE(box->toPlainText(), QStringLiteral("One\nBox text\nTwo"));
     select(from, to);
-    if (key == Qt::Key_X)
+    if (key == 0) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("x"));
+        QCoreApplication::sendEvent(box, &commit);
+    } else if (key == Qt::Key_X) {
         QTest::keyClicks(box, QStringLiteral("x"));
-    else
+    } else {
         QTest::keyClick(box, Qt::Key(key), Qt::NoModifier);
+    }
     QCOMPARE(box->toPlainText(), text);
     // The box goes back whole whatever was typed around it.
     box->SaveFile(path);
