@@ -72,6 +72,7 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     row("link ending its paragraph", "{\\field{\\*\\fldinst HYPERLINK \"http://e.org/\"}{\\fldrslt link}}\\par next\\par",
         {"link}}\\par"});
     row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});
+    row("empty cell's size", "\\trowd\\cellx2000\\intbl{\\fs36\\cell}\\row", {"\\fs36\\cell"});
     row("nested fields", "{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt Intro {\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt 3}}}}\\par",
         {"{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt", "{\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt"});
     row("bookmark", "a{\\*\\bkmkstart mark}b{\\*\\bkmkend mark}\\par", {"{\\*\\bkmkstart mark}", "{\\*\\bkmkend mark}"});

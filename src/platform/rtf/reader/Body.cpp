@@ -242,6 +242,13 @@ void Body::placeListText()
     m_blockHasContent = true;
 }
 
+// An empty paragraph's height comes from its mark's format, which the writer gives back.
+void Body::formatEmptyMark()
+{
+    if (!m_blockHasContent && m_ctx.cur.block().length() == 1)
+        m_ctx.cur.setBlockCharFormat(m_ctx.formats.format(m_ctx.g().chr));
+}
+
 void Body::startBlock()
 {
     m_blockHasContent = false;
@@ -278,9 +285,7 @@ void Body::endParagraph(bool pageBreak)
 {
     ensureContext();
     flushRun();
-    // An empty paragraph's height comes from its mark's format, which the writer gives back.
-    if (!m_blockHasContent && m_ctx.cur.block().length() == 1)
-        m_ctx.cur.setBlockCharFormat(m_ctx.formats.format(m_ctx.g().chr));
+    formatEmptyMark();
     finishParagraphFormat(m_ctx.g().para);
     m_ctx.lists.paragraphEnded(m_ctx.g().para);
     m_pendingBreak = true;

@@ -35,6 +35,8 @@ public:
     void insertSpecial(const QString &text, const QTextCharFormat &fmt);
     void endParagraph(bool pageBreak);
     void finishParagraphFormat(const ParaState &p);
+    // An empty paragraph, a cell's too, takes the format in force at its mark.
+    void formatEmptyMark();
     // The cursor moved into a new cell or past a table: its block has nothing yet.
     void startBlock();
     // A paste: the paragraph it starts in takes the format of the markup's first mark.

@@ -434,6 +434,7 @@ void Tables::endCell(int level)
     Body &body = m_ctx.body;
     body.ensureContext();
     body.flushRun();
+    body.formatEmptyMark();
     body.finishParagraphFormat(p);
     body.dropPendingBreak();
     if (depth() >= level && level > 0) {
