@@ -104,6 +104,7 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     row("outline shadow emboss engrave", "{\\outl a}{\\shad b}{\\embo c}{\\impr d}\\par", {"\\outl", "\\shad", "\\embo", "\\impr"});
     row("cb stays cb", "{\\cb1 a}{\\highlight2 b}\\par", {"\\cb1", "\\highlight2"});
     row("deleted text", "kept{\\deleted gone}\\par", {"\\deleted", "gone"});
+    row("footnote separator", "{\\*\\ftnsep \\pard\\plain {\\chftnsep \\par}}x\\par", {"{\\*\\ftnsep \\pard\\plain {\\chftnsep \\par}}"});
     row("revision table", "{\\*\\revtbl {Unknown;}{Jo;}}x{\\revised\\revauth1 new}\\par", {"{\\*\\revtbl {Unknown;}{Jo;}}", "\\revised", "\\revauth1"});
     // Fonts: family, pitch and the groups each carries.
     row("font family", "{\\f1 sans}\\par", {"\\froman\\fprq2", "\\fswiss"});

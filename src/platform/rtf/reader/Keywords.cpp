@@ -224,7 +224,8 @@ const BorderOpener BorderOpeners[] = {
     {"chbrdr", BorderChar * 16 + SideOther},
 };
 // Destinations kept whole in the document record.
-const char *const DocGroups[] = {"stylesheet", "revtbl"};
+// The footnote separators draw the line above a page's footnotes.
+const char *const DocGroups[] = {"stylesheet", "revtbl", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn"};
 // Destinations kept at their place in the text.
 const char *const InlineGroups[] = {
     "bkmkstart", "bkmkend", "atnid", "atnauthor", "annotation", "atrfstart", "atrfend", "atnref",
@@ -233,7 +234,7 @@ const char *const InlineGroups[] = {
 
 // Destinations whose content is never shown: skipped whole.
 const char *const Skipped[] = {
-    "comment", "doccomm", "fldtype", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
+    "comment", "doccomm", "fldtype",
     "listpicture", "objdata", "objclass", "objname", "objalias", "objsect", "objitem", "objtopic",
     "blipuid", "levelnumbers", "listname", "nonshppict", "nonesttables", "filetbl",
     "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore",
