@@ -45,6 +45,17 @@ void setWord(QByteArray &words, const Token &t)
     appendWord(words, t);
 }
 
+void WordList::set(const Token &t)
+{
+    const quint64 bit = quint64(1) << (qHash(t.name) & 63);
+    if (seen & bit) {
+        setWord(text, t);
+        return;
+    }
+    seen |= bit;
+    appendWord(text, t);
+}
+
 int WordPool::add(int id, const Keyword *k, const Token &t, bool replace)
 {
     const Step step{id, t.param, t.hasParam, replace, k};

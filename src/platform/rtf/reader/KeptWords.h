@@ -18,6 +18,20 @@ void appendWord(QByteArray &words, const Token &t);
 // Adds a word to a list of words, replacing an earlier one of the same name.
 void setWord(QByteArray &words, const Token &t);
 
+// Words of one definition, each name once. A name not met before in the list is appended
+// without a look through it: row and cell definitions carry dozens of words each.
+struct WordList {
+    QByteArray text;
+    quint64 seen = 0;  // a bit for each name's hash
+    void set(const Token &t);
+    void append(const Token &t) { appendWord(text, t); }
+    void clear()
+    {
+        text.clear();
+        seen = 0;
+    }
+};
+
 class WordPool {
 public:
     // The id of the list `id` with the word added; replace: an earlier one of its name goes.

@@ -39,25 +39,25 @@ bool Tables::definitionWord(Kw kw, const Token &t)
             return true;
         break;
     case K_keepRow: case K_trgaph: case K_trrh:
-        setWord(m_rowExtras[size_t(definitionLevel())].rowWords, t);
+        m_rowExtras[size_t(definitionLevel())].rowWords.set(t);
         return true;
     case K_keepCell:
-        setWord(m_cellWords, t);
+        m_cellWords.set(t);
         return true;
     case K_cellPattern:
         m_cellLook.pattern = std::max(0, t.param);
         m_cellLook.any = true;
-        setWord(m_cellWords, t);
+        m_cellWords.set(t);
         return true;
     case K_cellShading:
         m_cellLook.shading = std::clamp(t.param, 0, 10000);
         m_cellLook.any = true;
-        setWord(m_cellWords, t);
+        m_cellWords.set(t);
         return true;
     case K_cellVAlign:
         m_cellLook.valign = t.name == "clvertalc" ? 1 : t.name == "clvertalb" ? 2 : 0;
         m_cellLook.any = true;
-        setWord(m_cellWords, t);
+        m_cellWords.set(t);
         return true;
     case K_clmgf: m_cellMerge |= MergeFirst; return true;
     case K_clmrg: m_cellMerge |= MergeInto; return true;
@@ -85,7 +85,7 @@ bool Tables::definitionWord(Kw kw, const Token &t)
         merges.resize(def.size() - 1);
         merges.push_back(m_cellMerge);
         extras.cellWords.resize(def.size() - 1);
-        extras.cellWords.push_back(m_cellWords);
+        extras.cellWords.push_back(m_cellWords.text);
         extras.looks.resize(def.size() - 1);
         extras.looks.push_back(m_cellLook);
     }
@@ -101,9 +101,9 @@ void Tables::borderWord(const Keyword &k, const Token &t)
     const bool cell = gr.borderOwner == BorderCell;
     // Border words repeat by design (\clbrdrt\brdrs\clbrdrb\brdrs): they are kept in order.
     if (cell)
-        appendWord(m_cellWords, t);
+        m_cellWords.append(t);
     else
-        appendWord(m_rowExtras[size_t(definitionLevel())].rowWords, t);
+        m_rowExtras[size_t(definitionLevel())].rowWords.append(t);
     if (!cell || gr.borderSide > SideRight)
         return;
     Border &b = m_cellLook.sides[gr.borderSide];
@@ -160,10 +160,10 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
 {
     const RowExtras &extras = m_rowExtras[size_t(std::clamp(level, 1, MaxTableDepth))];
     QTextTable *t = ctx.table;
-    if (!extras.rowWords.isEmpty()) {
+    if (!extras.rowWords.text.isEmpty()) {
         if (ctx.rowWords.size() <= size_t(ctx.row))
             ctx.rowWords.resize(size_t(ctx.row) + 1);
-        ctx.rowWords[size_t(ctx.row)] = extras.rowWords;
+        ctx.rowWords[size_t(ctx.row)] = extras.rowWords.text;
     }
     bool borders = false;
     for (size_t k = 0; k < extras.cellWords.size(); ++k) {

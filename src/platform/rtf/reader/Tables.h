@@ -2,6 +2,7 @@
 // Tables: row definitions (\trowd, \cellx, merges), cell and row marks, nesting by \itap, and
 // the QTextTables they become.
 #include "GroupState.h"
+#include "KeptWords.h"
 #include "Keywords.h"
 #include "RtfTokenizer.h"
 
@@ -71,7 +72,7 @@ private:
     };
     // The row definition beyond the cell boundaries, for each nesting level.
     struct RowExtras {
-        QByteArray rowWords;
+        WordList rowWords;
         std::vector<QByteArray> cellWords;  // per cell
         std::vector<CellLook> looks;        // per cell
     };
@@ -100,7 +101,7 @@ private:
     bool m_scanned = false;
     std::vector<std::vector<int>> m_aheadDefs;  // each top-level row's \cellx at its \row
     std::vector<RowExtras> m_rowExtras;
-    QByteArray m_cellWords;  // words of the cell whose \cellx is still to come
+    WordList m_cellWords;  // words of the cell whose \cellx is still to come
     CellLook m_cellLook;
 };
 
