@@ -33,6 +33,7 @@ private slots:
     void keptAndWrittenBack();
     void shown();
     void sectionBreaksStayWhereTheyStood();
+    void sectionStartingWithATable();
     void pageSetupFromTheFile_data();
     void pageSetupFromTheFile();
     void editedTextKeepsItsField();
@@ -162,6 +163,16 @@ void tst_RtfKeeping::sectionBreaksStayWhereTheyStood()
     QVERIFY(rtf::readDocument(saved, &again).ok());
     QCOMPARE(rtftest::dump(again), rtftest::dump(doc));
     QCOMPARE(rtf::writeDocument(&again), saved);
+}
+
+// A section that starts with a table starts before the table, not after it.
+void tst_RtfKeeping::sectionStartingWithATable()
+{
+    const QByteArray in = Head + "one\\par\\sect\\sectd\\lndscpsxn\\trowd\\cellx2000\\intbl cell\\cell\\row\\pard two\\par three\\par}";
+    const QByteArray saved = saveOf(in);
+    QVERIFY2(saved.contains("one\\sect\n\\sectd\\lndscpsxn\n\\trowd"), saved.constData());
+    QCOMPARE(saved.count("\\sect\n"), 1);
+    QCOMPARE(saveOf(saved), saved);
 }
 
 void tst_RtfKeeping::pageSetupFromTheFile_data()

@@ -5,6 +5,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace rtf::reader {
 
@@ -47,7 +48,7 @@ void DocumentRecord::sectionBreak()
         return;
     // A section takes the words of the one before until \sectd resets them.
     const QByteArray carried = currentSection();
-    m_sections.push_back(Section{QTextBlock(), carried});
+    m_sections.push_back(Section{QTextBlock(), nullptr, carried});
     m_breakPending = true;
 }
 
@@ -57,6 +58,14 @@ void DocumentRecord::paragraphMade(const QTextBlock &block)
         return;
     m_breakPending = false;
     m_sections.back().start = block;
+}
+
+void DocumentRecord::tableMade(QTextTable *table)
+{
+    if (!m_breakPending)
+        return;
+    m_breakPending = false;
+    m_sections.back().table = table;
 }
 
 void DocumentRecord::store(QTextDocument *doc) const
@@ -70,6 +79,12 @@ void DocumentRecord::store(QTextDocument *doc) const
     if (!m_ctx.body.firstTextSized())
         doc->setProperty(internal::SizesUnstatedProperty, true);
     for (const Section &s : m_sections) {
+        if (s.table) {
+            QTextTableFormat tf = s.table->format();
+            tf.setProperty(SectionProperty, s.words);
+            s.table->setFormat(tf);
+            continue;
+        }
         if (!s.start.isValid())
             continue;  // a break at the very end starts nothing
         QTextBlockFormat f;

@@ -11,6 +11,8 @@
 
 class QTextDocument;
 
+class QTextTable;
+
 namespace rtf::reader {
 
 struct Context;
@@ -28,11 +30,14 @@ public:
     void sectionBreak();
     // A paragraph was made: the first after a section break starts the section.
     void paragraphMade(const QTextBlock &block);
+    // A top-level table begun: a section waiting for its first paragraph starts with it.
+    void tableMade(QTextTable *table);
     void store(QTextDocument *doc) const;
 
 private:
     struct Section {
         QTextBlock start;
+        QTextTable *table = nullptr;  // or the table it starts with
         QByteArray words;
     };
     QByteArray &currentSection() { return m_sections.empty() ? m_first : m_sections.back().words; }

@@ -265,6 +265,8 @@ void Tables::setLevel(int level)
         tf.setCellSpacing(0);
         tf.setBorderCollapse(true);
         QTextTable *t = m_ctx.cur.insertTable(1, cols, tf);
+        if (newLevel == 1)
+            m_ctx.record.tableMade(t);
         Ctx ctx;
         ctx.table = t;
         ctx.positioned = true;

@@ -37,6 +37,22 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
     auto isTable = [&](size_t i) {
         return i < n && qobject_cast<QTextTable *>(items[i].currentFrame()) != nullptr;
     };
+    // Whether item i starts a section: a paragraph or a table may.
+    auto startsSection = [&](size_t i) {
+        if (i >= n)
+            return false;
+        if (QTextFrame *f = items[i].currentFrame())
+            return qobject_cast<QTextTable *>(f) && f->frameFormat().hasProperty(SectionProperty);
+        return items[i].currentBlock().blockFormat().hasProperty(SectionProperty);
+    };
+    auto writeSectionStart = [&](const QTextFormat &f) {
+        closeFieldsTo({});
+        if (!m_afterSect)
+            word("sect");
+        word("sectd");
+        words(f.property(SectionProperty).toByteArray());
+        newline();
+    };
     const size_t fieldsOpen = m_openFields.size();
     // The fields a paragraph's text begins in, found once: as the next paragraph's while
     // writing the one before, then as its own.
@@ -49,11 +65,14 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
         if (child) {
             // A table is never inside a field's result.
             closeFieldsTo({});
-            m_afterPar = m_afterSect = false;
             if (auto *table = qobject_cast<QTextTable *>(child)) {
+                if (m_whole && level == 0 && startsSection(i))
+                    writeSectionStart(table->format());
+                m_afterPar = m_afterSect = false;
                 if (m_whole || intersects(table->firstPosition() - 1, table->lastPosition() + 1))
                     writeTable(table, level + 1);
             } else {
+                m_afterPar = m_afterSect = false;
                 writeFrame(child, level);
             }
             continue;
@@ -78,22 +97,14 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
                 terminator = "par";
             // The last paragraph of a section ends with the section's mark; an empty one keeps
             // its own, since a section mark right after a paragraph mark makes no paragraph.
-            if (markInRange && m_whole && level == 0 && !cell && i + 1 < n && block.length() > 1
-                && !items[i + 1].currentFrame()
-                && items[i + 1].currentBlock().blockFormat().hasProperty(SectionProperty))
+            if (markInRange && m_whole && level == 0 && !cell && block.length() > 1 && startsSection(i + 1))
                 terminator = "sect";
         }
         if (writeShapeOnly(block))
             continue;
         const QTextBlockFormat bf = block.blockFormat();
-        if (m_whole && level == 0 && bf.hasProperty(SectionProperty)) {
-            closeFieldsTo({});
-            if (!m_afterSect)
-                word("sect");
-            word("sectd");
-            words(bf.property(SectionProperty).toByteArray());
-            newline();
-        }
+        if (m_whole && level == 0 && bf.hasProperty(SectionProperty))
+            writeSectionStart(bf);
         // A page break before a paragraph follows the mark of the one before it, unless the
         // paragraph's own \pagebb came with it.
         if (m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
