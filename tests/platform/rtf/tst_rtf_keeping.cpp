@@ -34,6 +34,7 @@ private slots:
     void shown();
     void sectionBreaksStayWhereTheyStood();
     void sectionStartingWithATable();
+    void stylesGoBackWithTheirParagraphs();
     void pageSetupFromTheFile_data();
     void pageSetupFromTheFile();
     void editedTextKeepsItsField();
@@ -163,6 +164,25 @@ void tst_RtfKeeping::sectionBreaksStayWhereTheyStood()
     QVERIFY(rtf::readDocument(saved, &again).ok());
     QCOMPARE(rtftest::dump(again), rtftest::dump(doc));
     QCOMPARE(rtf::writeDocument(&again), saved);
+}
+
+// What a paragraph turns off of its style's look stays off when read again.
+void tst_RtfKeeping::stylesGoBackWithTheirParagraphs()
+{
+    const QByteArray in = Head + "{\\stylesheet{\\s0\\fs22 Normal;}{\\s3\\sbasedon0\\qc\\b\\i\\li720 Centred;}}"
+                                 "\\pard\\plain\\s3\\ql\\li0 {\\b0\\i0 upright} {\\b bold}\\par\\pard\\plain\\s0 body\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(in, &doc).ok());
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QVERIFY2(saved.contains("\\s3"), saved.constData());
+    QTextDocument again;
+    QVERIFY(rtf::readDocument(saved, &again).ok());
+    QCOMPARE(rtftest::dump(again), rtftest::dump(doc));
+    QCOMPARE(rtf::writeDocument(&again), saved);
+    const QTextCursor upright = doc.find("upright");
+    QVERIFY(!upright.charFormat().fontItalic());
+    QCOMPARE(upright.charFormat().fontPointSize(), 11.0);
+    QCOMPARE(upright.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 }
 
 // A section that starts with a table starts before the table, not after it.

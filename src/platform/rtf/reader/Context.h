@@ -11,6 +11,7 @@
 #include "Lists.h"
 #include "Pictures.h"
 #include "RawGroups.h"
+#include "Styles.h"
 #include "Tables.h"
 #include "TextInput.h"
 
@@ -63,6 +64,7 @@ struct Context {
     Body body;
     Tables tables;
     Lists lists;
+    Styles styles;
     Pictures pictures;
     Fields fields;
     RawGroups raw;

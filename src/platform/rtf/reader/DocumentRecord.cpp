@@ -21,14 +21,17 @@ bool DocumentRecord::word(Kw kw, const Token &t)
     case K_keepSect:
         sectionWord(t, true);
         return true;
-    case K_docGroup:
-        if (m_ctx.whole) {
-            m_groups.append(m_ctx.takeGroup());
+    case K_docGroup: {
+        const QByteArray group = m_ctx.takeGroup();
+        // A paste reads the styles too: the markup's paragraphs start from them.
+        if (group.startsWith("{\\stylesheet"))
+            m_ctx.styles.read(group);
+        if (m_ctx.whole && !group.isEmpty()) {
+            m_groups.append(group);
             m_groups.append('\n');
-        } else {
-            m_ctx.skipGroup();
         }
         return true;
+    }
     default:
         return false;
     }

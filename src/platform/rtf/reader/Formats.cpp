@@ -82,7 +82,7 @@ bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words)
     const bool on = !t.hasParam || p != 0;
     constexpr int M = internal::MaxTwips;
     switch (k.id) {
-    case K_keepPara: pa.kept = words.add(pa.kept, &k, t); return true;
+    case K_keepPara: case K_style: pa.kept = words.add(pa.kept, &k, t); return true;
     case K_tabLeader: pa.nextTabLeader = k.symbol; return true;
     case K_paraShading:
         pa.shading = std::clamp(p, 0, 10000);

@@ -85,7 +85,7 @@ const Keyword Table[] = {
     {"shp", K_shp, D, 0, 0}, {"shpinst", K_shpinst, D, GK, 0}, {"shptxt", K_shptxt, D, G, 0},
     {"shprslt", K_shprslt, D, G, 0},
     // kept words with a meaning of their own
-    {"sectd", K_sectd, F, 0, 0}, {"tldot", K_tabLeader, F, 0, 1}, {"tlmdot", K_tabLeader, F, 0, 2},
+    {"sectd", K_sectd, F, 0, 0}, {"s", K_style, V, 0, 0}, {"tldot", K_tabLeader, F, 0, 1}, {"tlmdot", K_tabLeader, F, 0, 2},
     {"tlhyph", K_tabLeader, F, 0, 3}, {"tlul", K_tabLeader, F, 0, 4}, {"tlth", K_tabLeader, F, 0, 5},
     {"tleq", K_tabLeader, F, 0, 6}, {"shading", K_paraShading, V, 0, 0},
     {"cbpat", K_paraPattern, V, 0, 0}, {"clcbpat", K_cellPattern, V, 0, 0},
@@ -142,7 +142,7 @@ const char *const KeptSect[] = {
     "sftnnar", "sftnnalc", "saftnnar", "saftnstart", "saftnrestart", "saftnrstcont", "pgbrdrhead", "pgbrdrfoot",
 };
 const char *const KeptPara[] = {
-    "s", "keepn", "keep", "widctlpar", "nowidctlpar", "outlinelevel", "hyphpar", "noline",
+    "keepn", "keep", "widctlpar", "nowidctlpar", "outlinelevel", "hyphpar", "noline",
     "contextualspace", "adjustright", "aspalpha", "aspnum", "fahang", "facenter", "faroman",
     "favar", "fafixed", "nosnaplinegrid", "sbauto", "saauto", "lisa", "lisb", "wrapdefault",
     "nooverflow", "nocwrap", "yts", "absw", "absh", "phmrg", "phpg", "phcol", "posx", "posxc",

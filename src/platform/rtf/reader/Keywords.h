@@ -32,6 +32,7 @@ enum Kw : int16_t {
     K_picscalex, K_picscaley, K_field, K_fldinst, K_fldrslt, K_result,
     K_shp, K_shpinst, K_shptxt, K_shprslt,
     // words kept for the writer, by what they belong to (Keyword::symbol holds a detail)
+    K_style,  // \sN: a paragraph style, kept, whose look the paragraph starts from
     K_keepDoc, K_keepSect, K_sectd, K_keepPara, K_keepChar, K_keepRow, K_keepCell,
     K_borderOf,   // opens a border: symbol says whose and which side
     K_borderWord, // style, width or colour of the border opened last

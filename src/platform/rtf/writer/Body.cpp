@@ -134,7 +134,13 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
         if (level > 1)
             word("itap", level);
     }
-    words(bf.property(KeptWordsProperty).toByteArray());
+    const QByteArray kept = bf.property(KeptWordsProperty).toByteArray();
+    words(kept);
+    // A paragraph with a style starts from the style's look: what the paragraph has is given
+    // in full, defaults too, characters included.
+    const bool styled = hasStyle(kept);
+    if (styled)
+        forgetState();
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
         word("qj");
@@ -142,6 +148,8 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
         word("qc");
     else if (a & (Qt::AlignRight))
         word("qr");
+    else if (styled)
+        word("ql");
     QTextList *list = block.textList();
     if (list) {
         const QTextListFormat lf = list->format();
@@ -170,17 +178,25 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
             word("ilvl", 0);
         }
     } else {
-        if (int v = twips(bf.leftMargin()))
+        if (int v = twips(bf.leftMargin()); v || styled)
             word("li", v);
-        if (int v = twips(bf.textIndent()))
+        if (int v = twips(bf.textIndent()); v || styled)
             word("fi", v);
     }
-    if (int v = twips(bf.rightMargin()))
+    if (int v = twips(bf.rightMargin()); v || styled)
         word("ri", v);
-    if (int v = twips(bf.topMargin()))
+    if (int v = twips(bf.topMargin()); v || styled)
         word("sb", v);
-    if (int v = twips(bf.bottomMargin()))
+    if (int v = twips(bf.bottomMargin()); v || styled)
         word("sa", v);
+    const bool spaced = bf.hasProperty(QTextFormat::LineHeightType)
+        && bf.lineHeightType() != QTextBlockFormat::SingleHeight
+        && !(bf.lineHeightType() == QTextBlockFormat::ProportionalHeight
+             && (std::lround(bf.lineHeight()) == 100 || bf.lineHeight() <= 0));
+    if (styled && !spaced) {
+        word("sl", 0);
+        word("slmult", 0);
+    }
     if (bf.hasProperty(QTextFormat::LineHeightType)) {
         const double h = bf.lineHeight();
         switch (bf.lineHeightType()) {

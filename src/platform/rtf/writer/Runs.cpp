@@ -171,6 +171,27 @@ const RunInfo &Writer::runInfo(int key, const QTextCharFormat &f)
     return *m_runs.insert(key, info);
 }
 
+bool Writer::hasStyle(const QByteArray &kept)
+{
+    for (qsizetype at = kept.indexOf("\\s"); at >= 0; at = kept.indexOf("\\s", at + 2)) {
+        const qsizetype next = at + 2;
+        if (next < kept.size() && kept[next] >= '0' && kept[next] <= '9')
+            return true;
+    }
+    return false;
+}
+
+// What a reader's character state is after a style applied its own: unknown, so that the next
+// run gives its own in full.
+void Writer::forgetState()
+{
+    RunState &c = m_state;
+    c.bold = c.italic = c.underline = c.strike = c.valign = c.fg = c.hidden = -1;
+    c.font = -2;
+    c.fs = 0;
+    c.caps = 3;
+}
+
 void Writer::setState(const RunState &s)
 {
     RunState &c = m_state;
@@ -211,8 +232,10 @@ void Writer::setState(const RunState &s)
     if (s.hidden != c.hidden)
         s.hidden ? word("v") : word("v0");
     if (s.caps != c.caps) {
-        if (c.caps)
-            word(c.caps == 1 ? "caps0" : "scaps0");
+        if (c.caps == 1 || c.caps == 3)
+            word("caps0");
+        if (c.caps == 2 || c.caps == 3)
+            word("scaps0");
         if (s.caps)
             word(s.caps == 1 ? "caps" : "scaps");
     }

@@ -101,6 +101,9 @@ private:
     const RunInfo &runInfo(const QTextFragment &f);
     const RunInfo &runInfo(int key, const QTextCharFormat &f);
     void setState(const RunState &s);
+    // Whether kept paragraph words name a paragraph style (\sN).
+    static bool hasStyle(const QByteArray &kept);
+    void forgetState();
 
     // Paragraphs and fields (Body.cpp)
     void writeFrame(QTextFrame *frame, int level);

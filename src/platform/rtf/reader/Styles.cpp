@@ -1,0 +1,101 @@
+#include "Styles.h"
+
+#include "Formats.h"
+#include "KeptWords.h"
+
+namespace rtf::reader {
+namespace {
+
+// The words of a style that change what the view shows, and nothing kept.
+bool shownByStyle(Kw kw)
+{
+    switch (kw) {
+    case K_f: case K_fs: case K_b: case K_i: case K_ul: case K_ulnone: case K_strike: case K_cf:
+    case K_caps: case K_scaps: case K_super: case K_sub: case K_nosupersub: case K_up: case K_dn:
+    case K_v:
+    case K_ql: case K_qc: case K_qr: case K_qj: case K_li: case K_ri: case K_fi: case K_sb:
+    case K_sa: case K_sl: case K_slmult:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void Styles::read(const QByteArray &group)
+{
+    m_styles.clear();
+    m_text = group;
+    Tokenizer tok(m_text);
+    int depth = 0;
+    Style entry;
+    int number = 0;      // a paragraph style's number; Word leaves \s0 out
+    bool paragraph = true;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::GroupOpen) {
+            if (++depth == 2) {
+                entry = Style();
+                number = 0;
+                paragraph = true;
+            } else if (depth > 2) {
+                tok.skipGroup();  // \*\keycode and the like
+                --depth;
+            }
+            continue;
+        }
+        if (t.kind == Token::GroupClose) {
+            if (depth-- == 2 && paragraph && !m_styles.contains(number))
+                m_styles.insert(number, entry);
+            if (depth <= 0)
+                break;
+            continue;
+        }
+        if (depth != 2 || t.kind != Token::Word)
+            continue;
+        if (t.name == "s") {
+            number = t.param;
+        } else if (t.name == "cs" || t.name == "ds" || t.name == "ts") {
+            paragraph = false;
+        } else if (t.name == "sbasedon") {
+            entry.basedOn = t.param;
+        } else if (const Keyword *k = findKeyword(t.name.data(), t.name.size()); k && shownByStyle(k->id)) {
+            entry.own.push_back(Word{k, t});
+        }
+    }
+}
+
+const std::vector<Styles::Word> &Styles::resolve(int style, int depth)
+{
+    static const std::vector<Word> none;
+    auto it = m_styles.find(style);
+    if (it == m_styles.end())
+        return none;
+    Style &s = *it;
+    if (s.done)
+        return s.resolved;
+    // A style based on itself, or a chain too long, stops where it turns back.
+    if (s.resolving || depth > 16)
+        return s.own;
+    s.resolving = true;
+    std::vector<Word> words;
+    if (s.basedOn >= 0 && s.basedOn != style && s.basedOn != 222)  // 222: "no style"
+        words = resolve(s.basedOn, depth + 1);
+    // The lookup above may have grown the table: find this style again.
+    Style &self = m_styles[style];
+    words.insert(words.end(), self.own.begin(), self.own.end());
+    self.resolved = std::move(words);
+    self.resolving = false;
+    self.done = true;
+    return self.resolved;
+}
+
+void Styles::apply(int style, Group &gr, int defaultFont, WordPool &words)
+{
+    for (const Word &w : resolve(style, 0)) {
+        if (!charWord(gr.chr, *w.k, w.t, defaultFont, words))
+            paraWord(gr, *w.k, w.t, words);
+    }
+}
+
+} // namespace rtf::reader
