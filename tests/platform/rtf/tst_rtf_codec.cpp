@@ -271,15 +271,18 @@ x\tunknown)dump");
         R"dump(<list-1.1>A
 <list-1.1>B
 <list-4.1>C)dump");
-    // A paragraph starts from its style's look, the bases' included (LibreOffice leaves out
-    // what the base style gives); Word's first style, with no \s, is style 0. A style based on
-    // itself stops there.
-    row("paragraphStyles",
-        R"rtf({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}{\stylesheet{\f1\fs22 Normal;}{\s28\sbasedon0\qj\i Quote;}{\s5\sbasedon5\b Loop;}{\*\cs9\fs40 Char;}}\pard\plain\s28 quoted {\i0 plain}\par\pard\plain\s0 body\par\pard\plain\s5 loop\par\pard\plain\s9 unknown})rtf",
-        R"dump(<j>{i,f=Courier New,fs=11|quoted }{f=Courier New,fs=11|plain}
-{f=Courier New,fs=11|body}
-{b,f=Arial|loop}
-{f=Arial|unknown})dump");
+    // LibreOffice (known by its page styles) leaves out of a paragraph what its style gives,
+    // the bases' too: its paragraphs start from their style's look. Word's first style, with no
+    // \s, is style 0; a style based on itself stops there. Word restates a style's look in
+    // each paragraph, so without page styles a paragraph starts from the defaults.
+    const char *styled = R"rtf({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}{\stylesheet{\f1\fs22 Normal;}{\s28\sbasedon0\qj\i Quote;}{\s5\sbasedon5\b Loop;}{\*\cs9\fs40 Char;}}PAGESTYLES\pard\plain\s28 quoted {\i0 plain}\par\pard\plain\s0 body\par\pard\plain\s5 loop\par\pard\plain\s9 unknown})rtf";
+    QTest::newRow("paragraphStylesFromLibreOffice")
+        << QByteArray(styled).replace("PAGESTYLES", "{\\*\\pgdsctbl{\\pgdsc0 Default;}}")
+        << QStringLiteral("<j>{i,f=Courier New,fs=11|quoted }{f=Courier New,fs=11|plain}\n"
+                          "{f=Courier New,fs=11|body}\n{b,f=Arial|loop}\n{f=Arial|unknown}");
+    QTest::newRow("paragraphStylesRestated")
+        << QByteArray(styled).replace("PAGESTYLES", "")
+        << QStringLiteral("{f=Arial|quoted plain}\n{f=Arial|body}\n{f=Arial|loop}\n{f=Arial|unknown}");
     // Word 97 writes a list item's number before its \pard: after a table the number belongs
     // to the item, not to a new row.
     row("listNumberAfterTable",

@@ -166,10 +166,11 @@ void tst_RtfKeeping::sectionBreaksStayWhereTheyStood()
     QCOMPARE(rtf::writeDocument(&again), saved);
 }
 
-// What a paragraph turns off of its style's look stays off when read again.
+// What a paragraph turns off of its style's look (LibreOffice's, which leaves the style's look
+// out of its paragraphs) stays off when read again.
 void tst_RtfKeeping::stylesGoBackWithTheirParagraphs()
 {
-    const QByteArray in = Head + "{\\stylesheet{\\s0\\fs22 Normal;}{\\s3\\sbasedon0\\qc\\b\\i\\li720 Centred;}}"
+    const QByteArray in = Head + "{\\stylesheet{\\s0\\fs22 Normal;}{\\s3\\sbasedon0\\qc\\b\\i\\li720 Centred;}}{\\*\\pgdsctbl}"
                                  "\\pard\\plain\\s3\\ql\\li0 {\\b0\\i0 upright} {\\b bold}\\par\\pard\\plain\\s0 body\\par}";
     QTextDocument doc;
     QVERIFY(rtf::readDocument(in, &doc).ok());

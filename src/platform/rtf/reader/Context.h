@@ -65,6 +65,7 @@ struct Context {
     Tables tables;
     Lists lists;
     Styles styles;
+    bool styleLooks = false;  // paragraphs take their style's look (the file leaves it out)
     Pictures pictures;
     Fields fields;
     RawGroups raw;

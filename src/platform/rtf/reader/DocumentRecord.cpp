@@ -26,6 +26,10 @@ bool DocumentRecord::word(Kw kw, const Token &t)
         // A paste reads the styles too: the markup's paragraphs start from them.
         if (group.startsWith("{\\stylesheet"))
             m_ctx.styles.read(group);
+        // Only LibreOffice and its forebears write page styles, and only they leave out of a
+        // paragraph what its style gives.
+        if (group.startsWith("{\\*\\pgdsctbl"))
+            m_ctx.styleLooks = true;
         if (m_ctx.whole && !group.isEmpty()) {
             m_groups.append(group);
             m_groups.append('\n');

@@ -224,8 +224,10 @@ const BorderOpener BorderOpeners[] = {
     {"chbrdr", BorderChar * 16 + SideOther},
 };
 // Destinations kept whole in the document record.
-// The footnote separators draw the line above a page's footnotes.
-const char *const DocGroups[] = {"stylesheet", "revtbl", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn"};
+// The footnote separators draw the line above a page's footnotes. LibreOffice's page styles
+// also say that its paragraphs leave out what their style gives.
+const char *const DocGroups[] = {"stylesheet", "revtbl", "ftnsep", "ftnsepc", "ftncn",
+                                 "aftnsep", "aftnsepc", "aftncn", "pgdsctbl"};
 // Destinations kept at their place in the text.
 const char *const InlineGroups[] = {
     "bkmkstart", "bkmkend", "atnid", "atnauthor", "annotation", "atrfstart", "atrfend", "atnref",
@@ -238,7 +240,7 @@ const char *const Skipped[] = {
     "listpicture", "objdata", "objclass", "objname", "objalias", "objsect", "objitem", "objtopic",
     "blipuid", "levelnumbers", "listname", "nonshppict", "nonesttables", "filetbl",
     "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "datastore",
-    "latentstyles", "pgdsctbl", "mmathPr", "pntxta", "pntxtb", "private", "template", "userprops",
+    "latentstyles", "mmathPr", "pntxta", "pntxtb", "private", "template", "userprops",
     "docvar", "fldtitle", "background", "pnseclvl", "protusertbl", "wgrffmtfilter", "pgptbl", "do",
     "picprop", "sp", "sn", "sv", "author", "operator", "title", "subject", "keywords", "company",
     "buptim", "creatim", "printim", "revtim", "hlinkbase", "category", "manager",

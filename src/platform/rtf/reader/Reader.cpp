@@ -236,7 +236,7 @@ void Reader::word(const Token &t, bool first)
         borderWord(*k, t);
         return;
     }
-    if (kw == K_style)
+    if (kw == K_style && c.styleLooks)
         c.styles.apply(t.param, gr, c.docTables.defaultFont(), c.words);
     if (c.docTables.word(kw, t) || c.text.word(kw, t) || c.raw.word(kw, t) || c.record.word(kw, t)
         || charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words) || paraWord(gr, *k, t, c.words)

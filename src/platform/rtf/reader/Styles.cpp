@@ -90,6 +90,34 @@ const std::vector<Styles::Word> &Styles::resolve(int style, int depth)
     return self.resolved;
 }
 
+uint32_t Styles::sets(int style)
+{
+    uint32_t bits = 0;
+    for (const Word &w : resolve(style, 0)) {
+        switch (w.k->id) {
+        case K_f: bits |= SetsFont; break;
+        case K_fs: bits |= SetsSize; break;
+        case K_b: bits |= SetsBold; break;
+        case K_i: bits |= SetsItalic; break;
+        case K_ul: case K_ulnone: bits |= SetsUnderline; break;
+        case K_strike: bits |= SetsStrike; break;
+        case K_cf: bits |= SetsColor; break;
+        case K_caps: case K_scaps: bits |= SetsCaps; break;
+        case K_super: case K_sub: case K_nosupersub: case K_up: case K_dn: bits |= SetsRaise; break;
+        case K_v: bits |= SetsHidden; break;
+        case K_ql: case K_qc: case K_qr: case K_qj: bits |= SetsAlign; break;
+        case K_li: bits |= SetsLeft; break;
+        case K_ri: bits |= SetsRight; break;
+        case K_fi: bits |= SetsFirst; break;
+        case K_sb: bits |= SetsBefore; break;
+        case K_sa: bits |= SetsAfter; break;
+        case K_sl: case K_slmult: bits |= SetsSpacing; break;
+        default: break;
+        }
+    }
+    return bits;
+}
+
 void Styles::apply(int style, Group &gr, int defaultFont, WordPool &words)
 {
     for (const Word &w : resolve(style, 0)) {

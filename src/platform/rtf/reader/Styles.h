@@ -22,6 +22,14 @@ public:
     bool empty() const { return m_styles.isEmpty(); }
     // \sN: the style's look, with its bases', applied to the group's state.
     void apply(int style, Group &gr, int defaultFont, WordPool &words);
+    // What the style's look sets, as StyleSets bits: a writer states these for itself.
+    enum StyleSets : uint32_t {
+        SetsFont = 1, SetsSize = 2, SetsBold = 4, SetsItalic = 8, SetsUnderline = 16,
+        SetsStrike = 32, SetsColor = 64, SetsCaps = 128, SetsRaise = 256, SetsHidden = 512,
+        SetsAlign = 1024, SetsLeft = 2048, SetsRight = 4096, SetsFirst = 8192, SetsBefore = 16384,
+        SetsAfter = 32768, SetsSpacing = 65536,
+    };
+    uint32_t sets(int style);
 
 private:
     struct Word {

@@ -136,11 +136,12 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     }
     const QByteArray kept = bf.property(KeptWordsProperty).toByteArray();
     words(kept);
-    // A paragraph with a style starts from the style's look: what the paragraph has is given
-    // in full, defaults too, characters included.
-    const bool styled = hasStyle(kept);
-    if (styled)
-        forgetState();
+    // A paragraph with a style starts from the style's look: what the style sets is given
+    // again as the paragraph has it, defaults too, characters included.
+    const int style = styleOf(kept);
+    const uint32_t sets = m_styleLooks && style >= 0 ? m_styles.sets(style) : 0;
+    forgetState(sets);
+    using S = reader::Styles;
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
         word("qj");
@@ -148,7 +149,7 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
         word("qc");
     else if (a & (Qt::AlignRight))
         word("qr");
-    else if (styled)
+    else if (sets & S::SetsAlign)
         word("ql");
     QTextList *list = block.textList();
     if (list) {
@@ -178,22 +179,22 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
             word("ilvl", 0);
         }
     } else {
-        if (int v = twips(bf.leftMargin()); v || styled)
+        if (int v = twips(bf.leftMargin()); v || (sets & S::SetsLeft))
             word("li", v);
-        if (int v = twips(bf.textIndent()); v || styled)
+        if (int v = twips(bf.textIndent()); v || (sets & S::SetsFirst))
             word("fi", v);
     }
-    if (int v = twips(bf.rightMargin()); v || styled)
+    if (int v = twips(bf.rightMargin()); v || (sets & S::SetsRight))
         word("ri", v);
-    if (int v = twips(bf.topMargin()); v || styled)
+    if (int v = twips(bf.topMargin()); v || (sets & S::SetsBefore))
         word("sb", v);
-    if (int v = twips(bf.bottomMargin()); v || styled)
+    if (int v = twips(bf.bottomMargin()); v || (sets & S::SetsAfter))
         word("sa", v);
     const bool spaced = bf.hasProperty(QTextFormat::LineHeightType)
         && bf.lineHeightType() != QTextBlockFormat::SingleHeight
         && !(bf.lineHeightType() == QTextBlockFormat::ProportionalHeight
              && (std::lround(bf.lineHeight()) == 100 || bf.lineHeight() <= 0));
-    if (styled && !spaced) {
+    if ((sets & S::SetsSpacing) && !spaced) {
         word("sl", 0);
         word("slmult", 0);
     }

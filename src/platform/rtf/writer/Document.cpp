@@ -62,6 +62,12 @@ QByteArray Writer::run()
 // and words refer to them so), the list tables, the fields' instructions.
 void Writer::readKept()
 {
+    const QByteArray groups = m_doc->property(internal::DocGroupsProperty).toByteArray();
+    if (const qsizetype at = groups.indexOf("{\\stylesheet"); at >= 0)
+        m_styles.read(groups.mid(at));
+    // Paragraphs of a file that leaves out what their style gives were read with it: they are
+    // written with it in full. Others go as they came, each reader seeing them as before.
+    m_styleLooks = groups.contains("{\\*\\pgdsctbl");
     const QVariantList fieldList = m_doc->property(internal::FieldsProperty).toList();
     for (const QVariant &v : fieldList) {
         const QVariantList e = v.toList();

@@ -171,25 +171,45 @@ const RunInfo &Writer::runInfo(int key, const QTextCharFormat &f)
     return *m_runs.insert(key, info);
 }
 
-bool Writer::hasStyle(const QByteArray &kept)
+int Writer::styleOf(const QByteArray &kept)
 {
     for (qsizetype at = kept.indexOf("\\s"); at >= 0; at = kept.indexOf("\\s", at + 2)) {
-        const qsizetype next = at + 2;
-        if (next < kept.size() && kept[next] >= '0' && kept[next] <= '9')
-            return true;
+        qsizetype next = at + 2;
+        int n = 0;
+        while (next < kept.size() && kept[next] >= '0' && kept[next] <= '9' && n < 100000)
+            n = n * 10 + (kept[next++] - '0');
+        if (next > at + 2)
+            return n;
     }
-    return false;
+    return -1;
 }
 
-// What a reader's character state is after a style applied its own: unknown, so that the next
-// run gives its own in full.
-void Writer::forgetState()
+// After a style's look, what it set of the character state is unknown to this writer: the
+// next run states it whatever it is.
+void Writer::forgetState(uint32_t sets)
 {
+    using S = reader::Styles;
     RunState &c = m_state;
-    c.bold = c.italic = c.underline = c.strike = c.valign = c.fg = c.hidden = -1;
-    c.font = -2;
-    c.fs = 0;
-    c.caps = 3;
+    if (sets & S::SetsFont)
+        c.font = -2;
+    if (sets & S::SetsSize)
+        c.fs = 0;
+    if (sets & S::SetsBold)
+        c.bold = -1;
+    if (sets & S::SetsItalic)
+        c.italic = -1;
+    if (sets & S::SetsUnderline)
+        c.underline = -1;
+    if (sets & S::SetsStrike)
+        c.strike = -1;
+    if (sets & S::SetsColor)
+        c.fg = -1;
+    if (sets & S::SetsCaps)
+        c.caps = 3;
+    if (sets & S::SetsRaise)
+        c.valign = -1;
+    if (sets & S::SetsHidden)
+        c.hidden = -1;
 }
 
 void Writer::setState(const RunState &s)

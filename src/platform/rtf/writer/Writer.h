@@ -2,6 +2,7 @@
 // The RTF writer: a document, or a range of it, out as RTF that word processors read. What the
 // reader kept of the file it came from goes back where it stood.
 #include "RtfCodec.h"
+#include "../reader/Styles.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -101,9 +102,10 @@ private:
     const RunInfo &runInfo(const QTextFragment &f);
     const RunInfo &runInfo(int key, const QTextCharFormat &f);
     void setState(const RunState &s);
-    // Whether kept paragraph words name a paragraph style (\sN).
-    static bool hasStyle(const QByteArray &kept);
-    void forgetState();
+    // The paragraph style kept paragraph words name (\sN), or -1.
+    static int styleOf(const QByteArray &kept);
+    // What a style sets of the character state: unknown now, for the next run to state.
+    void forgetState(uint32_t sets);
 
     // Paragraphs and fields (Body.cpp)
     void writeFrame(QTextFrame *frame, int level);
@@ -143,6 +145,8 @@ private:
     bool m_afterSect = false;
     bool m_shapeWritten = false;  // a kept shape was written: the text it shows follows
     RunState m_state;
+    reader::Styles m_styles;  // the kept style sheet's looks
+    bool m_styleLooks = false;  // paragraphs were read with their style's look
     QHash<int, RunInfo> m_runs;
 
     std::vector<FontEntry> m_fonts;
