@@ -37,7 +37,8 @@ QString blockText(const QTextBlock &block)
 {
     const QString text = runsText(block);
     const QTextList *list = block.textList();
-    if (!list)
+    // A level with no number (LibreOffice's headings) shows as the paragraph it is.
+    if (!list || list->format().style() == QTextListFormat::ListStyleUndefined)
         return text;
     // itemText gives a bullet style only its number suffix: ".".
     const QTextListFormat::Style style = list->format().style();

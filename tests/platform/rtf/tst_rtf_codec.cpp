@@ -266,6 +266,10 @@ end)dump");
 plain
 <list-4.1>three
 x\tunknown)dump");
+    // A level with no number (LibreOffice's headings): no marker, no indent, the list kept.
+    row("listLevelWithoutNumber",
+        R"rtf({\rtf1{\*\listtable{\list{\listlevel\levelnfc255{\leveltext\'00;}{\levelnumbers;}\fi0\li0}\listid3}}{\*\listoverridetable{\listoverride\listid3\listoverridecount0\ls1}}\pard\ls1\ilvl0 Heading\par})rtf",
+        R"dump(<list0.0>Heading)dump");
     row("legacyNumbering",
         R"rtf({\rtf1{\pntext\f2\'B7\tab}{\*\pn\pnlvlblt\pnf2\pnindent0{\pntxtb\'B7}}\fi-360\li720 A\par{\pntext\f2\'B7\tab}B\par\pard{\pntext 1)\tab}{\*\pn\pnlvlbody\pndec{\pntxta)}}C\par})rtf",
         R"dump(<list-1.1>A

@@ -222,7 +222,8 @@ static QTextListFormat::Style styleForNfc(int nfc)
     case 2: return QTextListFormat::ListLowerRoman;
     case 3: return QTextListFormat::ListUpperAlpha;
     case 4: return QTextListFormat::ListLowerAlpha;
-    case 23: case 255: return QTextListFormat::ListDisc;
+    case 23: return QTextListFormat::ListDisc;
+    case 255: return QTextListFormat::ListStyleUndefined;  // no number: the level text alone
     default: return QTextListFormat::ListDecimal;
     }
 }
@@ -257,7 +258,9 @@ QTextList *Lists::listFor(const ParaState &p)
             lf.setProperty(ListOverrideProperty, p.ls);
             lf.setProperty(ListLevelProperty, lvl);
         }
-        lf.setIndent(ld.li > 0 ? std::clamp((ld.li + 360) / 720, 1, 9) : lvl + 1);
+        // A level with no number and no indent of its own draws nothing and sits at the margin.
+        const bool bare = ld.nfc == 255 && ld.li <= 0;
+        lf.setIndent(ld.li > 0 ? std::clamp((ld.li + 360) / 720, 1, 9) : bare ? 0 : lvl + 1);
         // A paste continues the list it lands in when that list looks the same.
         if (!m_ctx.whole) {
             for (QTextList *here : {m_ctx.cur.block().textList(), m_ctx.headList.data(),

@@ -248,7 +248,9 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
         const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
             || style == QTextListFormat::ListSquare;
         const QString item = bullet ? QString() : list->itemText(block);
-        if (item.isEmpty()) {
+        if (style == QTextListFormat::ListStyleUndefined) {
+            // A level with no number (LibreOffice's headings) has nothing before the tab.
+        } else if (item.isEmpty()) {
             word("bullet");
         } else {
             text(item);

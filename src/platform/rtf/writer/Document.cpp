@@ -196,11 +196,12 @@ QByteArray Writer::listTables() const
         case QTextListFormat::ListUpperAlpha: nfc = 3; break;
         case QTextListFormat::ListLowerAlpha: nfc = 4; break;
         case QTextListFormat::ListDecimal: nfc = 0; break;
+        case QTextListFormat::ListStyleUndefined: nfc = 255; break;
         default: nfc = 23; break;
         }
         const QByteArray id = QByteArray::number(m_maxListId + i + 1);
         const QByteArray ls = QByteArray::number(m_maxLs + i + 1);
-        const QByteArray li = QByteArray::number(720 * std::clamp(lf.indent(), 1, 9));
+        const QByteArray li = QByteArray::number(nfc == 255 && lf.indent() <= 0 ? 0 : 720 * std::clamp(lf.indent(), 1, 9));
         QByteArray &o = made;
         o.append("\n{\\list\\listtemplateid").append(id).append("\\listsimple{\\listlevel\\levelnfc");
         o.append(QByteArray::number(nfc)).append("\\levelnfcn").append(QByteArray::number(nfc));
@@ -212,6 +213,8 @@ QByteArray Writer::listTables() const
             o.append("{\\leveltext\\'01\\u9642 ?;}{\\levelnumbers;}");
         else if (nfc == 23)
             o.append("{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}");
+        else if (nfc == 255)
+            o.append("{\\leveltext\\'00;}{\\levelnumbers;}");  // no number, no text
         else {
             // The number with the text Qt shows around it ("1.", "(a)", "iv)").
             const QString prefix = lf.hasProperty(QTextFormat::ListNumberPrefix) ? lf.numberPrefix() : QString();
