@@ -95,6 +95,12 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly_data()
     QTest::newRow("NUL bytes in text") << head + QByteArray("a\0b\0\0c\\'00d}", 13) << QString();
     QTest::newRow("fields nested deep") << head + times("{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt ", 20000) + "x" << QString();
     QTest::newRow("field without result") << head + "{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}}}" << QString();
+    // Paragraph styles a LibreOffice file's paragraphs start from: chains that loop, a style of
+    // a hundred thousand words, and a paragraph style named at every paragraph.
+    QTest::newRow("styles looping, long and named often")
+        << head + "{\\*\\pgdsctbl}{\\stylesheet{\\s1\\sbasedon2\\b a;}{\\s2\\sbasedon1\\i b;}{\\s3\\sbasedon3 c;}{\\s4"
+                + times("\\fs20\\qc\\li100", 100000) + " d;}}" + times("\\pard\\s1 x\\par\\pard\\s4 y\\par\\pard\\s3\\s9 z\\par", 20000) + "}"
+        << QString();
     QTest::newRow("list text and headers nested") << head + times("{\\header{\\footnote{\\listtext{\\pntext ", 20000) + "x" << QString();
     QTest::newRow("a hundred thousand paragraphs") << head + times("\\par", 100000) + "}" << QString();
     QTest::newRow("colour table of 50000 entries")

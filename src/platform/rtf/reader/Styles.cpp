@@ -3,6 +3,10 @@
 #include "Formats.h"
 #include "KeptWords.h"
 
+#include <QSet>
+
+#include <algorithm>
+
 namespace rtf::reader {
 namespace {
 
@@ -22,6 +26,22 @@ bool shownByStyle(Kw kw)
 }
 
 } // namespace
+
+// Each of these words sets a value: only its last one counts, which keeps a list as short as
+// the words a style can have, however long the file makes it.
+std::vector<Styles::Word> Styles::lastOfEach(const std::vector<Word> &words)
+{
+    std::vector<Word> last;
+    QSet<int> seen;
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        if (!seen.contains(it->k->id)) {
+            seen.insert(it->k->id);
+            last.push_back(*it);
+        }
+    }
+    std::reverse(last.begin(), last.end());
+    return last;
+}
 
 void Styles::read(const QByteArray &group)
 {
@@ -45,8 +65,10 @@ void Styles::read(const QByteArray &group)
             continue;
         }
         if (t.kind == Token::GroupClose) {
-            if (depth-- == 2 && paragraph && !m_styles.contains(number))
+            if (depth-- == 2 && paragraph && !m_styles.contains(number)) {
+                entry.own = lastOfEach(entry.own);
                 m_styles.insert(number, entry);
+            }
             if (depth <= 0)
                 break;
             continue;
@@ -61,6 +83,8 @@ void Styles::read(const QByteArray &group)
             entry.basedOn = t.param;
         } else if (const Keyword *k = findKeyword(t.name.data(), t.name.size()); k && shownByStyle(k->id)) {
             entry.own.push_back(Word{k, t});
+            if (entry.own.size() > 256)
+                entry.own = lastOfEach(entry.own);
         }
     }
 }
@@ -81,10 +105,9 @@ const std::vector<Styles::Word> &Styles::resolve(int style, int depth)
     std::vector<Word> words;
     if (s.basedOn >= 0 && s.basedOn != style && s.basedOn != 222)  // 222: "no style"
         words = resolve(s.basedOn, depth + 1);
-    // The lookup above may have grown the table: find this style again.
     Style &self = m_styles[style];
     words.insert(words.end(), self.own.begin(), self.own.end());
-    self.resolved = std::move(words);
+    self.resolved = lastOfEach(words);
     self.resolving = false;
     self.done = true;
     return self.resolved;

@@ -43,6 +43,7 @@ private:
         bool resolving = false, done = false;
     };
     const std::vector<Word> &resolve(int style, int depth);
+    static std::vector<Word> lastOfEach(const std::vector<Word> &words);
 
     QByteArray m_text;  // the tokens' names point into it
     QHash<int, Style> m_styles;
