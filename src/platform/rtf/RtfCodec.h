@@ -73,6 +73,7 @@ enum FormatProperty {
     DeletedProperty,                // bool: deleted text of a tracked change
     ListIndentsProperty,            // QList<int>: a list paragraph's own \li and \fi in twips
     ShapeTextProperty,              // bool: text a text box shows; the kept shape is written instead
+    FormatKeyProperty,              // int: tells apart formats Qt hashes alike (keyFormat)
 };
 
 // The page size and margins the document gives, if it gives them.

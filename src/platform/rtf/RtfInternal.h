@@ -1,6 +1,9 @@
 #pragma once
 // Shared between the reader and the writer: names of what a document keeps for the writer.
+#include "RtfCodec.h"
+
 #include <QByteArray>
+#include <QTextFormat>
 
 namespace rtf::internal {
 
@@ -37,5 +40,14 @@ inline constexpr const char *BackgroundWords[] = {"highlight", "cb", "chcbpat"};
 
 // Pictures enter a document under names of this scheme, never a file or an address.
 inline constexpr char PictScheme[] = "wrenpad-pict";
+
+// Qt hashes a format's byte arrays and lists by their type alone: formats that differ only there
+// would each be compared with all the others, which grows with the square of their number.
+// An int property, which Qt hashes by value, tells them apart.
+inline void keyFormat(QTextFormat &f, size_t hash)
+{
+    const uint before = uint(f.intProperty(FormatKeyProperty));
+    f.setProperty(FormatKeyProperty, int(uint(hash) ^ (before * 31u)));
+}
 
 } // namespace rtf::internal

@@ -1,6 +1,7 @@
 #include "Context.h"
 
 #include "RtfCodec.h"
+#include "RtfInternal.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -120,6 +121,7 @@ void Body::placeInline(QStringView &text)
     const qsizetype n = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1;
     QTextCharFormat f = m_ctx.formats.format(m_ctx.g().chr);
     f.setProperty(RawBeforeProperty, m_inline);
+    internal::keyFormat(f, qHash(f.property(RawBeforeProperty).toByteArray()));
     m_inline.clear();
     m_ctx.cur.insertText(text.left(n).toString(), f);
     m_blockHasContent = true;
@@ -140,10 +142,12 @@ void Body::inlineAtParagraphEnd()
         last.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
         const QByteArray before = last.charFormat().property(RawAfterProperty).toByteArray();
         f.setProperty(RawAfterProperty, before + m_inline);
+        internal::keyFormat(f, qHash(f.property(RawAfterProperty).toByteArray()));
         last.mergeCharFormat(f);
     } else {
         // A format of its own, the same whatever the state around it, so a save reads back alike.
         f.setProperty(RawRtfProperty, m_inline);
+        internal::keyFormat(f, qHash(f.property(RawRtfProperty).toByteArray()));
         m_ctx.cur.insertText(QString(QChar(0x200B)), f);
         m_blockHasContent = true;
     }
@@ -179,6 +183,7 @@ void Body::insertSpecial(const QString &text, const QTextCharFormat &fmt)
     if (!m_inline.isEmpty()) {
         QTextCharFormat f = fmt;
         f.setProperty(RawBeforeProperty, m_inline);
+        internal::keyFormat(f, qHash(f.property(RawBeforeProperty).toByteArray()));
         m_inline.clear();
         m_ctx.cur.insertText(text, f);
         m_blockHasContent = true;

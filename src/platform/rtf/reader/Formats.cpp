@@ -187,6 +187,7 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
     }
     if (p.kept)
         f.setProperty(KeptWordsProperty, words.words(p.kept));
+        internal::keyFormat(f, qHash(f.property(KeptWordsProperty).toByteArray()));
     // Shading: the pattern's background colour, else grey as deep as the percentage.
     if (p.pattern > 0 && size_t(p.pattern) < colors.size() && colors[size_t(p.pattern)].isValid())
         f.setBackground(colors[size_t(p.pattern)]);
@@ -313,6 +314,7 @@ QTextCharFormat CharFormats::build(const CharState &s) const
         f.setFontStretch(s.scale);
     if (s.kept)
         f.setProperty(KeptWordsProperty, m_ctx.words.words(s.kept));
+        internal::keyFormat(f, qHash(f.property(KeptWordsProperty).toByteArray()));
     if (s.field)
         f.setProperty(FieldIdProperty, s.field);
     if (s.caps)

@@ -113,8 +113,10 @@ void Pictures::finish()
             raw = QByteArray(all.data() + start, end - start);
         if (RawGroups::closeGroup(raw))
             f.setProperty(RawRtfProperty, raw);
+            internal::keyFormat(f, qHash(f.property(RawRtfProperty).toByteArray()));
     } else {
         f.setProperty(PictDataProperty, p.data);
+        internal::keyFormat(f, qHash(f.property(PictDataProperty).toByteArray()));
         f.setProperty(PictKindProperty, p.kind);
     }
     QTextDocument *doc = m_ctx.doc;

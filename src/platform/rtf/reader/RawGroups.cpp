@@ -164,6 +164,7 @@ void RawGroups::keep(QByteArray *target)
         c.setPosition(m_ctx.cur.position(), QTextCursor::KeepAnchor);
         QTextCharFormat f;
         f.setProperty(RawRtfProperty, QByteArray("\\chftn ") + raw);
+        internal::keyFormat(f, qHash(f.property(RawRtfProperty).toByteArray()));
         c.mergeCharFormat(f);
         body.markerPos = -1;
         return;
@@ -172,6 +173,7 @@ void RawGroups::keep(QByteArray *target)
     s.valign = 1;
     QTextCharFormat f = m_ctx.formats.format(s);
     f.setProperty(RawRtfProperty, raw);
+    internal::keyFormat(f, qHash(f.property(RawRtfProperty).toByteArray()));
     body.insertSpecial(QString::number(nextFootnote()), f);
 }
 
@@ -203,6 +205,7 @@ void RawGroups::closeShape(const QByteArray &raw)
     first.setPosition(start + 1, QTextCursor::KeepAnchor);
     QTextCharFormat whole;
     whole.setProperty(RawBeforeProperty, first.charFormat().property(RawBeforeProperty).toByteArray() + raw);
+    internal::keyFormat(whole, qHash(whole.property(RawBeforeProperty).toByteArray()));
     first.mergeCharFormat(whole);
 }
 

@@ -176,8 +176,10 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
         // Cells merge when the table ends, so each position is still a cell of its own.
         QTextTableCell cell = t->cellAt(ctx.row, col);
         QTextTableCellFormat cf = cell.format().toTableCellFormat();
-        if (!extras.cellWords[k].isEmpty())
+        if (!extras.cellWords[k].isEmpty()) {
             cf.setProperty(KeptWordsProperty, extras.cellWords[k]);
+            internal::keyFormat(cf, qHash(extras.cellWords[k]));
+        }
         applyLook(cf, look);
         for (const Border &b : look.sides)
             borders = borders || b.style != 0;
@@ -241,6 +243,7 @@ void Tables::setLevel(int level)
             QTextTableFormat tf = t->format();
             QByteArrayList rows(m_tables.back().rowWords.begin(), m_tables.back().rowWords.end());
             tf.setProperty(RowWordsProperty, QVariant::fromValue(rows));
+            internal::keyFormat(tf, qHash(rows));
             t->setFormat(tf);
         }
         m_tables.pop_back();
@@ -421,6 +424,7 @@ void Tables::applyWidths(Ctx &ctx, int level)
     }
     tf.setColumnWidthConstraints(widths);
     tf.setProperty(CellXProperty, QVariant::fromValue(cellx));
+    internal::keyFormat(tf, qHash(cellx));
     t->setFormat(tf);
 }
 
