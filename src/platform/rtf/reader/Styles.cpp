@@ -10,18 +10,28 @@
 namespace rtf::reader {
 namespace {
 
-// The words of a style that change what the view shows, and nothing kept.
-bool shownByStyle(Kw kw)
+// The words of a style that change what the view shows, and nothing kept: what each sets.
+uint32_t setsOf(Kw kw)
 {
     switch (kw) {
-    case K_f: case K_fs: case K_b: case K_i: case K_ul: case K_ulnone: case K_strike: case K_cf:
-    case K_caps: case K_scaps: case K_super: case K_sub: case K_nosupersub: case K_up: case K_dn:
-    case K_v:
-    case K_ql: case K_qc: case K_qr: case K_qj: case K_li: case K_ri: case K_fi: case K_sb:
-    case K_sa: case K_sl: case K_slmult:
-        return true;
-    default:
-        return false;
+    case K_f: return Styles::SetsFont;
+    case K_fs: return Styles::SetsSize;
+    case K_b: return Styles::SetsBold;
+    case K_i: return Styles::SetsItalic;
+    case K_ul: case K_ulnone: return Styles::SetsUnderline;
+    case K_strike: return Styles::SetsStrike;
+    case K_cf: return Styles::SetsColor;
+    case K_caps: case K_scaps: return Styles::SetsCaps;
+    case K_super: case K_sub: case K_nosupersub: case K_up: case K_dn: return Styles::SetsRaise;
+    case K_v: return Styles::SetsHidden;
+    case K_ql: case K_qc: case K_qr: case K_qj: return Styles::SetsAlign;
+    case K_li: return Styles::SetsLeft;
+    case K_ri: return Styles::SetsRight;
+    case K_fi: return Styles::SetsFirst;
+    case K_sb: return Styles::SetsBefore;
+    case K_sa: return Styles::SetsAfter;
+    case K_sl: case K_slmult: return Styles::SetsSpacing;
+    default: return 0;
     }
 }
 
@@ -81,7 +91,7 @@ void Styles::read(const QByteArray &group)
             paragraph = false;
         } else if (t.name == "sbasedon") {
             entry.basedOn = t.param;
-        } else if (const Keyword *k = findKeyword(t.name.data(), t.name.size()); k && shownByStyle(k->id)) {
+        } else if (const Keyword *k = findKeyword(t.name.data(), t.name.size()); k && setsOf(k->id)) {
             entry.own.push_back(Word{k, t});
             if (entry.own.size() > 256)
                 entry.own = lastOfEach(entry.own);
@@ -116,28 +126,8 @@ const std::vector<Styles::Word> &Styles::resolve(int style, int depth)
 uint32_t Styles::sets(int style)
 {
     uint32_t bits = 0;
-    for (const Word &w : resolve(style, 0)) {
-        switch (w.k->id) {
-        case K_f: bits |= SetsFont; break;
-        case K_fs: bits |= SetsSize; break;
-        case K_b: bits |= SetsBold; break;
-        case K_i: bits |= SetsItalic; break;
-        case K_ul: case K_ulnone: bits |= SetsUnderline; break;
-        case K_strike: bits |= SetsStrike; break;
-        case K_cf: bits |= SetsColor; break;
-        case K_caps: case K_scaps: bits |= SetsCaps; break;
-        case K_super: case K_sub: case K_nosupersub: case K_up: case K_dn: bits |= SetsRaise; break;
-        case K_v: bits |= SetsHidden; break;
-        case K_ql: case K_qc: case K_qr: case K_qj: bits |= SetsAlign; break;
-        case K_li: bits |= SetsLeft; break;
-        case K_ri: bits |= SetsRight; break;
-        case K_fi: bits |= SetsFirst; break;
-        case K_sb: bits |= SetsBefore; break;
-        case K_sa: bits |= SetsAfter; break;
-        case K_sl: case K_slmult: bits |= SetsSpacing; break;
-        default: break;
-        }
-    }
+    for (const Word &w : resolve(style, 0))
+        bits |= setsOf(w.k->id);
     return bits;
 }
 
