@@ -88,6 +88,8 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
         {"\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrdb\\brdrw30\\brdrcf1"});
     row("empty bordered cells", "\\trowd\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx2000\\clbrdrl\\brdrs\\cellx4000\\intbl\\cell\\cell\\row",
         {"\\clbrdrl\\brdrs\\clbrdrr\\brdrs\\cellx2000", "\\clbrdrl\\brdrs\\cellx4000"});
+    row("cell height and no shading", "\\trowd\\clshdrawnil\\clheight280\\cellx2000\\intbl a\\cell\\row",
+        {"\\clshdrawnil", "\\clheight280"});
     row("cell shading and alignment", "\\trowd\\clcbpat2\\clshdng2000\\clvertalc\\cltxbtlr\\cellx2000\\intbl a\\cell\\row",
         {"\\clcbpat2", "\\clshdng2000", "\\clvertalc", "\\cltxbtlr"});
     // Paragraphs.

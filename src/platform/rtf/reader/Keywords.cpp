@@ -127,6 +127,7 @@ const char *const KeptDoc[] = {
     "fracwidth", "brkfrm", "sprstsp", "sprsspbf", "otblrul", "transmf", "swpbdr", "lytexcttp",
     "oldlinewrap", "oldas", "sprsbsp", "sprslnsp", "sprstsm", "subfontbysize",
     "truncatefontheight", "wpjst", "wpsp", "wraptrsp", "nolnhtadjtbl",
+    "trackformatting", "trackmoves",
 };
 const char *const KeptSect[] = {
     "sbknone", "sbkcol", "sbkpage", "sbkeven", "sbkodd", "pgwsxn", "pghsxn", "marglsxn",
@@ -183,6 +184,7 @@ const char *const KeptCell[] = {
     "cltxlrtbv", "cltxtbrlv", "clcfpat", "clbghoriz", "clbgvert", "clbgfdiag", "clbgbdiag",
     "clbgcross", "clbgdcross", "clbgdkhor", "clbgdkvert", "clbgdkfdiag", "clbgdkbdiag",
     "clbgdkcross", "clbgdkdcross", "clins", "cldel", "clmrgd", "clmrgdr", "clsplit", "clsplitr",
+    "clshdrawnil", "clheight",
 };
 // Paragraph shading patterns, kept like the other paragraph words.
 const char *const KeptParaPattern[] = {
