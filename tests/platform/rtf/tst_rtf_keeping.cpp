@@ -56,6 +56,7 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     row("paper size", "\\paperw11906\\paperh16838 x\\par", {"\\paperw11906", "\\paperh16838"});
     row("margins", "\\margl1134\\margr1134\\margt1417\\margb1134 x\\par",
         {"\\margl1134", "\\margr1134", "\\margt1417", "\\margb1134"});
+    row("endnotes and compatibility", "\\aenddoc\\nouicompat\\themelang1033 x\\par", {"\\aenddoc", "\\nouicompat", "\\themelang1033"});
     row("landscape and gutter", "\\landscape\\gutter360 x\\par", {"\\landscape", "\\gutter360"});
     row("section layout", "\\sectd\\pgwsxn16838\\pghsxn11906\\lndscpsxn\\headery709\\footery709\\titlepg\\pgnstarts3\\cols2\\colsx720 x\\par",
         {"\\sectd", "\\pgwsxn16838", "\\lndscpsxn", "\\headery709", "\\titlepg", "\\pgnstarts3", "\\cols2", "\\colsx720"});

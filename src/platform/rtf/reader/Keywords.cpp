@@ -128,6 +128,7 @@ const char *const KeptDoc[] = {
     "oldlinewrap", "oldas", "sprsbsp", "sprslnsp", "sprstsm", "subfontbysize",
     "truncatefontheight", "wpjst", "wpsp", "wraptrsp", "nolnhtadjtbl",
     "trackformatting", "trackmoves",
+    "aenddoc", "aendnotes", "adeff", "stshfdbch", "stshfloch", "stshfhich", "stshfbi", "nouicompat", "dgmargin", "validatexml", "showxmlerrors", "relyonvml", "noqfpromote", "nofeaturethrottle", "showplaceholdtext", "saveinvalidxml", "themelang", "themelangfe", "themelangcs",
 };
 const char *const KeptSect[] = {
     "sbknone", "sbkcol", "sbkpage", "sbkeven", "sbkodd", "pgwsxn", "pghsxn", "marglsxn",
