@@ -22,6 +22,9 @@ inline constexpr char ListTablesProperty[] = "wrenpadRtfListTables";
 inline constexpr char FieldsProperty[] = "wrenpadRtfFields";
 // bool: the file's first text states no size (\fs): each reader's default stays in force
 inline constexpr char SizesUnstatedProperty[] = "wrenpadRtfSizesUnstated";
+// bool: the file leaves out of its paragraphs what their style gives (LibreOffice's files), so
+// they were read with their style's look
+inline constexpr char StyleLooksProperty[] = "wrenpadRtfStyleLooks";
 
 // The most columns a table takes, and the largest indent or cell width in twips (22 inches)
 // that reading keeps; a cell boundary may lie two of those from the table's left edge.
@@ -48,6 +51,13 @@ inline void keyFormat(QTextFormat &f, size_t hash)
 {
     const uint before = uint(f.intProperty(FormatKeyProperty));
     f.setProperty(FormatKeyProperty, int(uint(hash) ^ (before * 31u)));
+}
+
+// Sets a property of kept bytes, keyed as above.
+inline void setKeptBytes(QTextFormat &f, int property, const QByteArray &bytes)
+{
+    f.setProperty(property, bytes);
+    keyFormat(f, qHash(bytes));
 }
 
 } // namespace rtf::internal

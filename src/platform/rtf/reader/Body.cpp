@@ -120,8 +120,7 @@ void Body::placeInline(QStringView &text)
     flushRun();
     const qsizetype n = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1;
     QTextCharFormat f = m_ctx.formats.format(m_ctx.g().chr);
-    f.setProperty(RawBeforeProperty, m_inline);
-    internal::keyFormat(f, qHash(f.property(RawBeforeProperty).toByteArray()));
+    internal::setKeptBytes(f, RawBeforeProperty, m_inline);
     m_inline.clear();
     m_ctx.cur.insertText(text.left(n).toString(), f);
     m_blockHasContent = true;
@@ -141,13 +140,11 @@ void Body::inlineAtParagraphEnd()
         QTextCursor last(m_ctx.cur);
         last.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
         const QByteArray before = last.charFormat().property(RawAfterProperty).toByteArray();
-        f.setProperty(RawAfterProperty, before + m_inline);
-        internal::keyFormat(f, qHash(f.property(RawAfterProperty).toByteArray()));
+        internal::setKeptBytes(f, RawAfterProperty, before + m_inline);
         last.mergeCharFormat(f);
     } else {
         // A format of its own, the same whatever the state around it, so a save reads back alike.
-        f.setProperty(RawRtfProperty, m_inline);
-        internal::keyFormat(f, qHash(f.property(RawRtfProperty).toByteArray()));
+        internal::setKeptBytes(f, RawRtfProperty, m_inline);
         m_ctx.cur.insertText(QString(QChar(0x200B)), f);
         m_blockHasContent = true;
     }
@@ -156,9 +153,8 @@ void Body::inlineAtParagraphEnd()
 
 QTextBlockFormat Body::formatOf(const ParaState &p) const
 {
-    const auto listed = [](const ParaState &s) { return s.ls > 0 || s.pnKind > 0; };
     const std::vector<QColor> &colors = m_ctx.docTables.colors();
-    if (!m_formatValid || !p.sameLook(m_formatState) || listed(p) != listed(m_formatState)
+    if (!m_formatValid || !p.sameLook(m_formatState) || p.listed() != m_formatState.listed()
         || colors.size() != m_formatColors) {
         m_format = blockFormat(p, colors, m_ctx.words);
         m_formatColors = colors.size();
@@ -182,8 +178,7 @@ void Body::insertSpecial(const QString &text, const QTextCharFormat &fmt)
     ensureContext();
     if (!m_inline.isEmpty()) {
         QTextCharFormat f = fmt;
-        f.setProperty(RawBeforeProperty, m_inline);
-        internal::keyFormat(f, qHash(f.property(RawBeforeProperty).toByteArray()));
+        internal::setKeptBytes(f, RawBeforeProperty, m_inline);
         m_inline.clear();
         m_ctx.cur.insertText(text, f);
         m_blockHasContent = true;

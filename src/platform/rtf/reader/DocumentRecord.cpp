@@ -24,11 +24,11 @@ bool DocumentRecord::word(Kw kw, const Token &t)
     case K_docGroup: {
         const QByteArray group = m_ctx.takeGroup();
         // A paste reads the styles too: the markup's paragraphs start from them.
-        if (group.startsWith("{\\stylesheet"))
+        if (t.name == "stylesheet")
             m_ctx.styles.read(group);
         // Only LibreOffice and its forebears write page styles, and only they leave out of a
         // paragraph what its style gives.
-        if (group.startsWith("{\\*\\pgdsctbl"))
+        if (t.name == "pgdsctbl")
             m_ctx.styleLooks = true;
         if (m_ctx.whole && !group.isEmpty()) {
             m_groups.append(group);
@@ -83,6 +83,8 @@ void DocumentRecord::store(QTextDocument *doc) const
         doc->setProperty(internal::FirstSectionProperty, m_first);
     if (!m_groups.isEmpty())
         doc->setProperty(internal::DocGroupsProperty, m_groups);
+    if (m_ctx.styleLooks)
+        doc->setProperty(internal::StyleLooksProperty, true);
     if (!m_ctx.body.firstTextSized())
         doc->setProperty(internal::SizesUnstatedProperty, true);
     for (const Section &s : m_sections) {

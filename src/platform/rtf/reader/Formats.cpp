@@ -151,9 +151,7 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
     static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
                                            Qt::AlignJustify};
     f.setAlignment(aligns[std::clamp(p.align, 0, 3)]);
-    // A list draws its own indent.
-    const bool listed = p.ls > 0 || p.pnKind > 0;
-    if (!listed) {
+    if (!p.listed()) {
         f.setLeftMargin(std::max(0, p.li) / 15.0);
         f.setTextIndent(p.fi / 15.0);
     } else {
@@ -186,8 +184,7 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
             f.setProperty(TabLeadersProperty, QVariant::fromValue(leaders));
     }
     if (p.kept)
-        f.setProperty(KeptWordsProperty, words.words(p.kept));
-        internal::keyFormat(f, qHash(f.property(KeptWordsProperty).toByteArray()));
+        internal::setKeptBytes(f, KeptWordsProperty, words.words(p.kept));
     // Shading: the pattern's background colour, else grey as deep as the percentage.
     if (p.pattern > 0 && size_t(p.pattern) < colors.size() && colors[size_t(p.pattern)].isValid())
         f.setBackground(colors[size_t(p.pattern)]);
@@ -313,8 +310,7 @@ QTextCharFormat CharFormats::build(const CharState &s) const
     if (s.scale && s.scale != 100)
         f.setFontStretch(s.scale);
     if (s.kept)
-        f.setProperty(KeptWordsProperty, m_ctx.words.words(s.kept));
-        internal::keyFormat(f, qHash(f.property(KeptWordsProperty).toByteArray()));
+        internal::setKeptBytes(f, KeptWordsProperty, m_ctx.words.words(s.kept));
     if (s.field)
         f.setProperty(FieldIdProperty, s.field);
     if (s.caps)

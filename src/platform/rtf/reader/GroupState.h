@@ -54,6 +54,8 @@ struct ParaState {
     int shading = 0;  // shading in hundredths of a percent
     int pattern = 0;  // background colour index of the shading
     int kept = 0;     // words kept for the writer, as an id of the word pool
+    // A list draws the paragraph's indent itself.
+    bool listed() const { return ls > 0 || pnKind > 0; }
     bool sameLook(const ParaState &o) const
     {
         return align == o.align && li == o.li && ri == o.ri && fi == o.fi && sb == o.sb

@@ -112,11 +112,9 @@ void Pictures::finish()
         if (start >= 0 && end <= all.size() && end > start)
             raw = QByteArray(all.data() + start, end - start);
         if (RawGroups::closeGroup(raw))
-            f.setProperty(RawRtfProperty, raw);
-            internal::keyFormat(f, qHash(f.property(RawRtfProperty).toByteArray()));
+            internal::setKeptBytes(f, RawRtfProperty, raw);
     } else {
-        f.setProperty(PictDataProperty, p.data);
-        internal::keyFormat(f, qHash(f.property(PictDataProperty).toByteArray()));
+        internal::setKeptBytes(f, PictDataProperty, p.data);
         f.setProperty(PictKindProperty, p.kind);
     }
     QTextDocument *doc = m_ctx.doc;

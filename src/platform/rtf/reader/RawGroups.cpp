@@ -163,8 +163,7 @@ void RawGroups::keep(QByteArray *target)
         c.setPosition(body.markerPos);
         c.setPosition(m_ctx.cur.position(), QTextCursor::KeepAnchor);
         QTextCharFormat f;
-        f.setProperty(RawRtfProperty, QByteArray("\\chftn ") + raw);
-        internal::keyFormat(f, qHash(f.property(RawRtfProperty).toByteArray()));
+        internal::setKeptBytes(f, RawRtfProperty, QByteArray("\\chftn ") + raw);
         c.mergeCharFormat(f);
         body.markerPos = -1;
         return;
@@ -172,8 +171,7 @@ void RawGroups::keep(QByteArray *target)
     CharState s = m_ctx.g().chr;
     s.valign = 1;
     QTextCharFormat f = m_ctx.formats.format(s);
-    f.setProperty(RawRtfProperty, raw);
-    internal::keyFormat(f, qHash(f.property(RawRtfProperty).toByteArray()));
+    internal::setKeptBytes(f, RawRtfProperty, raw);
     body.insertSpecial(QString::number(nextFootnote()), f);
 }
 
@@ -204,8 +202,7 @@ void RawGroups::closeShape(const QByteArray &raw)
     first.setPosition(start);
     first.setPosition(start + 1, QTextCursor::KeepAnchor);
     QTextCharFormat whole;
-    whole.setProperty(RawBeforeProperty, first.charFormat().property(RawBeforeProperty).toByteArray() + raw);
-    internal::keyFormat(whole, qHash(whole.property(RawBeforeProperty).toByteArray()));
+    internal::setKeptBytes(whole, RawBeforeProperty, first.charFormat().property(RawBeforeProperty).toByteArray() + raw);
     first.mergeCharFormat(whole);
 }
 

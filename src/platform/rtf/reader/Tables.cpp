@@ -177,8 +177,7 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
         QTextTableCell cell = t->cellAt(ctx.row, col);
         QTextTableCellFormat cf = cell.format().toTableCellFormat();
         if (!extras.cellWords[k].isEmpty()) {
-            cf.setProperty(KeptWordsProperty, extras.cellWords[k]);
-            internal::keyFormat(cf, qHash(extras.cellWords[k]));
+            internal::setKeptBytes(cf, KeptWordsProperty, extras.cellWords[k]);
         }
         applyLook(cf, look);
         for (const Border &b : look.sides)

@@ -138,8 +138,8 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     words(kept);
     // A paragraph with a style starts from the style's look: what the style sets is given
     // again as the paragraph has it, defaults too, characters included.
-    const int style = styleOf(kept);
-    const uint32_t sets = m_styleLooks && style >= 0 ? m_styles.sets(style) : 0;
+    const int style = m_styleLooks ? styleOf(kept) : -1;
+    const uint32_t sets = style >= 0 ? m_styles.sets(style) : 0;
     forgetState(sets);
     using S = reader::Styles;
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;

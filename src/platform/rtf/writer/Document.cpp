@@ -67,7 +67,7 @@ void Writer::readKept()
         m_styles.read(groups.mid(at));
     // Paragraphs of a file that leaves out what their style gives were read with it: they are
     // written with it in full. Others go as they came, each reader seeing them as before.
-    m_styleLooks = groups.contains("{\\*\\pgdsctbl");
+    m_styleLooks = m_doc->property(internal::StyleLooksProperty).toBool();
     const QVariantList fieldList = m_doc->property(internal::FieldsProperty).toList();
     for (const QVariant &v : fieldList) {
         const QVariantList e = v.toList();

@@ -189,27 +189,21 @@ int Writer::styleOf(const QByteArray &kept)
 void Writer::forgetState(uint32_t sets)
 {
     using S = reader::Styles;
-    RunState &c = m_state;
-    if (sets & S::SetsFont)
-        c.font = -2;
-    if (sets & S::SetsSize)
-        c.fs = 0;
-    if (sets & S::SetsBold)
-        c.bold = -1;
-    if (sets & S::SetsItalic)
-        c.italic = -1;
-    if (sets & S::SetsUnderline)
-        c.underline = -1;
-    if (sets & S::SetsStrike)
-        c.strike = -1;
-    if (sets & S::SetsColor)
-        c.fg = -1;
-    if (sets & S::SetsCaps)
-        c.caps = 3;
-    if (sets & S::SetsRaise)
-        c.valign = -1;
-    if (sets & S::SetsHidden)
-        c.hidden = -1;
+    // For each thing a style sets, a value no run has.
+    static const struct {
+        uint32_t sets;
+        int RunState::*field;
+        int unknown;
+    } Unknown[] = {
+        {S::SetsFont, &RunState::font, -2}, {S::SetsSize, &RunState::fs, 0},
+        {S::SetsBold, &RunState::bold, -1}, {S::SetsItalic, &RunState::italic, -1},
+        {S::SetsUnderline, &RunState::underline, -1}, {S::SetsStrike, &RunState::strike, -1},
+        {S::SetsColor, &RunState::fg, -1}, {S::SetsCaps, &RunState::caps, 3},
+        {S::SetsRaise, &RunState::valign, -1}, {S::SetsHidden, &RunState::hidden, -1},
+    };
+    for (const auto &u : Unknown)
+        if (sets & u.sets)
+            m_state.*u.field = u.unknown;
 }
 
 void Writer::setState(const RunState &s)

@@ -25,7 +25,8 @@ namespace rtf::writer {
 
 struct RunState {
     int bold = 0, italic = 0, underline = 0, ulKind = 0, strike = 0, valign = 0, font = -1,
-        fs = 24, fg = 0, bg = 0, bgKind = 0, hidden = 0, caps = 0;
+        fs = 24, fg = 0, bg = 0, bgKind = 0, hidden = 0;
+    int caps = 0;  // 1 all capitals, 2 small capitals; 3 not known, so both are turned off
     int dbch = 0;  // East Asian text: its font is the double-byte one (\dbch)
 };
 
