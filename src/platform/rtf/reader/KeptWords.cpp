@@ -7,12 +7,21 @@ namespace rtf::reader {
 
 void appendWord(QByteArray &words, const Token &t)
 {
-    words.append('\\').append(t.name.data(), t.name.size());
-    if (t.hasParam) {
-        char buf[16];
-        const char *end = std::to_chars(buf, buf + sizeof buf, t.param).ptr;
-        words.append(buf, end - buf);
+    // One append per word: row definitions add thousands of words to short lists.
+    char buf[64];
+    const size_t n = size_t(t.name.size());
+    if (n + 13 > sizeof buf) {
+        words.append('\\').append(t.name.data(), t.name.size());
+        if (t.hasParam)
+            words.append(QByteArray::number(t.param));
+        return;
     }
+    buf[0] = '\\';
+    std::memcpy(buf + 1, t.name.data(), n);
+    char *end = buf + 1 + n;
+    if (t.hasParam)
+        end = std::to_chars(end, buf + sizeof buf, t.param).ptr;
+    words.append(buf, end - buf);
 }
 
 QByteArray wordText(const Token &t)
@@ -47,7 +56,11 @@ void setWord(QByteArray &words, const Token &t)
 
 void WordList::set(const Token &t)
 {
-    const quint64 bit = quint64(1) << (qHash(t.name) & 63);
+    // Names are short: their length and two letters tell them apart well enough for a hint.
+    const size_t n = size_t(t.name.size());
+    const uint h = n ? uint(n) * 7u + uint(uchar(t.name[0])) * 3u + uint(uchar(t.name[qsizetype(n) - 1])) * 13u
+                     : 0u;
+    const quint64 bit = quint64(1) << (h & 63);
     if (seen & bit) {
         setWord(text, t);
         return;

@@ -155,6 +155,22 @@ void Tables::applyLook(QTextTableCellFormat &cf, const CellLook &look) const
         cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
 }
 
+QTextTableCellFormat Tables::cellFormat(const QByteArray &words, const CellLook &look)
+{
+    auto known = m_builtCells.constFind(words);
+    if (known != m_builtCells.constEnd() && known->look == look)
+        return known->format;
+    if (m_builtCells.size() >= 256)
+        m_builtCells.clear();
+    // A new cell's format holds nothing but its place, which setFormat keeps.
+    QTextTableCellFormat cf;
+    if (!words.isEmpty())
+        internal::setKeptBytes(cf, KeptWordsProperty, words);
+    applyLook(cf, look);
+    m_builtCells.insert(words, BuiltCell{look, cf});
+    return cf;
+}
+
 // The row's words go on the table, each cell's words and look on the cell.
 void Tables::applyRowExtras(Ctx &ctx, int level)
 {
@@ -174,15 +190,9 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
         if (ctx.row >= t->rows() || col >= t->columns())
             break;
         // Cells merge when the table ends, so each position is still a cell of its own.
-        QTextTableCell cell = t->cellAt(ctx.row, col);
-        QTextTableCellFormat cf = cell.format().toTableCellFormat();
-        if (!extras.cellWords[k].isEmpty()) {
-            internal::setKeptBytes(cf, KeptWordsProperty, extras.cellWords[k]);
-        }
-        applyLook(cf, look);
+        t->cellAt(ctx.row, col).setFormat(cellFormat(extras.cellWords[k], look));
         for (const Border &b : look.sides)
             borders = borders || b.style != 0;
-        cell.setFormat(cf);
     }
     // Cells that draw their own borders take the place of the table's grey grid.
     if (borders && t->format().border() > 0) {

@@ -7,9 +7,12 @@
 #include "RtfTokenizer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QTextTableCellFormat>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 class QTextTable;
@@ -62,6 +65,10 @@ private:
         int style = 0;   // 0 not given, 3 none, 4 solid, 5 double, 6 dotted, 7 dashed
         int width = 0;   // twips
         int color = 0;
+        bool operator==(const Border &o) const
+        {
+            return style == o.style && width == o.width && color == o.color;
+        }
     };
     // What a cell shows of its definition: borders, shading, vertical alignment.
     struct CellLook {
@@ -69,6 +76,17 @@ private:
         int pattern = 0, shading = 0;
         int valign = -1;  // 0 top, 1 centre, 2 bottom
         bool any = false;
+        bool operator==(const CellLook &o) const
+        {
+            return std::equal(std::begin(sides), std::end(sides), std::begin(o.sides))
+                && pattern == o.pattern && shading == o.shading && valign == o.valign && any == o.any;
+        }
+    };
+    // Cell formats built so far, by their words: rows repeat a few definitions (first, middle
+    // and last row), and building a format with borders costs more than finding it.
+    struct BuiltCell {
+        CellLook look;
+        QTextTableCellFormat format;
     };
     // The row definition beyond the cell boundaries, for each nesting level.
     struct RowExtras {
@@ -76,6 +94,7 @@ private:
         std::vector<QByteArray> cellWords;  // per cell
         std::vector<CellLook> looks;        // per cell
     };
+    QTextTableCellFormat cellFormat(const QByteArray &words, const CellLook &look);
     void applyRowExtras(Ctx &ctx, int level);
     void applyLook(QTextTableCellFormat &cf, const CellLook &look) const;
 
@@ -101,6 +120,7 @@ private:
     bool m_scanned = false;
     std::vector<std::vector<int>> m_aheadDefs;  // each top-level row's \cellx at its \row
     std::vector<RowExtras> m_rowExtras;
+    QHash<QByteArray, BuiltCell> m_builtCells;
     WordList m_cellWords;  // words of the cell whose \cellx is still to come
     CellLook m_cellLook;
 };
