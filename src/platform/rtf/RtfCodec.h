@@ -74,6 +74,7 @@ enum FormatProperty {
     ListIndentsProperty,            // QList<int>: a list paragraph's own \li and \fi in twips
     ShapeTextProperty,              // bool: text a text box shows; the kept shape is written instead
     FormatKeyProperty,              // int: tells apart formats Qt hashes alike (keyFormat)
+    EmptyParagraphProperty,         // bool: an empty block before a table is a paragraph, not its place
 };
 
 // The page size and margins the document gives, if it gives them.

@@ -98,10 +98,11 @@ void appendFrame(const QTextFrame *frame, QStringList &lines)
             continue;
         }
         // A table can neither open nor close a frame: Qt keeps an empty paragraph of its own
-        // before and after it, which no reader sees.
+        // before and after it, which no reader sees, unless the file had one there.
         auto next = it;
         ++next;
-        const bool empty = it.currentBlock().length() == 1;
+        const bool empty = it.currentBlock().length() == 1
+            && !it.currentBlock().blockFormat().boolProperty(EmptyParagraphProperty);
         const bool beforeTable = !next.atEnd() && qobject_cast<const QTextTable *>(next.currentFrame());
         if (empty && ((it == frame->begin() && beforeTable) || (afterTable && next.atEnd())))
             continue;

@@ -34,6 +34,8 @@ private slots:
     void shown();
     void sectionBreaksStayWhereTheyStood();
     void sectionStartingWithATable();
+    void emptyParagraphBeforeATable_data();
+    void emptyParagraphBeforeATable();
     void stylesGoBackWithTheirParagraphs();
     void pageSetupFromTheFile_data();
     void pageSetupFromTheFile();
@@ -171,6 +173,31 @@ void tst_RtfKeeping::sectionBreaksStayWhereTheyStood()
 
 // What a paragraph turns off of its style's look (LibreOffice's, which leaves the style's look
 // out of its paragraphs) stays off when read again.
+// Qt keeps an empty block before a table that opens a cell or the document; an empty paragraph
+// the file has there is a paragraph all the same, and one it does not have is not.
+void tst_RtfKeeping::emptyParagraphBeforeATable_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("paragraphsBefore");
+    const QByteArray nested = "\\pard\\intbl\\itap2 A\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
+                              "{\\nonesttables\\par}\\pard\\intbl after\\cell\\row";
+    QTest::newRow("cell opening with an empty paragraph") << "\\trowd\\cellx4000\\pard\\intbl\\par" + nested << 1;
+    QTest::newRow("cell opening with a table") << "\\trowd\\cellx4000" + nested << 0;
+    QTest::newRow("document opening with an empty paragraph") << QByteArray("\\pard\\par\\trowd\\cellx2000\\intbl A\\cell\\row") << 1;
+    QTest::newRow("document opening with a table") << QByteArray("\\trowd\\cellx2000\\intbl A\\cell\\row") << 0;
+    QTest::newRow("paragraph before a table") << QByteArray("\\pard x\\par\\trowd\\cellx2000\\intbl A\\cell\\row") << 1;
+}
+
+void tst_RtfKeeping::emptyParagraphBeforeATable()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, paragraphsBefore);
+    const QByteArray saved = saveOf(Head + body + "\\pard end\\par}");
+    const QString before = QString::fromLatin1(saved.left(saved.indexOf(" A\\")));
+    QCOMPARE(before.count(QRegularExpression(QStringLiteral("\\\\par(?![a-z])"))), paragraphsBefore);
+    QCOMPARE(saveOf(saved), saved);
+}
+
 void tst_RtfKeeping::stylesGoBackWithTheirParagraphs()
 {
     const QByteArray in = Head + "{\\stylesheet{\\s0\\fs22 Normal;}{\\s3\\sbasedon0\\qc\\b\\i\\li720 Centred;}}{\\*\\pgdsctbl}"

@@ -207,7 +207,14 @@ void Body::ensureContext()
     Tables &tables = m_ctx.tables;
     if (level != tables.depth()) {
         flushRun();
-        // A table boundary is itself a paragraph boundary.
+        // A table boundary is itself a paragraph boundary, but an empty paragraph ended just
+        // before a table is one of its own: where it opens a cell or the document, the block
+        // Qt keeps before the table would otherwise take it for the table's place.
+        if (m_pendingBreak && level > tables.depth() && m_ctx.cur.block().length() == 1) {
+            QTextBlockFormat bf;
+            bf.setProperty(EmptyParagraphProperty, true);
+            m_ctx.cur.mergeBlockFormat(bf);
+        }
         m_pendingBreak = false;
         tables.setLevel(level);
     }

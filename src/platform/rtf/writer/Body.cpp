@@ -82,7 +82,7 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
             continue;
         const bool last = i + 1 == n;
         // Blocks that only hold a table's place in the document are not paragraphs of it.
-        if (block.length() == 1) {
+        if (block.length() == 1 && !block.blockFormat().boolProperty(EmptyParagraphProperty)) {
             if (i == 0 && isTable(i + 1))
                 continue;
             if (!cell && last && i > 0 && isTable(i - 1))
