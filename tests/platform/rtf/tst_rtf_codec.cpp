@@ -276,10 +276,11 @@ x\tunknown)dump");
 <list-1.1>B
 <list-4.1>C)dump");
     // LibreOffice (known by its page styles) leaves out of a paragraph what its style gives,
-    // the bases' too: its paragraphs start from their style's look. Word's first style, with no
-    // \s, is style 0; a style based on itself stops there. Word restates a style's look in
-    // each paragraph, so without page styles a paragraph starts from the defaults.
-    const char *styled = R"rtf({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}{\stylesheet{\f1\fs22 Normal;}{\s28\sbasedon0\qj\i Quote;}{\s5\sbasedon5\b Loop;}{\*\cs9\fs40 Char;}}PAGESTYLES\pard\plain\s28 quoted {\i0 plain}\par\pard\plain\s0 body\par\pard\plain\s5 loop\par\pard\plain\s9 unknown})rtf";
+    // the bases' too: its paragraphs start from their style's look, but for the indents and
+    // spacing it always restates. Word's first style, with no \s, is style 0; a style based on
+    // itself stops there. Word restates a style's look in each paragraph, so without page
+    // styles a paragraph starts from the defaults.
+    const char *styled = R"rtf({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}{\stylesheet{\f1\fs22\li400 Normal;}{\s28\sbasedon0\qj\i Quote;}{\s5\sbasedon5\b Loop;}{\*\cs9\fs40 Char;}}PAGESTYLES\pard\plain\s28 quoted {\i0 plain}\par\pard\plain\s0 body\par\pard\plain\s5 loop\par\pard\plain\s9 unknown})rtf";
     QTest::newRow("paragraphStylesFromLibreOffice")
         << QByteArray(styled).replace("PAGESTYLES", "{\\*\\pgdsctbl{\\pgdsc0 Default;}}")
         << QStringLiteral("<j>{i,f=Courier New,fs=11|quoted }{f=Courier New,fs=11|plain}\n"

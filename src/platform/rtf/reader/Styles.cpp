@@ -133,7 +133,17 @@ uint32_t Styles::sets(int style)
 
 void Styles::apply(int style, Group &gr, int defaultFont, WordPool &words)
 {
+    // As LibreOffice, whose files these are, reads them: a paragraph restates its indents and
+    // its space before and after, and takes line spacing from its own style, not the base's.
+    constexpr uint32_t restated = SetsLeft | SetsRight | SetsFirst | SetsBefore | SetsAfter;
+    bool ownSpacing = false;
+    if (auto it = m_styles.constFind(style); it != m_styles.constEnd())
+        for (const Word &w : it->own)
+            ownSpacing = ownSpacing || (setsOf(w.k->id) & SetsSpacing);
     for (const Word &w : resolve(style, 0)) {
+        const uint32_t what = setsOf(w.k->id);
+        if ((what & restated) || ((what & SetsSpacing) && !ownSpacing))
+            continue;
         if (!charWord(gr.chr, *w.k, w.t, defaultFont, words))
             paraWord(gr, *w.k, w.t, words);
     }
