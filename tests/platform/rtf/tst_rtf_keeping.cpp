@@ -36,6 +36,8 @@ private slots:
     void sectionStartingWithATable();
     void emptyParagraphBeforeATable_data();
     void emptyParagraphBeforeATable();
+    void bodyWithNothingInIt_data();
+    void bodyWithNothingInIt();
     void stylesGoBackWithTheirParagraphs();
     void pageSetupFromTheFile_data();
     void pageSetupFromTheFile();
@@ -195,6 +197,27 @@ void tst_RtfKeeping::emptyParagraphBeforeATable()
     const QByteArray saved = saveOf(Head + body + "\\pard end\\par}");
     const QString before = QString::fromLatin1(saved.left(saved.indexOf(" A\\")));
     QCOMPARE(before.count(QRegularExpression(QStringLiteral("\\\\par(?![a-z])"))), paragraphsBefore);
+    QCOMPARE(saveOf(saved), saved);
+}
+
+// A document whose body holds nothing is written with no paragraph: Qt's one block is not one,
+// and written as a paragraph it would change how LibreOffice draws a header-only file.
+void tst_RtfKeeping::bodyWithNothingInIt_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("paragraphMarks");
+    QTest::newRow("nothing") << QByteArray() << 0;
+    QTest::newRow("a header only") << QByteArray("{\\header Head\\par}") << 1;
+    QTest::newRow("the final mark only") << QByteArray("\\par") << 0;
+    QTest::newRow("an empty paragraph") << QByteArray("\\par\\par") << 2;
+}
+
+void tst_RtfKeeping::bodyWithNothingInIt()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, paragraphMarks);
+    const QByteArray saved = saveOf(Head + body + "}");
+    QCOMPARE(QString::fromLatin1(saved).count(QRegularExpression(QStringLiteral("\\\\par(?![a-z])"))), paragraphMarks);
     QCOMPARE(saveOf(saved), saved);
 }
 

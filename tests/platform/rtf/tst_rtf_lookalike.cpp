@@ -23,28 +23,6 @@ namespace {
 // text moved (other margins, header text in the body) or vanished falls further.
 constexpr double kMinScore = 0.5;
 
-enum class Check { Pages, Look };
-
-// What the codec does not keep yet, so that these fixtures fail today; each entry turns into an
-// unexpected pass (a failure) once the keeping lands, and is then removed.
-struct Known {
-    const char *file;
-    Check check;
-    const char *reason;
-};
-const Known kKnownFailures[] = {
-    {"misc/bold_turned_off_by_plain_header_footer.rtf", Check::Look,
-     "LibreOffice draws the original as an empty page and the saved file with its text"},
-};
-
-const Known *known(const QString &file, Check check)
-{
-    for (const Known &k : kKnownFailures)
-        if (file == QLatin1String(k.file) && k.check == check)
-            return &k;
-    return nullptr;
-}
-
 QString corpusDir() { return QStringLiteral(WRENPAD_CORPUS_DIR); }
 
 QString flatName(const QString &relative)
@@ -99,8 +77,6 @@ void TstRtfLookAlike::initTestCase()
     }
     m_files.sort();
     QVERIFY2(!m_files.isEmpty(), qPrintable(corpusDir() + QStringLiteral(" holds no RTF fixture")));
-    for (const Known &k : kKnownFailures)
-        QVERIFY2(m_files.contains(QLatin1String(k.file)), qPrintable(QStringLiteral("expected failure of a file not in the corpus: ") + k.file));
 
     // Each original beside its saved twin under flat names, so one LibreOffice run renders all.
     const QString in = m_dir.filePath(QStringLiteral("in"));
@@ -190,11 +166,7 @@ void TstRtfLookAlike::savedFileLooksTheSame()
     const lookalike::Comparison c = lookalike::comparePdfs(pdf + QStringLiteral(".pdf"), pdf + QStringLiteral(".saved.pdf"));
     QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
     qInfo("pages %d -> %d, look %.3f", c.pagesBefore, c.pagesAfter, c.score);
-    if (const Known *k = known(file, Check::Pages))
-        QEXPECT_FAIL("", k->reason, Continue);
     QCOMPARE(c.pagesAfter, c.pagesBefore);
-    if (const Known *k = known(file, Check::Look))
-        QEXPECT_FAIL("", k->reason, Continue);
     QVERIFY2(c.score >= kMinScore, qPrintable(QStringLiteral("look %1, under %2").arg(c.score).arg(kMinScore)));
 }
 

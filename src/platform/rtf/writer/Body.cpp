@@ -87,6 +87,12 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
                 continue;
             if (!cell && last && i > 0 && isTable(i - 1))
                 continue;
+            // A document with nothing in its body has no paragraph: its one block is Qt's own.
+            // Written as \par it would give the file a paragraph it did not have, and
+            // LibreOffice draws a body-less file's headers only once it has one.
+            if (m_whole && level == 0 && n == 1 && !block.blockFormat().hasProperty(SectionProperty)
+                && !block.blockFormat().hasProperty(KeptWordsProperty))
+                continue;
         }
         const char *terminator = nullptr;
         if (cell && last) {
