@@ -75,7 +75,12 @@ enum FormatProperty {
     ShapeTextProperty,              // bool: text a text box shows; the kept shape is written instead
     FormatKeyProperty,              // int: tells apart formats Qt hashes alike (keyFormat)
     EmptyParagraphProperty,         // bool: an empty block before a table is a paragraph, not its place
+    LateSpacingProperty,            // int: 1 space before, 2 after, given after the text (LateSpacing)
 };
+
+// Space before and after that a paragraph's words give after its text, as pandoc writes at the
+// end of a list: Word applies it, LibreOffice does not, and the saved file gives it there again.
+enum LateSpacing { LateBefore = 1, LateAfter = 2 };
 
 // The page size and margins the document gives, if it gives them.
 struct PageSetup {

@@ -76,6 +76,9 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     // Fields keep their instruction; bookmarks, comments and index entries their place.
     row("page field", "Page {\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt 7}} of 9\\par",
         {"{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt", "7}}"});
+    // Space after given after the text (pandoc ends a list so): Word applies it, LibreOffice
+    // does not, and each sees the saved paragraph as it saw the original.
+    row("space after given after the text", "{\\pard\\ql\\sa0 item\\sa180\\par}\\pard next\\par", {"item\\sa180\\par"});
     row("link ending its paragraph", "{\\field{\\*\\fldinst HYPERLINK \"http://e.org/\"}{\\fldrslt link}}\\par next\\par",
         {"link}}\\par"});
     row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});

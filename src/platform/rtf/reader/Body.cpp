@@ -234,6 +234,10 @@ void Body::ensureContext()
         m_blockHasContent = false;
         m_brokeAny = true;
     }
+    if (!m_blockHasContent) {
+        m_contentSb = para.sb;
+        m_contentSa = para.sa;
+    }
     if (!m_listText.empty())
         placeListText();
 }
@@ -272,6 +276,15 @@ void Body::finishParagraphFormat(const ParaState &p)
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_ctx.cur.setBlockFormat(bf);
         m_blockState = p;
+    }
+    // Kept as late only from nothing to something, which a file can say again the same way.
+    if (m_blockHasContent) {
+        const int late = (p.sb && !m_contentSb ? LateBefore : 0) | (p.sa && !m_contentSa ? LateAfter : 0);
+        if (late) {
+            QTextBlockFormat bf;
+            bf.setProperty(LateSpacingProperty, late);
+            m_ctx.cur.mergeBlockFormat(bf);
+        }
     }
     QTextBlock block = m_ctx.cur.block();
     QTextList *list = m_ctx.lists.listFor(p);

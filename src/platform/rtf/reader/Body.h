@@ -67,6 +67,7 @@ private:
     bool m_blockPageBreak = false;  // the current block was made after a page break
     bool m_brokeAny = false;
     bool m_blockHasContent = false;
+    int m_contentSb = 0, m_contentSa = 0;  // the paragraph's spacing when its first content came
     bool m_sawText = false, m_firstTextSized = false;
     void noteText();
     ParaState m_blockState;

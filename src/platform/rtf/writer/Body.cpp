@@ -192,9 +192,10 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     }
     if (int v = twips(bf.rightMargin()); v || (sets & S::SetsRight))
         word("ri", v);
-    if (int v = twips(bf.topMargin()); v || (sets & S::SetsBefore))
+    const int late = bf.intProperty(LateSpacingProperty);
+    if (int v = twips(bf.topMargin()); (v || (sets & S::SetsBefore)) && !(late & LateBefore))
         word("sb", v);
-    if (int v = twips(bf.bottomMargin()); v || (sets & S::SetsAfter))
+    if (int v = twips(bf.bottomMargin()); (v || (sets & S::SetsAfter)) && !(late & LateAfter))
         word("sa", v);
     const bool spaced = bf.hasProperty(QTextFormat::LineHeightType)
         && bf.lineHeightType() != QTextBlockFormat::SingleHeight
@@ -517,8 +518,15 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         word("nosupersub");
         m_state.valign = 0;
     }
-    if (terminator)
+    if (terminator) {
+        const QTextBlockFormat bf = block.blockFormat();
+        const int late = bf.intProperty(LateSpacingProperty);
+        if (late & LateBefore)
+            word("sb", twips(bf.topMargin()));
+        if (late & LateAfter)
+            word("sa", twips(bf.bottomMargin()));
         word(terminator);
+    }
     newline();
 }
 
