@@ -267,6 +267,17 @@ plain
 <list-4.1>three
 x\tunknown)dump");
     // A level with no number (LibreOffice's headings): no marker, no indent, the list kept.
+    // Complex-script text (Hebrew here) takes the words given after \\rtlch, Latin text those
+    // after \\ltrch, whether associated (\\ab, \\af, \\afs) or not: Word 2002 gives a Hebrew
+    // run's look after \\rtlch, Word 2007 after \\rtlch as associated words. Digits and spaces
+    // go by the run type, as LibreOffice draws them.
+    row("complexScriptWords",
+        R"rtf({\rtf1\ansi{\fonttbl{\f0 Arial;}{\f1 David;}}{\ltrch\fcs1 \ab\af0 \rtlch\fcs0 \b\f1\fs28 \u1488?\u1489?}{\rtlch\fcs1 \af1 \ltrch\fcs0 \f0\fs20 mail}\par
+{\rtlch\fcs1 \ab\af1\afs28 \ltrch\fcs0 \f0\fs20 \u1488?\u1489? 12}{\rtlch\fcs1 \ab\af1\afs28 \ltrch\fcs0 \f0\fs20 plain}\par
+{\f0\fs20\ab\afs28 \u1488?}})rtf",
+        R"dump({b,f=David,fs=14|אב}{f=Arial,fs=10|mail}
+{b,f=David,fs=14|אב}{f=Arial,fs=10| 12plain}
+{f=Arial,fs=10|א})dump");
     row("listLevelWithoutNumber",
         R"rtf({\rtf1{\*\listtable{\list{\listlevel\levelnfc255{\leveltext\'00;}{\levelnumbers;}\fi0\li0}\listid3}}{\*\listoverridetable{\listoverride\listid3\listoverridecount0\ls1}}\pard\ls1\ilvl0 Heading\par})rtf",
         R"dump(<list0.0>Heading)dump");

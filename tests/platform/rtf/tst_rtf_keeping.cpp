@@ -79,6 +79,9 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     // Space after given after the text (pandoc ends a list so): Word applies it, LibreOffice
     // does not, and each sees the saved paragraph as it saw the original.
     row("space after given after the text", "{\\pard\\ql\\sa0 item\\sa180\\par}\\pard next\\par", {"item\\sa180\\par"});
+    // Hebrew text's look goes in the words each reader draws it with.
+    row("complex-script text", "{\\f1\\fs28\\b \\u1488?\\u1489?}\\par plain\\par",
+        {"\\f1\\fs28\\b\\rtlch\\fcs1\\af1\\afs28\\ab\\ai0\\u1488?", "\\ltrch\\fcs0"});
     row("link ending its paragraph", "{\\field{\\*\\fldinst HYPERLINK \"http://e.org/\"}{\\fldrslt link}}\\par next\\par",
         {"link}}\\par"});
     row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});

@@ -53,10 +53,7 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
     ensureContext();
     markerPos = -1;
     noteText();
-    const int id = m_ctx.formats.id(m_ctx.g().chr);
-    if (!m_run.isEmpty() && m_runId != id)
-        flushRun();
-    m_runId = id;
+    startRun();
     const qsizetype before = m_run.size();
     m_ctx.text.decoder().decode(codePage, bytes, m_run);
     m_shown += m_run.size() - before;
@@ -64,9 +61,28 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
     return true;
 }
 
+// Text in the current state goes on with the run, or starts one of its own.
+void Body::startRun()
+{
+    const CharState &chr = m_ctx.g().chr;
+    const int id = m_ctx.formats.id(chr);
+    const int complex = chr.complexLook() ? m_ctx.formats.complexId(chr) : id;
+    if (!m_run.isEmpty() && (m_runId != id || m_runComplexId != complex))
+        flushRun();
+    m_runId = id;
+    m_runComplexId = complex;
+    m_runCs[0] = chr.csFont;
+    m_runCs[1] = chr.csFs;
+    m_runCs[2] = chr.csBold;
+    m_runCs[3] = chr.csItalic;
+    m_runRtl = chr.runType == 2;
+}
+
 bool Body::appendFast(char16_t u)
 {
-    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || !m_listText.empty() || m_ctx.formats.id(m_ctx.g().chr) != m_runId
+    const CharState &chr = m_ctx.g().chr;
+    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || !m_listText.empty() || m_ctx.formats.id(chr) != m_runId
+        || chr.csFont != m_runCs[0] || chr.csFs != m_runCs[1] || chr.csBold != m_runCs[2] || chr.csItalic != m_runCs[3]
         || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para) != m_ctx.tables.depth())
         return false;
     m_run.append(QChar(u));
@@ -106,10 +122,7 @@ void Body::text(QStringView s)
     if (text.isEmpty())
         return;
     noteText();
-    const int id = m_ctx.formats.id(m_ctx.g().chr);
-    if (!m_run.isEmpty() && m_runId != id)
-        flushRun();
-    m_runId = id;
+    startRun();
     m_run.append(text);
     m_blockHasContent = true;
 }
@@ -168,7 +181,31 @@ void Body::flushRun()
 {
     if (m_run.isEmpty())
         return;
-    m_ctx.cur.insertText(m_run, m_ctx.formats.format(m_runId));
+    if (m_runComplexId == m_runId) {
+        m_ctx.cur.insertText(m_run, m_ctx.formats.format(m_runId));
+        m_run.resize(0);
+        return;
+    }
+    // Complex-script letters and the others take their own words; digits, spaces and
+    // punctuation those of the run type.
+    qsizetype start = 0;
+    bool complex = m_runRtl;
+    auto put = [&](qsizetype end) {
+        if (end > start)
+            m_ctx.cur.insertText(m_run.mid(start, end - start),
+                                 m_ctx.formats.format(complex ? m_runComplexId : m_runId));
+        start = end;
+    };
+    for (qsizetype i = 0; i < m_run.size(); ++i) {
+        const QChar ch = m_run[i];
+        const bool isComplex = internal::hasComplexScript(QStringView(&ch, 1))
+            || (!ch.isLetter() && m_runRtl);
+        if (isComplex != complex) {
+            put(i);
+            complex = isComplex;
+        }
+    }
+    put(m_run.size());
     m_run.resize(0);
 }
 

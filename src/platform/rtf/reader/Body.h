@@ -61,6 +61,10 @@ private:
     Context &m_ctx;
     QString m_run;
     int m_runId = -1;
+    int m_runComplexId = -1;  // the run's format where its text is of a complex script
+    int m_runCs[4] = {-1, -1, -1, -1};  // the complex-script words it came from
+    bool m_runRtl = false;  // the run came after \rtlch: its digits and punctuation are complex
+    void startRun();
     qint64 m_shown = 0;  // characters given to the body so far
     bool m_pendingBreak = false;
     bool m_pageBreakNext = false;

@@ -143,7 +143,9 @@ int DocumentTables::codePage() const
 {
     if (m_ctx.g().dest == Dest::FontTable)
         return m_fontDef.codePage ? m_fontDef.codePage : m_ansiCp;
-    auto it = m_fonts.find(m_ctx.g().chr.font);
+    // Bytes after \rtlch are in the code page of the font given for that text.
+    const CharState &c = m_ctx.g().chr;
+    auto it = m_fonts.find(c.runType == 2 && c.csFont >= 0 ? c.csFont : c.font);
     if (it != m_fonts.end() && it->second.codePage)
         return it->second.codePage;
     return m_ansiCp;

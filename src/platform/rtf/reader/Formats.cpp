@@ -16,7 +16,13 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
     const int p = t.param;
     const bool on = !t.hasParam || p != 0;
     switch (k.id) {
-    case K_f: c.font = p; return true;
+    case K_f: (c.runType == 2 ? c.csFont : c.font) = p; return true;
+    case K_af:
+        if (c.runType == 2)
+            c.csFont = p;
+        else if (!c.dbch && c.runType == 1)
+            c.font = p;
+        return true;
     case K_plain: {
         // A field's result stays a link and a field through \plain.
         const int link = c.link, field = c.field;
@@ -43,8 +49,10 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
         c.deleted = on;
         c.kept = words.add(c.kept, &k, t);
         return true;
-    case K_b: c.bold = on; return true;
-    case K_i: c.italic = on; return true;
+    case K_b: (c.runType == 2 ? c.csBold : c.bold) = on; return true;
+    case K_i: (c.runType == 2 ? c.csItalic : c.italic) = on; return true;
+    case K_rtlch: c.runType = 2; return true;
+    case K_ltrch: c.runType = 1; return true;
     case K_ul:
         c.underline = on;
         c.ulKind = on ? k.symbol : 0;
@@ -54,7 +62,14 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
     case K_super: c.valign = on ? 1 : 0; return true;
     case K_sub: c.valign = on ? 2 : 0; return true;
     case K_nosupersub: c.valign = 0; return true;
-    case K_fs: c.fs = t.hasParam ? std::clamp(p, 2, 3276) : 24; c.sized = 1; return true;
+    case K_fs:
+        if (c.runType == 2) {
+            c.csFs = t.hasParam ? std::clamp(p, 2, 3276) : 24;
+        } else {
+            c.fs = t.hasParam ? std::clamp(p, 2, 3276) : 24;
+            c.sized = 1;
+        }
+        return true;
     case K_cf: c.fg = std::max(0, p); return true;
     case K_cb:
         c.bg = std::max(0, p);
@@ -68,9 +83,34 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
     case K_dn: c.valign = t.hasParam && p == 0 ? 0 : 2; return true;
     case K_loch: case K_hich: c.dbch = 0; return true;
     case K_dbch: c.dbch = 1; return true;
-    case K_ab: if (c.dbch) c.abold = on; return true;
-    case K_ai: if (c.dbch) c.aitalic = on; return true;
-    case K_afs: if (c.dbch) c.afs = t.hasParam ? std::clamp(p, 2, 3276) : 24, c.sized = 1; return true;
+    // After \rtlch the associated words are complex-script text's, as the plain words are;
+    // else after \dbch the East Asian text's (LibreOffice), after \ltrch the Latin text's.
+    case K_ab:
+        if (c.runType == 2)
+            c.csBold = on;
+        else if (c.dbch)
+            c.abold = on;
+        else if (c.runType == 1)
+            c.bold = on;
+        return true;
+    case K_ai:
+        if (c.runType == 2)
+            c.csItalic = on;
+        else if (c.dbch)
+            c.aitalic = on;
+        else if (c.runType == 1)
+            c.italic = on;
+        return true;
+    case K_afs: {
+        const int size = t.hasParam ? std::clamp(p, 2, 3276) : 24;
+        if (c.runType == 2)
+            c.csFs = size;
+        else if (c.dbch)
+            c.afs = size, c.sized = 1;
+        else if (c.runType == 1)
+            c.fs = size, c.sized = 1;
+        return true;
+    }
     default: return false;
     }
 }
@@ -223,6 +263,23 @@ int CharFormats::id(const CharState &s)
     m_lastState = s;
     m_lastId = id;
     return id;
+}
+
+int CharFormats::complexId(const CharState &s)
+{
+    if (!s.complexLook())
+        return id(s);
+    CharState t = s;
+    if (s.csFont >= 0)
+        t.font = s.csFont;
+    if (s.csFs >= 0)
+        t.fs = s.csFs;
+    if (s.csBold >= 0)
+        t.bold = s.csBold;
+    if (s.csItalic >= 0)
+        t.italic = s.csItalic;
+    t.csFont = t.csFs = t.csBold = t.csItalic = -1;
+    return id(t);
 }
 
 // The state with everything that does not change the format made canonical.

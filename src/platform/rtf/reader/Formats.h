@@ -32,6 +32,8 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
 class CharFormats {
 public:
     explicit CharFormats(Context &ctx) : m_ctx(ctx) {}
+    // The format of complex-script text in that state: the words given after \rtlch.
+    int complexId(const CharState &s);
     int id(const CharState &s);
     const QTextCharFormat &format(int id) const { return m_formats[size_t(id)]; }
     const QTextCharFormat &format(const CharState &s) { return m_formats[size_t(id(s))]; }

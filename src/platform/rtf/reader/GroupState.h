@@ -25,6 +25,12 @@ struct CharState {
     int field = 0;      // the innermost field whose result this is, 0: none
     int kept = 0;       // words kept for the writer, as an id of the word pool
     int sized = 0;      // \fs or \afs given, not the default left in force
+    // Complex-script text (Hebrew, Arabic, Thai...) takes the words given after \rtlch, Latin
+    // text those given after \ltrch, associated (\af, \afs, \ab, \ai) or not, as Word writes
+    // them and LibreOffice reads them. runType: 0 neither given, 1 \ltrch, 2 \rtlch.
+    int runType = 0;
+    int csFont = -1, csFs = -1, csBold = -1, csItalic = -1;  // -1: as the Latin text
+    bool complexLook() const { return (csFont & csFs & csBold & csItalic) != -1; }
     bool operator==(const CharState &o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 inline size_t qHash(const CharState &s, size_t seed = 0) { return qHashBits(&s, sizeof s, seed); }

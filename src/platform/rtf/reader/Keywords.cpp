@@ -47,6 +47,7 @@ const Keyword Table[] = {
     {"caps", K_caps, T, 0, 0}, {"scaps", K_scaps, T, 0, 0}, {"up", K_up, V, 0, 0},
     {"dn", K_dn, V, 0, 0}, {"ab", K_ab, T, 0, 0}, {"ai", K_ai, T, 0, 0}, {"afs", K_afs, V, 0, 0},
     {"loch", K_loch, F, 0, 0}, {"hich", K_hich, F, 0, 0}, {"dbch", K_dbch, F, 0, 0},
+    {"af", K_af, V, 0, 0}, {"rtlch", K_rtlch, F, 0, 0}, {"ltrch", K_ltrch, F, 0, 0},
     // paragraph formatting
     {"pard", K_pard, F, 0, 0}, {"ql", K_ql, F, 0, 0}, {"qc", K_qc, F, 0, 0}, {"qr", K_qr, F, 0, 0},
     {"qj", K_qj, F, 0, 0}, {"qd", K_qj, F, 0, 0}, {"li", K_li, V, 0, 0}, {"lin", K_li, V, 0, 0},

@@ -16,7 +16,7 @@ enum Kw : int16_t {
     K_par, K_page, K_sect, K_pagebb, K_char,
     // character formatting
     K_plain, K_b, K_i, K_ul, K_ulnone, K_strike, K_super, K_sub, K_nosupersub, K_fs, K_cf,
-    K_cb, K_v, K_caps, K_scaps, K_up, K_dn, K_ab, K_ai, K_afs, K_loch, K_hich, K_dbch,
+    K_cb, K_v, K_caps, K_scaps, K_up, K_dn, K_ab, K_ai, K_afs, K_af, K_loch, K_hich, K_dbch, K_rtlch, K_ltrch,
     // paragraph formatting
     K_pard, K_ql, K_qc, K_qr, K_qj, K_li, K_ri, K_fi, K_sb, K_sa, K_sl, K_slmult, K_tx, K_tb,
     K_tqr, K_tqc, K_tqdec, K_rtlpar, K_ltrpar,

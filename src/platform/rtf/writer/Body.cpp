@@ -243,6 +243,8 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     }
     if (bf.layoutDirection() == Qt::RightToLeft)
         word("rtlpar");
+    else if (m_rtlSections)
+        word("ltrpar");  // a right-to-left section's paragraphs are right to left unless told
     // A page break with no paragraph mark before it to follow is the paragraph's own.
     if (!m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
@@ -411,6 +413,7 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
     closeFieldsTo(first);
     const size_t openBefore = m_openFields.size();
     writeParagraphProps(block, level, true);
+    const bool complexBlock = internal::hasComplexScript(block.text());
     QString openHref;
     RunState beforeLink;
     auto closeLink = [&] {
@@ -483,17 +486,22 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         }
         const QString t = frag.text();
         const QStringView part = QStringView(t).mid(from - frag.position(), to - from);
+        // Digits and punctuation among complex-script text are drawn with its words.
+        auto complexRun = [&](QStringView text) {
+            const internal::Script script = internal::scriptOf(text);
+            return script == internal::Script::Complex || (script == internal::Script::Weak && complexBlock);
+        };
         if (!info.kept.isEmpty()) {
             // Words the view does not show stay with their run, in a group of its own.
             const RunState saved = m_state;
             open();
             words(info.kept);
-            setState(info.state);
+            setState(info.state, complexRun(part));
             writeRunText(frag, info, part);
             close();
             m_state = saved;
         } else {
-            setState(info.state);
+            setState(info.state, complexRun(part));
             writeRunText(frag, info, part);
         }
         if (!info.rawAfter.isEmpty() && to == frag.position() + frag.length()) {

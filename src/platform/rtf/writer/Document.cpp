@@ -68,6 +68,10 @@ void Writer::readKept()
     // Paragraphs of a file that leaves out what their style gives were read with it: they are
     // written with it in full. Others go as they came, each reader seeing them as before.
     m_styleLooks = m_doc->property(internal::StyleLooksProperty).toBool();
+    for (const char *p : {internal::DocWordsProperty, internal::FirstSectionProperty, internal::SectionsProperty}) {
+        const QByteArray w = m_doc->property(p).toByteArray();
+        m_rtlSections = m_rtlSections || w.contains("\\rtlsect") || w.contains("\\rtldoc");
+    }
     const QVariantList fieldList = m_doc->property(internal::FieldsProperty).toList();
     for (const QVariant &v : fieldList) {
         const QVariantList e = v.toList();

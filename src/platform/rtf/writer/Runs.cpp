@@ -206,9 +206,20 @@ void Writer::forgetState(uint32_t sets)
             m_state.*u.field = u.unknown;
 }
 
-void Writer::setState(const RunState &s)
+void Writer::setState(const RunState &s, bool complex)
 {
     RunState &c = m_state;
+    // Word and LibreOffice give complex-script characters the words read after \rtlch, others
+    // those read after \ltrch; digits and punctuation go by the run type. A run with such
+    // characters states its look in both sets and stays \rtlch, as Word writes one.
+    const bool csChanged = complex
+        && (c.csFont != s.font || c.csFs != s.fs || c.csBold != s.bold || c.csItalic != s.italic);
+    const RunState stated = c;
+    if (!complex && stated.rtl) {
+        word("ltrch");
+        word("fcs", 0);
+    }
+    const qsizetype plainAt = m_out.size();
     if (s.dbch && (s.font != c.font || !c.dbch)) {
         // The run's other characters take the font too: LibreOffice reads \f after \dbch
         // as the East Asian font only.
@@ -253,7 +264,35 @@ void Writer::setState(const RunState &s)
         if (s.caps)
             word(s.caps == 1 ? "caps" : "scaps");
     }
+    if (complex) {
+        const bool plainWords = m_out.size() > plainAt;
+        if (stated.rtl && plainWords)
+            m_out.insert(plainAt, "\\ltrch\\fcs0");
+        if (!stated.rtl || plainWords || csChanged) {
+            word("rtlch");
+            word("fcs", 1);
+        }
+        if (csChanged) {
+            if (s.font >= 0)
+                word("af", s.font);
+            word("afs", s.fs);
+            s.bold ? word("ab") : word("ab0");
+            s.italic ? word("ai") : word("ai0");
+        }
+    }
     c = s;
+    c.rtl = complex ? 1 : 0;
+    if (csChanged) {
+        c.csFont = s.font;
+        c.csFs = s.fs;
+        c.csBold = s.bold;
+        c.csItalic = s.italic;
+    } else {
+        c.csFont = stated.csFont;
+        c.csFs = stated.csFs;
+        c.csBold = stated.csBold;
+        c.csItalic = stated.csItalic;
+    }
 }
 
 } // namespace rtf::writer

@@ -28,6 +28,10 @@ struct RunState {
         fs = 24, fg = 0, bg = 0, bgKind = 0, hidden = 0;
     int caps = 0;  // 1 all capitals, 2 small capitals; 3 not known, so both are turned off
     int dbch = 0;  // East Asian text: its font is the double-byte one (\dbch)
+    // What the file last stated for complex-script text (Hebrew, Arabic, Thai...), which
+    // readers draw with the associated words (\af, \afs, \ab, \ai); -1: nothing yet.
+    int csFont = -1, csFs = -1, csBold = -1, csItalic = -1;
+    int rtl = 0;  // \rtlch in force: plain words would go to complex-script text
 };
 
 struct RunInfo {
@@ -102,7 +106,8 @@ private:
     int colorIndex(const QColor &c);
     const RunInfo &runInfo(const QTextFragment &f);
     const RunInfo &runInfo(int key, const QTextCharFormat &f);
-    void setState(const RunState &s);
+    // complex: the run's text has complex-script characters, which take the run's look too.
+    void setState(const RunState &s, bool complex = false);
     // The paragraph style kept paragraph words name (\sN), or -1.
     static int styleOf(const QByteArray &kept);
     // What a style sets of the character state: unknown now, for the next run to state.
@@ -148,6 +153,7 @@ private:
     RunState m_state;
     reader::Styles m_styles;  // the kept style sheet's looks
     bool m_styleLooks = false;  // paragraphs were read with their style's look
+    bool m_rtlSections = false;  // the kept document or section words make text right to left
     QHash<int, RunInfo> m_runs;
 
     std::vector<FontEntry> m_fonts;
