@@ -43,6 +43,7 @@ private slots:
     void pageSetupFromTheFile();
     void editedTextKeepsItsField();
     void rowsDefinedAfterTheirCells();
+    void textBoxesStayTextBoxes_data();
     void textBoxesStayTextBoxes();
     void listLevelTextShown();
     void sizesAndEastAsianFonts_data();
@@ -324,18 +325,31 @@ void tst_RtfKeeping::rowsDefinedAfterTheirCells()
     QCOMPARE(text(2, 4), QStringLiteral("D"));
 }
 
+void tst_RtfKeeping::textBoxesStayTextBoxes_data()
+{
+    QTest::addColumn<QByteArray>("boxText");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one paragraph") << QByteArray("\\pard Box text\\par") << QStringLiteral("Box text");
+    // A text box's empty paragraphs (AbiWord's table cells in a box) are the box's, not the body's.
+    QTest::newRow("empty paragraphs in the box") << QByteArray("\\pard Box\\par\\par\\par\\pard text\\par")
+                                                 << QStringLiteral("Box\n\n\ntext");
+}
+
 void tst_RtfKeeping::textBoxesStayTextBoxes()
 {
+    QFETCH(QByteArray, boxText);
+    QFETCH(QString, shown);
     const QByteArray shape = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom800{\\sp{\\sn shapeType}{\\sv 202}}"
-                             "{\\shptxt \\pard Box text\\par}}{\\shprslt {\\pard Box text\\par}}}";
+                             "{\\shptxt " + boxText + "}}{\\shprslt {" + boxText + "}}}";
     QTextDocument doc;
     QVERIFY(rtf::readDocument(Head + "Before\\par " + shape + "After\\par}", &doc).ok());
     // Shown once, as it was before.
-    QCOMPARE(doc.toPlainText(), QStringLiteral("Before\nBox text\nAfter"));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Before\n") + shown + QStringLiteral("\nAfter"));
     const QByteArray saved = rtf::writeDocument(&doc);
-    // Written back whole and unchanged, never as an ordinary paragraph of its own.
+    // Written back whole and unchanged, never as ordinary paragraphs of its own.
     QVERIFY2(saved.contains(shape), saved.constData());
-    QCOMPARE(saved.count("Box text"), 2);
+    QCOMPARE(saved.count(boxText), 2);
+    QVERIFY2(!saved.contains("\\pard\\par"), saved.constData());
     QTextDocument again;
     QVERIFY(rtf::readDocument(saved, &again).ok());
     QCOMPARE(again.toPlainText(), doc.toPlainText());

@@ -314,8 +314,9 @@ void Writer::writeImage(const QTextFragment &, const QTextImageFormat &fmt)
 
 bool Writer::writeShapeOnly(const QTextBlock &block)
 {
+    // An empty paragraph of a written shape's text (a text box's empty cell) is the shape's.
     if (block.length() <= 1)
-        return false;
+        return m_shapeWritten && block.charFormat().boolProperty(ShapeTextProperty);
     QByteArray raws;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
