@@ -359,9 +359,11 @@ T1(0,0) q
 T1(0,0) y
 T1(0,1) z
 end)dump");
-    row("shapeResultWithoutText",
-        R"rtf({\rtf1 a{\shp{\*\shpinst{\sp{\sn pib}{\sv {\pict\pngblip 00}}}}{\shprslt{\pict\pngblip\picwgoal15\pichgoal15 PNGHEX}}}b})rtf",
-        R"dump(a{img=1x1|￼}b)dump");
+    // A picture shape shows its own picture where it stands; the copy for readers without
+    // shapes, which often brings paragraph marks of its own, is not read.
+    row("pictureShape",
+        R"rtf({\rtf1 a{\shp{\*\shpinst{\sp{\sn pib}{\sv {\pict\pngblip\picwgoal30\pichgoal30 PNGHEX}}}}{\shprslt\par{\pict\pngblip\picwgoal15\pichgoal15 PNGHEX}\par}}b})rtf",
+        R"dump(a{img=2x2|￼}b)dump");
 }
 
 void tst_RtfCodec::read()

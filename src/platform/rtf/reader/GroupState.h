@@ -96,6 +96,8 @@ struct Group {
     // (a text box's own \pard\itap0 must not end the table around it).
     bool shapeInst = false;
     int shapeLevel = -1;
+    bool shapePicture = false;  // the picture a picture shape shows, read in its place
+    bool shapePictureProp = false;  // inside the shape property that holds that picture
     uint8_t borderOwner = 0;  // whose border the border words describe (BorderOwner)
     uint8_t borderSide = 0;
     qsizetype start = 0;

@@ -80,7 +80,7 @@ void Pictures::finish()
         return;
     // Shown inside the paragraph whose group holds it.
     const Dest outer = groups.size() >= 2 ? groups[groups.size() - 2].dest : Dest::Body;
-    if (outer != Dest::Body && outer != Dest::ListText && outer != Dest::Pict)
+    if (outer != Dest::Body && outer != Dest::ListText && outer != Dest::Pict && !m_ctx.g().shapePicture)
         return;
     QImage img;
     if ((p.kind == 1 || p.kind == 2) && !p.data.isEmpty())

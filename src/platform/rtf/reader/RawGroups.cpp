@@ -45,6 +45,15 @@ bool RawGroups::word(Kw kw, const Token &t)
             m_ctx.skipGroup();
         }
         return true;
+    case K_pict:
+        // A picture shape shows its picture (the first in its instructions) where it stands,
+        // as a text box shows its text; the copy for readers without shapes is then skipped.
+        if (gr.dest == Dest::Drop && gr.shapeInst && gr.shapeLevel < 0 && !m_shapeTextShown && m_shapeStart >= 0) {
+            gr.dest = Dest::Body;
+            gr.shapePicture = true;
+            m_shapeTextShown = true;
+        }
+        return false;
     case K_shprslt:
         // The copy of a shape for readers without shapes: skipped once its text was shown.
         if (m_shapeTextShown && gr.dest == Dest::Body) {
@@ -204,6 +213,22 @@ void RawGroups::closeShape(const QByteArray &raw)
     QTextCharFormat whole;
     internal::setKeptBytes(whole, RawBeforeProperty, first.charFormat().property(RawBeforeProperty).toByteArray() + raw);
     first.mergeCharFormat(whole);
+}
+
+bool RawGroups::readsShapePicture(const Token &t)
+{
+    Group &gr = m_ctx.g();
+    if (gr.dest != Dest::Drop || !gr.shapeInst || gr.shapeLevel >= 0 || m_shapeTextShown || m_shapeStart < 0)
+        return false;
+    if (t.name == "sv")
+        return gr.shapePictureProp;
+    if (t.name != "sp")
+        return false;
+    QByteArrayView rest = m_ctx.tok.bytes().sliced(std::min(m_ctx.tok.position(), m_ctx.tok.bytes().size()));
+    while (!rest.isEmpty() && (rest[0] == ' ' || rest[0] == '\r' || rest[0] == '\n'))
+        rest = rest.sliced(1);
+    gr.shapePictureProp = rest.startsWith("{\\sn pib}");
+    return gr.shapePictureProp;
 }
 
 void RawGroups::store(QTextDocument *doc) const

@@ -21,6 +21,9 @@ public:
     void store(QTextDocument *doc) const;
     // The \shp group closed: the text it showed is marked, the group kept on its first character.
     void closeShape(const QByteArray &raw);
+    // A skipped destination word: true when the group is read instead, being the way to a
+    // picture shape's picture ({\sp{\sn pib}{\sv {\pict ...}}}).
+    bool readsShapePicture(const Token &t);
     // A group cut off by the end of the input is closed; false when that cannot mend it (it
     // ends inside an escape or a \bin payload).
     static bool closeGroup(QByteArray &raw);

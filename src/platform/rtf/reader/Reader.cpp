@@ -227,7 +227,8 @@ void Reader::word(const Token &t, bool first)
     if (kw == K_none)
         return;
     if (kw == K_skipdest) {
-        c.skipGroup();
+        if (!c.raw.readsShapePicture(t))
+            c.skipGroup();
         return;
     }
     // Words that act in every destination the body's state reaches.

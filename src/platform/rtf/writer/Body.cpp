@@ -141,6 +141,12 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
             word("itap", level);
     }
     const QByteArray kept = bf.property(KeptWordsProperty).toByteArray();
+    // LibreOffice keeps a table paragraph in the style of the one before it unless told
+    // otherwise: a paragraph without a style after one with a style names the default one.
+    const int named = std::max(0, styleOf(kept));
+    if (named == 0 && m_lastStyle > 0 && styleOf(kept) < 0)
+        word("s", 0);
+    m_lastStyle = named;
     words(kept);
     // A paragraph with a style starts from the style's look: what the style sets is given
     // again as the paragraph has it, defaults too, characters included.
@@ -318,6 +324,7 @@ bool Writer::writeShapeOnly(const QTextBlock &block)
     if (block.length() <= 1)
         return m_shapeWritten && block.charFormat().boolProperty(ShapeTextProperty);
     QByteArray raws;
+    bool text = false;
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
@@ -325,11 +332,14 @@ bool Writer::writeShapeOnly(const QTextBlock &block)
         const RunInfo &info = runInfo(frag);
         if (!info.shape)
             return false;
+        text = text || !info.image;
         if (m_whole || frag.position() >= m_start)
             raws.append(info.rawBefore);
     }
     if (raws.isEmpty() && !m_shapeWritten)
         return false;  // the shape began before the selection: its text is written as text
+    if (!text)
+        return false;  // a picture shape alone in a paragraph of the body: the paragraph stays
     closeFieldsTo({});
     m_out.append(raws);
     if (!raws.isEmpty())
@@ -442,6 +452,7 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
             // The kept shape goes where its text began; the text itself is the shape's. A
             // selection that begins inside the text takes the text alone.
             if (!info.rawBefore.isEmpty() && frag.position() >= from) {
+                setState(info.state);  // the shape's anchor reads with the look it had
                 m_out.append(info.rawBefore);
                 m_space = false;
                 m_shapeWritten = true;

@@ -153,6 +153,7 @@ private:
     RunState m_state;
     reader::Styles m_styles;  // the kept style sheet's looks
     bool m_styleLooks = false;  // paragraphs were read with their style's look
+    int m_lastStyle = 0;  // the paragraph style of the paragraph written last, 0 the default
     bool m_rtlSections = false;  // the kept document or section words make text right to left
     QHash<int, RunInfo> m_runs;
 
