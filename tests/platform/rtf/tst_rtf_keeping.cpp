@@ -83,6 +83,10 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     // Hebrew text's look goes in the words each reader draws it with.
     row("complex-script text", "{\\f1\\fs28\\b \\u1488?\\u1489?}\\par plain\\par",
         {"\\f1\\fs28\\b\\rtlch\\fcs1\\af1\\afs28\\ab\\ai0\\u1488?", "\\ltrch\\fcs0"});
+    // A shape that opens a table cell stays in that cell, kept whole.
+    row("picture shape opening a cell",
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell\\pard\\intbl{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picwgoal30\\pichgoal30 0100}}}}}\\cell\\row\\pard b\\par",
+        {"\\pard\\intbl{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picwgoal30\\pichgoal30 0100}}}}}\\cell"});
     row("link ending its paragraph", "{\\field{\\*\\fldinst HYPERLINK \"http://e.org/\"}{\\fldrslt link}}\\par next\\par",
         {"link}}\\par"});
     row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});

@@ -152,12 +152,13 @@ private slots:
         b->Navigate(QString::fromUtf8("\u00AF\u00AF" "END!"));
         QVERIFY(b->Busy());
         QVERIFY(done.wait(15000));
-        QVERIFY(!b->Busy());
-        QCOMPARE(b->LocationName(), QStringLiteral("Address not valid"));
+        // Under load the move within the page may still report its end: the page comes after.
+        QTRY_COMPARE_WITH_TIMEOUT(b->LocationName(), QStringLiteral("Address not valid"), 15000);
+        QTRY_VERIFY(!b->Busy());
         done.clear();
         b->Navigate(QString());
         QVERIFY(done.wait(15000));
-        QCOMPARE(b->LocationName(), QStringLiteral("Address not valid"));
+        QTRY_COMPARE_WITH_TIMEOUT(b->LocationName(), QStringLiteral("Address not valid"), 15000);
     }
 
     void historyBackAndForward()

@@ -18,6 +18,9 @@ bool RawGroups::word(Kw kw, const Token &t)
         m_shapeTextShown = false;
         // The whole shape is kept; what it shows is marked as its own, not the body's.
         if (gr.dest == Dest::Body && m_shapeStart < 0) {
+            // A shape that opens a table cell starts in that cell, not where the last one ended.
+            if (m_ctx.tables.needsCell() || Tables::level(m_ctx.body.para()) != m_ctx.tables.depth())
+                m_ctx.body.ensureContext();
             m_ctx.body.flushRun();
             gr.owns |= OwnsShape;
             m_shapeStart = m_ctx.cur.position();
