@@ -181,7 +181,8 @@ void Body::flushRun()
 {
     if (m_run.isEmpty())
         return;
-    if (m_runComplexId == m_runId) {
+    // Latin text after \ltrch, the common case, is one run whatever its complex-script words.
+    if (m_runComplexId == m_runId || (!m_runRtl && !internal::hasComplexScript(m_run))) {
         m_ctx.cur.insertText(m_run, m_ctx.formats.format(m_runId));
         m_run.resize(0);
         return;
