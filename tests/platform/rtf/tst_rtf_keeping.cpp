@@ -87,6 +87,10 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     row("picture shape opening a cell",
         "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell\\pard\\intbl{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picwgoal30\\pichgoal30 0100}}}}}\\cell\\row\\pard b\\par",
         {"\\pard\\intbl{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picwgoal30\\pichgoal30 0100}}}}}\\cell"});
+    // A Word paragraph in a hidden style whose text is shown: LibreOffice lays the style's
+    // look over the runs, so the saved runs say they are shown.
+    row("shown text in a hidden style", "{\\stylesheet{\\s0 Normal;}{\\s43\\v Fix;}}\\pard\\plain\\s43\\v {\\v0 shown}\\par\\pard\\plain after\\par",
+        {"\\v0 shown"});
     row("link ending its paragraph", "{\\field{\\*\\fldinst HYPERLINK \"http://e.org/\"}{\\fldrslt link}}\\par next\\par",
         {"link}}\\par"});
     row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});

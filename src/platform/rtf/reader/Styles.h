@@ -29,6 +29,8 @@ public:
         SetsAlign = 1024, SetsLeft = 2048, SetsRight = 4096, SetsFirst = 8192, SetsBefore = 16384,
         SetsAfter = 32768, SetsSpacing = 65536,
     };
+    static constexpr uint32_t CharacterSets = SetsFont | SetsSize | SetsBold | SetsItalic | SetsUnderline
+        | SetsStrike | SetsColor | SetsCaps | SetsRaise | SetsHidden;
     uint32_t sets(int style);
 
 private:

@@ -153,6 +153,10 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     const int style = m_styleLooks ? styleOf(kept) : -1;
     const uint32_t sets = style >= 0 ? m_styles.sets(style) : 0;
     forgetState(sets);
+    // Other files' paragraphs went as they came, but LibreOffice lays their style's character
+    // look (hidden text, capitals) over the runs: what it sets is stated for the runs again.
+    if (!m_styleLooks && named > 0)
+        forgetState(m_styles.sets(named) & reader::Styles::CharacterSets);
     using S = reader::Styles;
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
