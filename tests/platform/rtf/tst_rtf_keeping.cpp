@@ -91,6 +91,9 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     // look over the runs, so the saved runs say they are shown.
     row("shown text in a hidden style", "{\\stylesheet{\\s0 Normal;}{\\s43\\v Fix;}}\\pard\\plain\\s43\\v {\\v0 shown}\\par\\pard\\plain after\\par",
         {"\\v0 shown"});
+    // A field's result takes the look where the field starts: LibreOffice makes a PAGE or SEQ
+    // number anew in that look.
+    row("field in a bold run", "Page {\\b{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}}} of 9\\par", {"\\b{\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}}"});
     row("link ending its paragraph", "{\\field{\\*\\fldinst HYPERLINK \"http://e.org/\"}{\\fldrslt link}}\\par next\\par",
         {"link}}\\par"});
     row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});

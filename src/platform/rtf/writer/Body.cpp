@@ -476,6 +476,10 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
             // The paragraph's words went with the field's groups: they are given again.
             writeParagraphProps(block, level, false);
         }
+        // A field's result takes its look from where the field starts: LibreOffice makes some
+        // results (SEQ, PAGE) anew in that look.
+        if (chain.size() > m_openFields.size() && !info.shape)
+            setState(info.state);
         openFields(chain);
         if (href != openHref && !href.isEmpty()) {
             beforeLink = m_state;
