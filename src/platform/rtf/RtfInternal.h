@@ -42,31 +42,19 @@ inline constexpr const char *TabLeaderWords[] = {"", "tldot", "tlmdot", "tlhyph"
 // Background words, by the kind number the reader and the writer share.
 inline constexpr const char *BackgroundWords[] = {"highlight", "cb", "chcbpat"};
 
-// Whether text has characters of a complex script (right-to-left, Indic, Thai...), which Word
-// and LibreOffice format with the words given for such text.
+// Complex-script characters (right-to-left, Indic, Thai...), which Word and LibreOffice format
+// with the words given for such text.
+inline bool isComplexScript(char16_t u)
+{
+    return (u >= 0x0590 && u <= 0x109F) || (u >= 0x1780 && u <= 0x17FF) || (u >= 0xFB1D && u <= 0xFDFF)
+        || (u >= 0xFE70 && u <= 0xFEFF);
+}
 inline bool hasComplexScript(QStringView text)
 {
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if ((u >= 0x0590 && u <= 0x109F) || (u >= 0x1780 && u <= 0x17FF) || (u >= 0xFB1D && u <= 0xFDFF)
-            || (u >= 0xFE70 && u <= 0xFEFF))
-            return true;
-    }
-    return false;
-}
-
-// Which script a piece of text is in, as Word and LibreOffice pick the words that format it:
-// complex if it has a complex-script character, Latin if it has another letter, else weak
-// (digits, spaces, punctuation), which take the script of the text before them.
-enum class Script { Weak, Latin, Complex };
-inline Script scriptOf(QStringView text)
-{
-    if (hasComplexScript(text))
-        return Script::Complex;
     for (const QChar ch : text)
-        if (ch.isLetter())
-            return Script::Latin;
-    return Script::Weak;
+        if (isComplexScript(ch.unicode()))
+            return true;
+    return false;
 }
 
 // Pictures enter a document under names of this scheme, never a file or an address.

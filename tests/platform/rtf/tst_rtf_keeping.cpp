@@ -24,6 +24,12 @@ QByteArray saveOf(const QByteArray &rtf)
     return rtf::writeDocument(&doc);
 }
 
+// Paragraph marks in RTF text: \par, not \pard.
+int paragraphMarks(const QByteArray &rtf)
+{
+    return int(QString::fromLatin1(rtf).count(QRegularExpression(QStringLiteral("\\\\par(?![a-z])"))));
+}
+
 } // namespace
 
 class tst_RtfKeeping : public QObject {
@@ -213,8 +219,7 @@ void tst_RtfKeeping::emptyParagraphBeforeATable()
     QFETCH(QByteArray, body);
     QFETCH(int, paragraphsBefore);
     const QByteArray saved = saveOf(Head + body + "\\pard end\\par}");
-    const QString before = QString::fromLatin1(saved.left(saved.indexOf(" A\\")));
-    QCOMPARE(before.count(QRegularExpression(QStringLiteral("\\\\par(?![a-z])"))), paragraphsBefore);
+    QCOMPARE(paragraphMarks(saved.left(saved.indexOf(" A\\"))), paragraphsBefore);
     QCOMPARE(saveOf(saved), saved);
 }
 
@@ -223,7 +228,7 @@ void tst_RtfKeeping::emptyParagraphBeforeATable()
 void tst_RtfKeeping::bodyWithNothingInIt_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("paragraphMarks");
+    QTest::addColumn<int>("marks");
     QTest::newRow("nothing") << QByteArray() << 0;
     QTest::newRow("a header only") << QByteArray("{\\header Head\\par}") << 1;
     QTest::newRow("the final mark only") << QByteArray("\\par") << 0;
@@ -233,9 +238,9 @@ void tst_RtfKeeping::bodyWithNothingInIt_data()
 void tst_RtfKeeping::bodyWithNothingInIt()
 {
     QFETCH(QByteArray, body);
-    QFETCH(int, paragraphMarks);
+    QFETCH(int, marks);
     const QByteArray saved = saveOf(Head + body + "}");
-    QCOMPARE(QString::fromLatin1(saved).count(QRegularExpression(QStringLiteral("\\\\par(?![a-z])"))), paragraphMarks);
+    QCOMPARE(paragraphMarks(saved), marks);
     QCOMPARE(saveOf(saved), saved);
 }
 

@@ -199,8 +199,7 @@ void Body::flushRun()
     };
     for (qsizetype i = 0; i < m_run.size(); ++i) {
         const QChar ch = m_run[i];
-        const bool isComplex = internal::hasComplexScript(QStringView(&ch, 1))
-            || (!ch.isLetter() && m_runRtl);
+        const bool isComplex = internal::isComplexScript(ch.unicode()) || (!ch.isLetter() && m_runRtl);
         if (isComplex != complex) {
             put(i);
             complex = isComplex;

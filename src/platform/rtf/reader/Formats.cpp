@@ -11,6 +11,22 @@
 
 namespace rtf::reader {
 
+namespace {
+
+// Where an associated word (\af, \afs, \ab, \ai) goes: after \rtlch to complex-script text, as
+// the plain words do; else after \dbch to East Asian text (LibreOffice); else after \ltrch to
+// Latin text; with neither, nowhere.
+int *associated(CharState &c, int CharState::*complex, int CharState::*eastAsian, int CharState::*latin)
+{
+    if (c.runType == 2)
+        return &(c.*complex);
+    if (c.dbch)
+        return eastAsian ? &(c.*eastAsian) : nullptr;
+    return c.runType == 1 ? &(c.*latin) : nullptr;
+}
+
+} // namespace
+
 bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, WordPool &words)
 {
     const int p = t.param;
@@ -18,10 +34,8 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
     switch (k.id) {
     case K_f: (c.runType == 2 ? c.csFont : c.font) = p; return true;
     case K_af:
-        if (c.runType == 2)
-            c.csFont = p;
-        else if (!c.dbch && c.runType == 1)
-            c.font = p;
+        if (int *f = associated(c, &CharState::csFont, nullptr, &CharState::font))
+            *f = p;
         return true;
     case K_plain: {
         // A field's result stays a link and a field through \plain.
@@ -83,34 +97,20 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
     case K_dn: c.valign = t.hasParam && p == 0 ? 0 : 2; return true;
     case K_loch: case K_hich: c.dbch = 0; return true;
     case K_dbch: c.dbch = 1; return true;
-    // After \rtlch the associated words are complex-script text's, as the plain words are;
-    // else after \dbch the East Asian text's (LibreOffice), after \ltrch the Latin text's.
     case K_ab:
-        if (c.runType == 2)
-            c.csBold = on;
-        else if (c.dbch)
-            c.abold = on;
-        else if (c.runType == 1)
-            c.bold = on;
+        if (int *f = associated(c, &CharState::csBold, &CharState::abold, &CharState::bold))
+            *f = on;
         return true;
     case K_ai:
-        if (c.runType == 2)
-            c.csItalic = on;
-        else if (c.dbch)
-            c.aitalic = on;
-        else if (c.runType == 1)
-            c.italic = on;
+        if (int *f = associated(c, &CharState::csItalic, &CharState::aitalic, &CharState::italic))
+            *f = on;
         return true;
-    case K_afs: {
-        const int size = t.hasParam ? std::clamp(p, 2, 3276) : 24;
-        if (c.runType == 2)
-            c.csFs = size;
-        else if (c.dbch)
-            c.afs = size, c.sized = 1;
-        else if (c.runType == 1)
-            c.fs = size, c.sized = 1;
+    case K_afs:
+        if (int *f = associated(c, &CharState::csFs, &CharState::afs, &CharState::fs)) {
+            *f = t.hasParam ? std::clamp(p, 2, 3276) : 24;
+            c.sized = c.sized || f != &c.csFs;  // the size of the text itself, not of complex script
+        }
         return true;
-    }
     default: return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "RtfInternal.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -141,23 +142,21 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
             word("itap", level);
     }
     const QByteArray kept = bf.property(KeptWordsProperty).toByteArray();
+    const int style = styleOf(kept);
     // LibreOffice keeps a table paragraph in the style of the one before it unless told
     // otherwise: a paragraph without a style after one with a style names the default one.
-    const int named = std::max(0, styleOf(kept));
-    if (named == 0 && m_lastStyle > 0 && styleOf(kept) < 0)
+    if (style < 0 && m_lastStyle > 0)
         word("s", 0);
-    m_lastStyle = named;
+    m_lastStyle = std::max(0, style);
     words(kept);
-    // A paragraph with a style starts from the style's look: what the style sets is given
-    // again as the paragraph has it, defaults too, characters included.
-    const int style = m_styleLooks ? styleOf(kept) : -1;
-    const uint32_t sets = style >= 0 ? m_styles.sets(style) : 0;
-    forgetState(sets);
-    // Other files' paragraphs went as they came, but LibreOffice lays their style's character
-    // look (hidden text, capitals) over the runs: what it sets is stated for the runs again.
-    if (!m_styleLooks && named > 0)
-        forgetState(m_styles.sets(named) & reader::Styles::CharacterSets);
     using S = reader::Styles;
+    const uint32_t styleSets = style >= 0 ? m_styles.sets(style) : 0;
+    // A paragraph with a style starts from the style's look: in files read so, what the style
+    // sets is given again as the paragraph has it, defaults too, characters included. Other
+    // files' paragraphs went as they came, but LibreOffice lays their style's character look
+    // (hidden text, capitals) over the runs: that much is stated for the runs again.
+    const uint32_t sets = m_styleLooks ? styleSets : 0;
+    forgetState(m_styleLooks ? styleSets : style > 0 ? styleSets & S::CharacterSets : 0);
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
         word("qj");
@@ -507,21 +506,19 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         const QString t = frag.text();
         const QStringView part = QStringView(t).mid(from - frag.position(), to - from);
         // Digits and punctuation among complex-script text are drawn with its words.
-        auto complexRun = [&](QStringView text) {
-            const internal::Script script = internal::scriptOf(text);
-            return script == internal::Script::Complex || (script == internal::Script::Weak && complexBlock);
-        };
+        const bool complex = internal::hasComplexScript(part)
+            || (complexBlock && std::none_of(part.begin(), part.end(), [](QChar c) { return c.isLetter(); }));
         if (!info.kept.isEmpty()) {
             // Words the view does not show stay with their run, in a group of its own.
             const RunState saved = m_state;
             open();
             words(info.kept);
-            setState(info.state, complexRun(part));
+            setState(info.state, complex);
             writeRunText(frag, info, part);
             close();
             m_state = saved;
         } else {
-            setState(info.state, complexRun(part));
+            setState(info.state, complex);
             writeRunText(frag, info, part);
         }
         if (!info.rawAfter.isEmpty() && to == frag.position() + frag.length()) {
