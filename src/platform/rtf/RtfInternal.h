@@ -69,6 +69,25 @@ inline void keyFormat(QTextFormat &f, size_t hash)
     f.setProperty(FormatKeyProperty, int(uint(hash) ^ (before * 31u)));
 }
 
+// A cell's first block takes its character format from the cell's own format, so an empty first
+// paragraph's mark (its height) shares that format with the cell's borders, shading and words.
+// These are the properties of the mark's look there; the rest are the cell's.
+inline bool isMarkLook(int property)
+{
+    return (property >= QTextFormat::FontCapitalization && property <= QTextFormat::TextUnderlineStyle)
+        || property == QTextFormat::ForegroundBrush || property == HiddenProperty
+        || property == HiddenColorProperty || property == UnderlineKindProperty;
+}
+inline QTextCharFormat markLook(const QTextCharFormat &f)
+{
+    QTextCharFormat mark;
+    const QMap<int, QVariant> props = f.properties();
+    for (auto it = props.cbegin(); it != props.cend(); ++it)
+        if (isMarkLook(it.key()))
+            mark.setProperty(it.key(), it.value());
+    return mark;
+}
+
 // Sets a property of kept bytes, keyed as above.
 inline void setKeptBytes(QTextFormat &f, int property, const QByteArray &bytes)
 {

@@ -104,6 +104,8 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
         {"link}}\\par"});
     row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});
     row("empty cell's size", "\\trowd\\cellx2000\\intbl{\\fs36\\cell}\\row", {"\\fs36\\cell"});
+    // The cell's own format holds that mark: its size stays, and its shading is not the text's.
+    row("empty shaded cell's size", "\\trowd\\clcbpat1\\cellx2000\\intbl{\\fs36\\cell}\\row", {"\\intbl\\f0\\fs36\\cell", "\\clcbpat1"});
     row("nested fields", "{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt Intro {\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt 3}}}}\\par",
         {"{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt", "{\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt"});
     row("bookmark", "a{\\*\\bkmkstart mark}b{\\*\\bkmkend mark}\\par", {"{\\*\\bkmkstart mark}", "{\\*\\bkmkend mark}"});

@@ -190,7 +190,16 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
         if (ctx.row >= t->rows() || col >= t->columns())
             break;
         // Cells merge when the table ends, so each position is still a cell of its own.
-        t->cellAt(ctx.row, col).setFormat(cellFormat(extras.cellWords[k], look));
+        QTextTableCell cell = t->cellAt(ctx.row, col);
+        const QTextBlock first = cell.firstCursorPosition().block();
+        if (first.length() == 1) {
+            // The cell's format replaces its empty first paragraph's mark, which keeps its look.
+            QTextCharFormat f = cellFormat(extras.cellWords[k], look);
+            f.merge(internal::markLook(first.charFormat()));
+            cell.setFormat(f);
+        } else {
+            cell.setFormat(cellFormat(extras.cellWords[k], look));
+        }
         for (const Border &b : look.sides)
             borders = borders || b.style != 0;
     }

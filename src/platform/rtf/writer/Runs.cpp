@@ -112,11 +112,13 @@ const RunInfo &Writer::runInfo(const QTextFragment &frag)
 }
 
 // Keyed by the format's index in the document, which fragments and blocks share.
-const RunInfo &Writer::runInfo(int key, const QTextCharFormat &f)
+const RunInfo &Writer::runInfo(int key, const QTextCharFormat &format)
 {
     auto it = m_runs.find(key);
     if (it != m_runs.end())
         return *it;
+    // A cell's empty first paragraph: its mark's look, not the cell's shading or words.
+    const QTextCharFormat f = format.isTableCellFormat() ? internal::markLook(format) : format;
     RunInfo info;
     RunState &s = info.state;
     s.bold = isBold(f) ? 1 : 0;
