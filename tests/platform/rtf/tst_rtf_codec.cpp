@@ -178,6 +178,17 @@ b)dump");
 <r>b
 <c>c
 d)dump");
+    // Outlook's HTML-in-RTF says \qj in a group that closes before the mark; after the mark
+    // the outer group's look is back. A list number's own \pard is not the paragraph's.
+    row("paragraphWordsInAGroupClosedBeforeTheMark",
+        R"rtf({\rtf1\pard{\qj a}\par b\par\pard\qr{\ql c}\par d\par{\pard\qc e\par}f\par\pard\qc{\listtext\pard\plain x}g\par})rtf",
+        R"dump(<j>a
+b
+c
+<r>d
+<c>e
+<r>f
+<c>xg)dump");
     row("paragraphSurvivesPar",
         R"rtf({\rtf1\qc a\par b\par\pard c})rtf",
         R"dump(<c>a

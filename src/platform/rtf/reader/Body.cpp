@@ -306,6 +306,8 @@ void Body::startBlock()
 
 void Body::finishParagraphFormat(const ParaState &p)
 {
+    ++m_paraSerial;
+    m_carried.reset();
     inlineAtParagraphEnd();
     if (!p.sameLook(m_blockState) || m_blockState.pagebb != p.pagebb) {
         QTextBlockFormat bf = formatOf(p);
@@ -338,13 +340,35 @@ void Body::finishParagraphFormat(const ParaState &p)
     m_ctx.lists.forgetListText();
 }
 
+void Body::groupClosing(const Group &closing, Group &outer)
+{
+    if (m_carried || closing.paraSetIn != m_paraSerial || closing.dest != Dest::Body
+        || outer.dest != Dest::Body || closing.shapeLevel >= 0 || closing.shapeInst)
+        return;
+    const ParaState &a = closing.para, &b = outer.para;
+    if (!a.sameLook(b) || a.ls != b.ls || a.ilvl != b.ilvl || a.pnKind != b.pnKind)
+        m_carried = a;
+}
+
+ParaState Body::endingLook(const ParaState &p) const
+{
+    if (!m_carried)
+        return p;
+    // Where the paragraph sits stays the mark's: the table it ends in is already made.
+    ParaState look = *m_carried;
+    look.intbl = p.intbl;
+    look.itap = p.itap;
+    return look;
+}
+
 void Body::endParagraph(bool pageBreak)
 {
     ensureContext();
     flushRun();
     formatEmptyMark();
-    finishParagraphFormat(m_ctx.g().para);
-    m_ctx.lists.paragraphEnded(m_ctx.g().para);
+    const ParaState p = endingLook(m_ctx.g().para);
+    finishParagraphFormat(p);
+    m_ctx.lists.paragraphEnded(p);
     m_pendingBreak = true;
     m_blockHasContent = false;
     if (pageBreak)

@@ -10,6 +10,8 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include <optional>
+
 namespace rtf::reader {
 
 struct Context;
@@ -57,6 +59,19 @@ public:
     // The paragraph state when the root group's last child closed.
     ParaState finalPara;
 
+    // Paragraph words given in a group that closes before the paragraph's mark still format
+    // that paragraph, as in Word and LibreOffice ({\qc title}\par is centred); the words
+    // after the mark go back to the outer group's.
+    uint32_t paragraphSerial() const { return m_paraSerial; }
+    void paragraphWordGiven(Group &gr)
+    {
+        gr.paraSetIn = m_paraSerial;
+        m_carried.reset();
+    }
+    void groupClosing(const Group &closing, Group &outer);
+    // The look the paragraph ends with: its own state, or the one carried out of a group.
+    ParaState endingLook(const ParaState &p) const;
+
 private:
     Context &m_ctx;
     QString m_run;
@@ -75,6 +90,8 @@ private:
     bool m_sawText = false, m_firstTextSized = false;
     void noteText();
     ParaState m_blockState;
+    uint32_t m_paraSerial = 1;
+    std::optional<ParaState> m_carried;
     QByteArray m_inline;
     // A list number's text waits for its paragraph's first content: the paragraph's own words,
     // which say whether it is in a table, may come after it (Word 97 writes {\pntext} first).

@@ -100,6 +100,7 @@ struct Group {
     bool shapePictureProp = false;  // inside the shape property that holds that picture
     uint8_t borderOwner = 0;  // whose border the border words describe (BorderOwner)
     uint8_t borderSide = 0;
+    uint32_t paraSetIn = 0;  // the paragraph (Body::paragraphSerial) a paragraph word last changed
     qsizetype start = 0;
 
     // The group becomes a destination of this kind, to be finished by its part when it closes.

@@ -172,6 +172,8 @@ void Reader::closeGroup()
         c.raw.closeShape(c.closedGroupBytes());
     if (c.groups.size() == 2)
         c.body.finalPara = c.g().para;
+    if (c.groups.size() >= 2)
+        c.body.groupClosing(gr, c.groups[c.groups.size() - 2]);
     c.groups.pop_back();
     if (c.groups.size() == 1)
         m_rootClosed = true;
@@ -240,8 +242,13 @@ void Reader::word(const Token &t, bool first)
     if (kw == K_style && c.styleLooks)
         c.styles.apply(t.param, gr, c.docTables.defaultFont(), c.words);
     if (c.docTables.word(kw, t) || c.text.word(kw, t) || c.raw.word(kw, t) || c.record.word(kw, t)
-        || charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words) || paraWord(gr, *k, t, c.words)
-        || c.tables.definitionWord(kw, t))
+        || charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words))
+        return;
+    if (paraWord(gr, *k, t, c.words)) {
+        c.body.paragraphWordGiven(gr);
+        return;
+    }
+    if (c.tables.definitionWord(kw, t))
         return;
     // Words that act on the body only.
     if (gr.dest != Dest::Body && gr.dest != Dest::ListText) {

@@ -459,7 +459,7 @@ void Tables::endCell(int level)
     body.ensureContext();
     body.flushRun();
     body.formatEmptyMark();
-    body.finishParagraphFormat(p);
+    body.finishParagraphFormat(body.endingLook(p));
     body.dropPendingBreak();
     if (depth() >= level && level > 0) {
         Ctx &ctx = m_tables[size_t(level - 1)];
