@@ -12,6 +12,8 @@ namespace rtf::internal {
 inline constexpr char InfoProperty[] = "wrenpadRtfInfo";          // QByteArray: the \info group
 inline constexpr char SectionsProperty[] = "wrenpadRtfSections";  // QByteArray: header/footer groups
 inline constexpr char FontsProperty[] = "wrenpadRtfFonts";        // QVariantList of {num, name, charset}
+// int: the font table entry the file names as its default (\deff), which kept groups rely on
+inline constexpr char DefaultFontProperty[] = "wrenpadRtfDefaultFont";
 inline constexpr char ColorsProperty[] = "wrenpadRtfColors";      // QVariantList of QColor (entry 0 auto)
 inline constexpr char PictSerialProperty[] = "wrenpadRtfPictSerial";
 inline constexpr char DocWordsProperty[] = "wrenpadRtfDocWords";      // QByteArray: \paperw...

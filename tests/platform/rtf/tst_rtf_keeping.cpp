@@ -413,6 +413,11 @@ void tst_RtfKeeping::sizesAndEastAsianFonts_data()
     // Every character of a run in an East Asian font takes that font, Latin ones too.
     QTest::newRow("East Asian font") << fonts + "\\f1\\fs24 0 \\u24180? abc\\par}"
                                      << QByteArray("\\loch\\f1\\dbch\\f1") << QByteArray();
+    // A kept group's \plain returns to the file's default font, which therefore stays.
+    QTest::newRow("default font") << QByteArray("{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}x{\\footnote\\pard\\plain note}\\par}")
+                                  << QByteArray("\\deff1{") << QByteArray();
+    QTest::newRow("default font not in the table") << QByteArray("{\\rtf1\\ansi\\deff7{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}x\\par}")
+                                                   << QByteArray("\\deff0{") << QByteArray();
 }
 
 void tst_RtfKeeping::sizesAndEastAsianFonts()

@@ -165,6 +165,7 @@ void DocumentTables::store(QTextDocument *doc) const
         fonts.append(QVariant(QVariantList{num, f.name, f.charset, f.words, f.groups}));
     }
     doc->setProperty(internal::FontsProperty, fonts);
+    doc->setProperty(internal::DefaultFontProperty, m_fonts.count(m_deff) ? QVariant(m_deff) : QVariant());
     QVariantList colors;
     for (const QColor &c : m_colors)
         colors.append(c);

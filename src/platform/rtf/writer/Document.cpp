@@ -114,6 +114,10 @@ void Writer::readKept()
             if (!m_fontByName.contains(fe.name))
                 m_fontByName.insert(fe.name, fe.num);
         }
+        const QVariant deff = m_doc->property(internal::DefaultFontProperty);
+        for (const FontEntry &fe : m_fonts)
+            if (deff.isValid() && fe.num == deff.toInt())
+                m_defaultFont = fe.num;
         const QVariantList colors = m_doc->property(internal::ColorsProperty).toList();
         if (!colors.isEmpty()) {
             m_colors.clear();
@@ -135,7 +139,7 @@ QByteArray Writer::header() const
     QByteArray o;
     bool space = false;
     auto text = [&](QStringView s) { Writer::text(s, o, space); };
-    o.append("{\\rtf1\\ansi\\ansicpg1252\\deff0");
+    o.append("{\\rtf1\\ansi\\ansicpg1252\\deff").append(QByteArray::number(m_defaultFont));
     o.append("{\\fonttbl");
     for (const FontEntry &f : m_fonts) {
         o.append("{\\f").append(QByteArray::number(f.num));

@@ -160,6 +160,7 @@ private:
     std::vector<FontEntry> m_fonts;
     QHash<QString, int> m_fontByName;
     int m_nextFont = 0;
+    int m_defaultFont = 0;  // \deff: the kept default, which kept groups' \plain returns to
     std::vector<QColor> m_colors{QColor()};
     QHash<QRgb, int> m_colorByRgb;
     QList<QTextList *> m_lists;
