@@ -103,6 +103,23 @@ void CodePageDecoder::decode(int cp, QByteArrayView bytes, QString &out)
     }
 }
 
+bool CodePageCoverage::covers(int cp, QStringView text)
+{
+    auto it = m_encoders.find(cp);
+    if (it == m_encoders.end()) {
+        auto enc = std::make_unique<QStringEncoder>(decoderName(cp).constData(),
+                                                    QStringConverter::Flag::Stateless);
+        it = m_encoders.emplace(cp, std::move(enc)).first;
+    }
+    QStringEncoder &enc = *it->second;
+    if (!enc.isValid())
+        return false;
+    const QByteArray bytes = enc.encode(text);  // the result is lazy: it encodes when taken
+    const bool ok = !enc.hasError() && !bytes.isEmpty();
+    enc.resetState();
+    return ok;
+}
+
 int cp1252Byte(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <map>
 #include <memory>
 
@@ -21,6 +22,15 @@ public:
 
 private:
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+};
+
+// Tells whether a code page has every character of a text; encoders are made once per code page.
+class CodePageCoverage {
+public:
+    bool covers(int codePage, QStringView text);
+
+private:
+    std::map<int, std::unique_ptr<QStringEncoder>> m_encoders;
 };
 
 // Encodes one character in cp1252; returns -1 when it is not there.

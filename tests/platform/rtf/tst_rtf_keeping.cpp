@@ -416,6 +416,10 @@ void tst_RtfKeeping::sizesAndEastAsianFonts_data()
     // A kept group's \plain returns to the file's default font, which therefore stays.
     QTest::newRow("default font") << QByteArray("{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}x{\\footnote\\pard\\plain note}\\par}")
                                   << QByteArray("\\deff1{") << QByteArray();
+    // Word and Outlook give a font an entry per character set: Cyrillic text goes back in the
+    // Cyrillic one, which readers pick the font's Cyrillic glyphs by.
+    QTest::newRow("entry per character set") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fswiss\\fcharset204 Arial;}}{\\f1 \\'d3\\'e2 and x}\\par{\\f0 abc}\\par}")
+                                             << QByteArray("\\f1\\u1059?\\u1074? and x\\par") << QByteArray();
     QTest::newRow("default font not in the table") << QByteArray("{\\rtf1\\ansi\\deff7{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}x\\par}")
                                                    << QByteArray("\\deff0{") << QByteArray();
 }

@@ -508,17 +508,20 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         // Digits and punctuation among complex-script text are drawn with its words.
         const bool complex = internal::hasComplexScript(part)
             || (complexBlock && std::none_of(part.begin(), part.end(), [](QChar c) { return c.isLetter(); }));
+        RunState state = info.state;
+        state.font = fontForText(state.font, part);
+        state.dbch = m_eastAsianFonts.contains(state.font) ? 1 : 0;
         if (!info.kept.isEmpty()) {
             // Words the view does not show stay with their run, in a group of its own.
             const RunState saved = m_state;
             open();
             words(info.kept);
-            setState(info.state, complex);
+            setState(state, complex);
             writeRunText(frag, info, part);
             close();
             m_state = saved;
         } else {
-            setState(info.state, complex);
+            setState(state, complex);
             writeRunText(frag, info, part);
         }
         if (!info.rawAfter.isEmpty() && to == frag.position() + frag.length()) {

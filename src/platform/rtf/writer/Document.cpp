@@ -111,8 +111,15 @@ void Writer::readKept()
                 m_unicodeFonts.insert(fe.num);
             if (isDoubleByte(cp))
                 m_eastAsianFonts.insert(fe.num);
-            if (!m_fontByName.contains(fe.name))
+            const auto known = m_fontByName.constFind(fe.name);
+            if (known == m_fontByName.constEnd()) {
                 m_fontByName.insert(fe.name, fe.num);
+            } else {
+                std::vector<int> &entries = m_sameName[*known];
+                if (entries.empty())
+                    entries.push_back(*known);
+                entries.push_back(fe.num);
+            }
         }
         const QVariant deff = m_doc->property(internal::DefaultFontProperty);
         for (const FontEntry &fe : m_fonts)

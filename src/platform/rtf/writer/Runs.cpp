@@ -92,6 +92,28 @@ int Writer::fontIndex(const QString &familyIn)
     return num;
 }
 
+int Writer::fontForText(int font, QStringView text)
+{
+    const auto entries = m_sameName.constFind(font);
+    if (entries == m_sameName.constEnd())
+        return font;
+    qsizetype first = 0;
+    while (first < text.size() && text[first].unicode() < 0x80)
+        ++first;
+    if (first == text.size())
+        return font;
+    const QStringView beyondAscii = text.sliced(first, std::min<qsizetype>(text.size() - first, 64));
+    for (int num : *entries) {
+        const auto entry = std::find_if(m_fonts.begin(), m_fonts.end(), [num](const FontEntry &f) { return f.num == num; });
+        if (entry == m_fonts.end() || entry->charset == 2)
+            continue;
+        const int cp = codePageForCharset(std::max(0, entry->charset));
+        if (cp != 0 && m_coverage.covers(cp, beyondAscii))
+            return num;
+    }
+    return font;
+}
+
 int Writer::colorIndex(const QColor &c)
 {
     if (!c.isValid() || c.alpha() == 0)

@@ -2,6 +2,7 @@
 // The RTF writer: a document, or a range of it, out as RTF that word processors read. What the
 // reader kept of the file it came from goes back where it stood.
 #include "RtfCodec.h"
+#include "RtfCodePages.h"
 #include "../reader/Styles.h"
 
 #include <QByteArray>
@@ -103,6 +104,9 @@ private:
 
     // Runs (Runs.cpp)
     int fontIndex(const QString &family);
+    // Of kept entries that share a font's name (one per character set, as Word and Outlook
+    // write them), the first whose code page has the text.
+    int fontForText(int font, QStringView text);
     int colorIndex(const QColor &c);
     const RunInfo &runInfo(const QTextFragment &f);
     const RunInfo &runInfo(int key, const QTextCharFormat &f);
@@ -171,6 +175,8 @@ private:
     int m_defaultFs = 24;
     QSet<int> m_unicodeFonts;  // kept fonts whose code page is not Windows-1252
     QSet<int> m_eastAsianFonts;
+    QHash<int, std::vector<int>> m_sameName;  // by the entry runs get: every entry of that name
+    CodePageCoverage m_coverage;
 
     // Kept from the file the document came from.
     QByteArray m_listTable, m_overrideTable;
