@@ -76,6 +76,7 @@ enum FormatProperty {
     FormatKeyProperty,              // int: tells apart formats Qt hashes alike (keyFormat)
     EmptyParagraphProperty,         // bool: an empty block before a table is a paragraph, not its place
     LateSpacingProperty,            // int: 1 space before, 2 after, given after the text (LateSpacing)
+    StatedDefaultsProperty,         // int: look words the file gave at their default value (StyleSets bits)
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the

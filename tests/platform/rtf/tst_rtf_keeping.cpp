@@ -89,6 +89,14 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     // Hebrew text's look goes in the words each reader draws it with.
     row("complex-script text", "{\\f1\\fs28\\b \\u1488?\\u1489?}\\par plain\\par",
         {"\\f1\\fs28\\b\\rtlch\\fcs1\\af1\\afs28\\ab\\ai0\\u1488?", "\\ltrch\\fcs0"});
+    // LibreOffice lays the default style's look under a paragraph that names no style: what
+    // the paragraph stated at its default, where that style sets it, goes back stated.
+    row("default style's paragraph look", "{\\stylesheet{\\qr\\sa200 Normal;}}\\pard\\ql a\\par\\pard b\\par",
+        {"\\pard\\ql\\f0 a\\par", "\\pard b\\par"});
+    // The direction before the alignment, which LibreOffice reads by it; punctuation alone in
+    // a right-to-left paragraph takes the complex-script look there.
+    row("right-to-left paragraph of punctuation", "\\pard\\rtlpar\\qr{\\rtlch\\fs20\\b ____}\\par",
+        {"\\pard\\rtlpar\\qr", "\\rtlch\\fcs1\\af0\\afs20\\ab\\ai0 ____"});
     // A shape that opens a table cell stays in that cell, kept whole.
     row("picture shape opening a cell",
         "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell\\pard\\intbl{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picwgoal30\\pichgoal30 0100}}}}}\\cell\\row\\pard b\\par",

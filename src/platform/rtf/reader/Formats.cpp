@@ -3,6 +3,7 @@
 #include "RtfCodec.h"
 #include "KeptWords.h"
 #include "RtfInternal.h"
+#include "Styles.h"
 
 #include <algorithm>
 
@@ -231,6 +232,14 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
     else if (p.shading > 0)
         f.setBackground(QColor::fromRgbF(1 - p.shading / 10000.0, 1 - p.shading / 10000.0,
                                          1 - p.shading / 10000.0));
+    // Look words given at their default value: LibreOffice lays a style's look under the
+    // paragraph, so the writer states these again where the style sets something else.
+    using S = Styles;
+    const uint32_t atDefault = (p.align == 0 ? S::SetsAlign : 0) | (p.li == 0 ? S::SetsLeft : 0)
+        | (p.ri == 0 ? S::SetsRight : 0) | (p.fi == 0 ? S::SetsFirst : 0) | (p.sb == 0 ? S::SetsBefore : 0)
+        | (p.sa == 0 ? S::SetsAfter : 0) | (p.sl == 0 ? S::SetsSpacing : 0);
+    if (p.stated & atDefault)
+        f.setProperty(StatedDefaultsProperty, int(p.stated & atDefault));
     if (p.rtl)
         f.setLayoutDirection(Qt::RightToLeft);
     if (p.pagebb)

@@ -60,6 +60,7 @@ struct ParaState {
     int shading = 0;  // shading in hundredths of a percent
     int pattern = 0;  // background colour index of the shading
     int kept = 0;     // words kept for the writer, as an id of the word pool
+    uint32_t stated = 0;  // the look words the paragraph gave itself (Styles::StyleSets bits)
     // A list draws the paragraph's indent itself.
     bool listed() const { return ls > 0 || pnKind > 0; }
     bool sameLook(const ParaState &o) const
@@ -67,7 +68,7 @@ struct ParaState {
         return align == o.align && li == o.li && ri == o.ri && fi == o.fi && sb == o.sb
             && sa == o.sa && sl == o.sl && slmult == o.slmult && pagebb == o.pagebb
             && rtl == o.rtl && tabs == o.tabs && shading == o.shading && pattern == o.pattern
-            && kept == o.kept;
+            && kept == o.kept && stated == o.stated;
     }
 };
 

@@ -245,6 +245,7 @@ void Reader::word(const Token &t, bool first)
         || charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words))
         return;
     if (paraWord(gr, *k, t, c.words)) {
+        gr.para.stated |= Styles::setsOf(kw) & Styles::ParagraphSets;
         c.body.paragraphWordGiven(gr);
         return;
     }

@@ -8,34 +8,31 @@
 #include <algorithm>
 
 namespace rtf::reader {
-namespace {
 
 // The words of a style that change what the view shows, and nothing kept: what each sets.
-uint32_t setsOf(Kw kw)
+uint32_t Styles::setsOf(Kw kw)
 {
     switch (kw) {
-    case K_f: return Styles::SetsFont;
-    case K_fs: return Styles::SetsSize;
-    case K_b: return Styles::SetsBold;
-    case K_i: return Styles::SetsItalic;
-    case K_ul: case K_ulnone: return Styles::SetsUnderline;
-    case K_strike: return Styles::SetsStrike;
-    case K_cf: return Styles::SetsColor;
-    case K_caps: case K_scaps: return Styles::SetsCaps;
-    case K_super: case K_sub: case K_nosupersub: case K_up: case K_dn: return Styles::SetsRaise;
-    case K_v: return Styles::SetsHidden;
-    case K_ql: case K_qc: case K_qr: case K_qj: return Styles::SetsAlign;
-    case K_li: return Styles::SetsLeft;
-    case K_ri: return Styles::SetsRight;
-    case K_fi: return Styles::SetsFirst;
-    case K_sb: return Styles::SetsBefore;
-    case K_sa: return Styles::SetsAfter;
-    case K_sl: case K_slmult: return Styles::SetsSpacing;
+    case K_f: return SetsFont;
+    case K_fs: return SetsSize;
+    case K_b: return SetsBold;
+    case K_i: return SetsItalic;
+    case K_ul: case K_ulnone: return SetsUnderline;
+    case K_strike: return SetsStrike;
+    case K_cf: return SetsColor;
+    case K_caps: case K_scaps: return SetsCaps;
+    case K_super: case K_sub: case K_nosupersub: case K_up: case K_dn: return SetsRaise;
+    case K_v: return SetsHidden;
+    case K_ql: case K_qc: case K_qr: case K_qj: return SetsAlign;
+    case K_li: return SetsLeft;
+    case K_ri: return SetsRight;
+    case K_fi: return SetsFirst;
+    case K_sb: return SetsBefore;
+    case K_sa: return SetsAfter;
+    case K_sl: case K_slmult: return SetsSpacing;
     default: return 0;
     }
 }
-
-} // namespace
 
 // Each of these words sets a value: only its last one counts, which keeps a list as short as
 // the words a style can have, however long the file makes it.

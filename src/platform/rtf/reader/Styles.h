@@ -32,6 +32,10 @@ public:
     static constexpr uint32_t CharacterSets = SetsFont | SetsSize | SetsBold | SetsItalic | SetsUnderline
         | SetsStrike | SetsColor | SetsCaps | SetsRaise | SetsHidden;
     uint32_t sets(int style);
+    // What one word sets, as StyleSets bits; 0 for words that set nothing shown.
+    static uint32_t setsOf(Kw kw);
+    static constexpr uint32_t ParagraphSets = SetsAlign | SetsLeft | SetsRight | SetsFirst | SetsBefore
+        | SetsAfter | SetsSpacing;
 
 private:
     struct Word {

@@ -141,6 +141,12 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
         if (level > 1)
             word("itap", level);
     }
+    // The direction comes before the alignment: LibreOffice reads \ql and \qr by the direction
+    // in force when it meets them.
+    if (bf.layoutDirection() == Qt::RightToLeft)
+        word("rtlpar");
+    else if (m_rtlSections)
+        word("ltrpar");  // a right-to-left section's paragraphs are right to left unless told
     const QByteArray kept = bf.property(KeptWordsProperty).toByteArray();
     const int style = styleOf(kept);
     // LibreOffice keeps a table paragraph in the style of the one before it unless told
@@ -153,9 +159,12 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     const uint32_t styleSets = style >= 0 ? m_styles.sets(style) : 0;
     // A paragraph with a style starts from the style's look: in files read so, what the style
     // sets is given again as the paragraph has it, defaults too, characters included. Other
-    // files' paragraphs went as they came, but LibreOffice lays their style's character look
-    // (hidden text, capitals) over the runs: that much is stated for the runs again.
-    const uint32_t sets = m_styleLooks ? styleSets : 0;
+    // files' paragraphs go as they came, but LibreOffice lays their style's look under them,
+    // the default style's when they name none (a right-aligned Normal): what the paragraph
+    // stated at its default where the style sets it is stated again, and what the style sets
+    // of the characters, for the runs.
+    const uint32_t stated = uint32_t(bf.intProperty(StatedDefaultsProperty));
+    const uint32_t sets = m_styleLooks ? styleSets : stated ? stated & m_styles.sets(std::max(style, 0)) : 0;
     forgetState(m_styleLooks ? styleSets : style > 0 ? styleSets & S::CharacterSets : 0);
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
@@ -250,10 +259,6 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
             word("tqdec");
         word("tx", twips(t.position));
     }
-    if (bf.layoutDirection() == Qt::RightToLeft)
-        word("rtlpar");
-    else if (m_rtlSections)
-        word("ltrpar");  // a right-to-left section's paragraphs are right to left unless told
     // A page break with no paragraph mark before it to follow is the paragraph's own.
     if (!m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
@@ -427,7 +432,9 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
     closeFieldsTo(first);
     const size_t openBefore = m_openFields.size();
     writeParagraphProps(block, level, true);
-    const bool complexBlock = internal::hasComplexScript(block.text());
+    // Digits and punctuation in a Hebrew or right-to-left paragraph take the complex-script look.
+    const bool complexBlock = block.blockFormat().layoutDirection() == Qt::RightToLeft
+        || internal::hasComplexScript(block.text());
     QString openHref;
     RunState beforeLink;
     auto closeLink = [&] {
