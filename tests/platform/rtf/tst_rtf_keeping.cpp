@@ -38,6 +38,7 @@ private slots:
     void keptAndWrittenBack_data();
     void keptAndWrittenBack();
     void shown();
+    void tableGaps();
     void sectionBreaksStayWhereTheyStood();
     void sectionStartingWithATable();
     void emptyParagraphBeforeATable_data();
@@ -97,6 +98,11 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     // a right-to-left paragraph takes the complex-script look there.
     row("right-to-left paragraph of punctuation", "\\pard\\rtlpar\\qr{\\rtlch\\fs20\\b ____}\\par",
         {"\\pard\\rtlpar\\qr", "\\rtlch\\fcs1\\af0\\afs20\\ab\\ai0 ____"});
+    // Capitals are turned on alone: LibreOffice drops them for a \scaps0 anywhere in the run,
+    // and in Word they win over small capitals, which are turned off when both go.
+    row("capitals in a style that sets them", "{\\stylesheet{\\s0 Normal;}{\\s1\\caps heading 1;}}\\pard\\plain\\s1\\caps X\\par",
+        {"\\pard\\s1\\f0\\caps X\\par"});
+    row("capitals after small capitals", "{\\scaps A}{\\caps B}C\\par", {"\\scaps A\\caps B\\caps0\\scaps0 C"});
     // A shape that opens a table cell stays in that cell, kept whole.
     row("picture shape opening a cell",
         "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell\\pard\\intbl{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv {\\pict\\wmetafile8\\picwgoal30\\pichgoal30 0100}}}}}\\cell\\row\\pard b\\par",
@@ -161,6 +167,18 @@ void tst_RtfKeeping::keptAndWrittenBack()
     for (const QByteArray &k : kept)
         QVERIFY2(saved.contains(k), qPrintable(QStringLiteral("%1 missing in %2").arg(QString::fromLatin1(k), QString::fromLatin1(saved))));
     QCOMPARE(saveOf(saved), saved);
+}
+
+// A row read without a gap keeps none (its text would wrap sooner); a table made in the
+// editor gets Word's usual one.
+void tst_RtfKeeping::tableGaps()
+{
+    const QByteArray read = saveOf(Head + "\\trowd\\trleft432\\cellx2160\\intbl a\\cell\\row}");
+    QVERIFY2(read.contains("\\trowd\\trleft432\\cellx2160"), read.constData());
+    QTextDocument doc;
+    QTextCursor(&doc).insertTable(1, 2);
+    const QByteArray made = rtf::writeDocument(&doc);
+    QVERIFY2(made.contains("\\trowd\\trgaph108\\cellx"), made.constData());
 }
 
 void tst_RtfKeeping::shown()

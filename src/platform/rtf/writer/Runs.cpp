@@ -280,11 +280,21 @@ void Writer::setState(const RunState &s, bool complex)
     }
     if (s.hidden != c.hidden)
         s.hidden ? word("v") : word("v0");
-    if (s.caps != c.caps) {
-        if (c.caps == 1 || c.caps == 3)
+    // Capitals win over small capitals in Word. LibreOffice drops \caps where the paragraph's
+    // style says it too, and then a \scaps0 still in force takes the style's capitals away:
+    // turning capitals on never says \scaps0, and after one says \scaps first.
+    bool smallUnder = false;
+    if (s.caps != c.caps && !(s.caps == 1 && c.caps == 4)) {
+        if (s.caps != 1 && (c.caps == 1 || c.caps >= 3))
             word("caps0");
-        if (c.caps == 2 || c.caps == 3)
+        if (s.caps == 0 && c.caps >= 2) {
             word("scaps0");
+            m_smallCapsOffSaid = true;
+        }
+        if (s.caps == 1 && m_smallCapsOffSaid && c.caps != 2) {
+            word("scaps");
+            smallUnder = true;
+        }
         if (s.caps)
             word(s.caps == 1 ? "caps" : "scaps");
     }
@@ -305,6 +315,8 @@ void Writer::setState(const RunState &s, bool complex)
         }
     }
     c = s;
+    if (s.caps == 1 && (stated.caps >= 2 || smallUnder))
+        c.caps = 4;
     c.rtl = complex ? 1 : 0;
     if (csChanged) {
         c.csFont = s.font;

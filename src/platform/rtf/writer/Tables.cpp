@@ -55,10 +55,13 @@ void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int co
             xs.push_back(all[size_t(c)] - left);
     }
     const QByteArrayList rowWords = table->format().property(RowWordsProperty).value<QByteArrayList>();
+    // A table read from a file keeps the gap its rows gave, none included; one made here has
+    // Word's usual gap.
+    const bool fromFile = table->format().hasProperty(CellXProperty);
     auto rowDef = [&](int r) {
         word("trowd");
         const QByteArray kept = r < rowWords.size() ? rowWords[r] : QByteArray();
-        if (!kept.contains("\\trgaph"))
+        if (!fromFile && !kept.contains("\\trgaph"))
             word("trgaph", 108);
         words(kept);
         for (int c = col0; c < col0 + cols; ++c) {

@@ -27,7 +27,9 @@ namespace rtf::writer {
 struct RunState {
     int bold = 0, italic = 0, underline = 0, ulKind = 0, strike = 0, valign = 0, font = -1,
         fs = 24, fg = 0, bg = 0, bgKind = 0, hidden = 0;
-    int caps = 0;  // 1 all capitals, 2 small capitals; 3 not known, so both are turned off
+    // 1 all capitals, 2 small capitals; 3 not known, so both are turned off; 4 capitals over
+    // small capitals that may still be on
+    int caps = 0;
     int dbch = 0;  // East Asian text: its font is the double-byte one (\dbch)
     // What the file last stated for complex-script text (Hebrew, Arabic, Thai...), which
     // readers draw with the associated words (\af, \afs, \ab, \ai); -1: nothing yet.
@@ -164,6 +166,7 @@ private:
     std::vector<FontEntry> m_fonts;
     QHash<QString, int> m_fontByName;
     int m_nextFont = 0;
+    bool m_smallCapsOffSaid = false;  // a \scaps0 was written and may still be in force
     int m_defaultFont = 0;  // \deff: the kept default, which kept groups' \plain returns to
     std::vector<QColor> m_colors{QColor()};
     QHash<QRgb, int> m_colorByRgb;
