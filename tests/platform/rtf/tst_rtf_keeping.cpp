@@ -39,6 +39,7 @@ private slots:
     void keptAndWrittenBack();
     void shown();
     void tableGaps();
+    void boxShowingNothing();
     void sectionBreaksStayWhereTheyStood();
     void sectionStartingWithATable();
     void emptyParagraphBeforeATable_data();
@@ -125,6 +126,9 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
     row("bookmark", "a{\\*\\bkmkstart mark}b{\\*\\bkmkend mark}\\par", {"{\\*\\bkmkstart mark}", "{\\*\\bkmkend mark}"});
     row("comment", "a{\\*\\atnid JS}{\\*\\atnauthor Jo}\\chatn{\\*\\annotation{\\*\\atnref 1}note}b\\par",
         {"{\\*\\atnid JS}", "{\\*\\atnauthor Jo}", "\\chatn", "{\\*\\annotation{\\*\\atnref 1}note}"});
+    // Word's MACROBUTTON has no result: the field is kept whole where it stood.
+    row("field without a result", "Write {\\field{\\*\\fldinst MACROBUTTON None Subject}} here\\par",
+        {"{\\field{\\*\\fldinst MACROBUTTON None Subject}}"});
     row("index and contents entries", "Word{\\xe {entry}}{\\tc {Heading}}\\par", {"{\\xe {entry}}", "{\\tc {Heading}}"});
     // Table rows and cells.
     row("row words", "\\trowd\\trgaph70\\trleft-70\\trrh400\\trhdr\\trkeep\\cellx2000\\intbl a\\cell\\row",
@@ -377,6 +381,23 @@ void tst_RtfKeeping::textBoxesStayTextBoxes_data()
     // A text box's empty paragraphs (AbiWord's table cells in a box) are the box's, not the body's.
     QTest::newRow("empty paragraphs in the box") << QByteArray("\\pard Box\\par\\par\\par\\pard text\\par")
                                                  << QStringLiteral("Box\n\n\ntext");
+    // LibreOffice writes section breaks into a frame's text: they break nothing of the page's.
+    QTest::newRow("section break in the box") << QByteArray("\\pard Box\\par\\sect\\sectd\\sbknone\\pard text\\par")
+                                              << QStringLiteral("Box\ntext");
+}
+
+// A box whose text is empty paragraphs shows nothing, and adds no paragraphs to the body.
+void tst_RtfKeeping::boxShowingNothing()
+{
+    const QByteArray shape = "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2000\\shpbottom800{\\sp{\\sn shapeType}{\\sv 202}}"
+                             "{\\shptxt \\pard\\par\\par}}}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(Head + "Before\\par " + shape + "After\\par}", &doc).ok());
+    QCOMPARE(doc.toPlainText().remove(QChar(0x200B)), QStringLiteral("Before\nAfter"));
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QVERIFY2(saved.contains(shape + "After\\par"), saved.constData());
+    QCOMPARE(paragraphMarks(saved), 4);
+    QCOMPARE(saveOf(saved), saved);
 }
 
 void tst_RtfKeeping::textBoxesStayTextBoxes()
@@ -394,6 +415,7 @@ void tst_RtfKeeping::textBoxesStayTextBoxes()
     QVERIFY2(saved.contains(shape), saved.constData());
     QCOMPARE(saved.count(boxText), 2);
     QVERIFY2(!saved.contains("\\pard\\par"), saved.constData());
+    QCOMPARE(saved.count("\\sect"), 2 * boxText.count("\\sect"));
     QTextDocument again;
     QVERIFY(rtf::readDocument(saved, &again).ok());
     QCOMPARE(again.toPlainText(), doc.toPlainText());

@@ -17,12 +17,19 @@ bool Body::word(Kw kw, const Token &)
             endParagraph(false);
         return true;
     case K_sect:
-        // A section break ends the paragraph unless a paragraph mark just did.
+        // A section break ends the paragraph unless a paragraph mark just did. In a text box's
+        // text (LibreOffice writes some there) it breaks nothing of the page's: the box keeps it.
         if (!m_pendingBreak)
             endParagraph(false);
-        m_ctx.record.sectionBreak();
+        if (m_ctx.g().shapeLevel < 0)
+            m_ctx.record.sectionBreak();
         return true;
     case K_page:
+        if (m_ctx.g().shapeLevel >= 0) {
+            if (!m_pendingBreak)
+                endParagraph(false);
+            return true;
+        }
         if (m_pendingBreak) {
             m_pageBreakNext = true;
             return true;

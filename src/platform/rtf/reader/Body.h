@@ -49,6 +49,16 @@ public:
 
     qint64 shown() const { return m_shown; }
     bool pendingBreak() const { return m_pendingBreak; }
+    // Where the paragraph stood, for undoing paragraph marks that came to nothing.
+    struct Place {
+        bool pendingBreak, blockHasContent;
+    };
+    Place place() const { return {m_pendingBreak, m_blockHasContent}; }
+    void returnTo(const Place &p)
+    {
+        m_pendingBreak = p.pendingBreak;
+        m_blockHasContent = p.blockHasContent;
+    }
     void dropPendingBreak() { m_pendingBreak = false; }
     bool brokeAny() const { return m_brokeAny; }
     // Whether the first text came with a size of its own (\fs): else none was stated.

@@ -15,11 +15,14 @@ bool DocumentRecord::word(Kw kw, const Token &t)
     case K_keepDoc:
         setWord(m_docWords, t);
         return true;
+    // A text box's text says nothing of the page's sections: the box keeps its words.
     case K_sectd:
-        currentSection().clear();
+        if (m_ctx.g().shapeLevel < 0)
+            currentSection().clear();
         return true;
     case K_keepSect:
-        sectionWord(t, true);
+        if (m_ctx.g().shapeLevel < 0)
+            sectionWord(t, true);
         return true;
     case K_docGroup: {
         const QByteArray group = m_ctx.takeGroup();

@@ -97,11 +97,17 @@ void Fields::close()
     m_ctx.text.flush();
     m_ctx.text.resolveHigh();
     const State &fs = m_fields.back();
+    bool shown = false;
     if (fs.resultMark < 0 || fs.resultMark == m_ctx.body.shown()) {
         const QString base = rubyBase(fs.inst);
         if (!base.isEmpty())
             m_ctx.text.deliver(base);
+        shown = !base.isEmpty();
     }
+    // A field without a result (Word's MACROBUTTON shows its instruction's text) is kept whole
+    // at its place, or its instruction would be lost.
+    if (fs.resultMark < 0 && !shown && m_ctx.g().dest == Dest::Body)
+        m_ctx.body.keepInline(m_ctx.closedGroupBytes());
     m_fields.pop_back();
 }
 

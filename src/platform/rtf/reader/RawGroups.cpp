@@ -24,6 +24,7 @@ bool RawGroups::word(Kw kw, const Token &t)
             m_ctx.body.flushRun();
             gr.owns |= OwnsShape;
             m_shapeStart = m_ctx.cur.position();
+            m_shapePlace = m_ctx.body.place();
         }
         return true;
     case K_shpinst:
@@ -190,6 +191,7 @@ void RawGroups::keep(QByteArray *target)
 void RawGroups::closeShape(const QByteArray &raw)
 {
     int start = m_shapeStart;
+    const int shapeStart = start;
     m_shapeStart = -1;
     Body &body = m_ctx.body;
     body.flushRun();
@@ -200,7 +202,17 @@ void RawGroups::closeShape(const QByteArray &raw)
     while (start < end && m_ctx.doc->characterAt(start) == QChar::ParagraphSeparator)
         ++start;
     if (end <= start) {
-        // A shape that shows nothing here (a line, a picture frame) stays at its place.
+        // A shape that shows nothing here (a line, a picture frame) stays at its place. Empty
+        // paragraphs of its text go with it: the body never had them.
+        if (end > shapeStart) {
+            QTextCursor marks(m_ctx.doc);
+            marks.setPosition(shapeStart);
+            if (marks.currentFrame() == m_ctx.cur.currentFrame()) {
+                marks.setPosition(end, QTextCursor::KeepAnchor);
+                marks.removeSelectedText();
+                body.returnTo(m_shapePlace);
+            }
+        }
         body.keepInline(raw);
         return;
     }

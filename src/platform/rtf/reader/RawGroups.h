@@ -38,6 +38,7 @@ private:
     int nextFootnote();
     bool m_shapeTextShown = false;
     int m_shapeStart = -1;  // where the shape being read began to show its text
+    Body::Place m_shapePlace{};  // the body's paragraph there
 };
 
 } // namespace rtf::reader
