@@ -265,18 +265,23 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
 
 namespace {
 // The character itself, not the block's format a cursor reports at a block's start; a
-// paragraph mark is never a box's.
-bool shapeTextAt(const QTextDocument *doc, int pos)
+// paragraph mark has none.
+QTextCharFormat characterFormat(const QTextDocument *doc, int pos)
 {
     const QTextBlock block = doc->findBlock(pos);
     if (!block.isValid() || pos < 0)
-        return false;
+        return {};
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         if (f.isValid() && pos >= f.position() && pos < f.position() + f.length())
-            return f.charFormat().property(rtf::ShapeTextProperty).toBool();
+            return f.charFormat();
     }
-    return false;
+    return {};
+}
+
+bool shapeTextAt(const QTextDocument *doc, int pos)
+{
+    return characterFormat(doc, pos).property(rtf::ShapeTextProperty).toBool();
 }
 } // namespace
 
@@ -294,12 +299,17 @@ bool RichTextBox::editAllowed(QTextCursor &c, bool backwards) const
             return false;
     }
     // Typing right after a box would take the box's format, and with it the text's place in
-    // the box: the new text takes the body's.
+    // the box: the new text takes the body's. Next to a kept footnote, picture or bookmark it
+    // would take the kept group, which a save writes in place of the text.
     const int at = c.selectionStart();
-    if (shapeTextAt(doc, at - 1)) {
+    const QTextBlock block = doc->findBlock(at);
+    const int from = at == block.position() && block.length() > 1 ? at : at - 1;
+    const QTextCharFormat taken = characterFormat(doc, from);
+    if (taken.hasProperty(rtf::ShapeTextProperty) || taken.hasProperty(rtf::RawRtfProperty)) {
         QTextCharFormat f = c.charFormat();
         f.clearProperty(rtf::ShapeTextProperty);
         f.clearProperty(rtf::RawBeforeProperty);
+        f.clearProperty(rtf::RawRtfProperty);
         c.setCharFormat(f);
     }
     return true;

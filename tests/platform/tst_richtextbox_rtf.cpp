@@ -62,6 +62,8 @@ private slots:
     void alignment();
     void textBoxesAreReadOnly_data();
     void textBoxesAreReadOnly();
+    void typingNextToKeptGroups_data();
+    void typingNextToKeptGroups();
 
 private:
     void loadSample();
@@ -381,6 +383,38 @@ void tst_RichTextBoxRtf::textBoxesAreReadOnly()
     const QByteArray saved = f.readAll();
     QVERIFY2(saved.contains("{\\shptxt \\pard Box text\\par}"), saved.constData());
     QCOMPARE(saved.count("Box text"), 1);
+}
+
+// Text typed next to a kept group (a bookmark alone in its paragraph, a footnote mark) is the
+// body's: a save writes the group once and the text after it.
+void tst_RichTextBoxRtf::typingNextToKeptGroups_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("bookmark alone in its paragraph") << QByteArray("One\\par {\\*\\bkmkstart m}{\\*\\bkmkend m}\\par Two\\par")
+                                                     << 5 << QByteArray("{\\*\\bkmkstart m}{\\*\\bkmkend m}");
+    QTest::newRow("after a footnote mark") << QByteArray("One{\\super\\chftn{\\footnote \\pard note}} Two\\par")
+                                           << 4 << QByteArray("{\\footnote \\pard note}");
+}
+
+void tst_RichTextBoxRtf::typingNextToKeptGroups()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, at);
+    QFETCH(QByteArray, kept);
+    const QString path = dir.filePath(QStringLiteral("kept.rtf"));
+    writeFile(path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " + body + "}");
+    box->LoadFile(path);
+    select(at, at);
+    QTest::keyClicks(box, QStringLiteral("typed"));
+    QVERIFY(box->toPlainText().contains(QStringLiteral("typed")));
+    box->SaveFile(path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    QVERIFY2(saved.contains("typed"), saved.constData());
+    QCOMPARE(saved.count(kept), 1);
 }
 
 WRENPAD_TEST_MAIN(tst_RichTextBoxRtf)
