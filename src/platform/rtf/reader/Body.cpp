@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace rtf::reader {
 
@@ -300,8 +301,25 @@ void Body::placeListText()
 // An empty paragraph's height comes from its mark's format, which the writer gives back.
 void Body::formatEmptyMark()
 {
-    if (!m_blockHasContent && m_ctx.cur.block().length() == 1)
-        m_ctx.cur.setBlockCharFormat(m_ctx.formats.format(m_ctx.g().chr));
+    if (m_blockHasContent || m_ctx.cur.block().length() != 1)
+        return;
+    const QTextCharFormat mark = m_ctx.formats.format(m_ctx.g().chr);
+    // A cell's first paragraph keeps its mark in the cell's own format: only the mark's look
+    // goes there, beside the cell's words and borders.
+    if (QTextTable *table = m_ctx.tables.innermost()) {
+        QTextTableCell cell = table->cellAt(m_ctx.cur.position());
+        if (cell.isValid() && cell.firstCursorPosition().block() == m_ctx.cur.block()) {
+            QTextCharFormat f = cell.format();
+            const QMap<int, QVariant> props = f.properties();
+            for (auto it = props.cbegin(); it != props.cend(); ++it)
+                if (internal::isMarkLook(it.key()))
+                    f.clearProperty(it.key());
+            f.merge(internal::markLook(mark));
+            cell.setFormat(f);
+            return;
+        }
+    }
+    m_ctx.cur.setBlockCharFormat(mark);
 }
 
 void Body::startBlock()

@@ -39,6 +39,8 @@ public:
     // The table level of a paragraph with this state.
     static int level(const ParaState &p);
     int depth() const { return int(m_tables.size()); }
+    // The table being read at the deepest level; none outside tables.
+    QTextTable *innermost() const { return m_tables.empty() ? nullptr : m_tables.back().table; }
     // Opens or closes tables until the cursor is at this level.
     void setLevel(int level);
     // True while the next content starts a cell that has no place yet.
