@@ -30,7 +30,11 @@ QByteArray Context::closedGroupBytes() const
     const QByteArrayView all = tok.bytes();
     if (start < 0 || end > all.size() || end <= start || all[start] != '{')
         return QByteArray();
-    return QByteArray(all.data() + start, end - start);
+    QByteArray raw(all.data() + start, end - start);
+    // Cut off by the end of the input: kept with the braces it lacks, or not at all.
+    if (atEnd && !RawGroups::closeGroup(raw))
+        return QByteArray();
+    return raw;
 }
 
 QByteArray Context::takeGroup()

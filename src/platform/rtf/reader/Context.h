@@ -51,6 +51,7 @@ struct Context {
     const bool whole;  // a whole document, not a paste at a cursor
     std::vector<Group> groups;
     int extraDepth = 0;  // groups open beyond the depth limit
+    bool atEnd = false;  // the input ended: the groups still open close without their brace
 
     // A paste: the format and lists of the paragraphs it starts and ends in.
     QTextBlockFormat tailFormat;

@@ -92,6 +92,7 @@ Status Reader::run()
     c.text.resolveHigh();
     // Groups left open at the end: close them so that what they hold is finished.
     const int open = int(c.groups.size()) - 1 + c.extraDepth;
+    c.atEnd = true;
     while (c.groups.size() > 1 || c.extraDepth > 0)
         closeGroup();
     c.body.finish();
