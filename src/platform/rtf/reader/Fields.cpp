@@ -13,7 +13,10 @@ bool Fields::word(Kw kw, const Token &)
     switch (kw) {
     case K_field:
         gr.owns |= OwnsField;
+        m_ctx.text.flush();
+        m_ctx.text.resolveHigh();
         m_fields.emplace_back();
+        m_fields.back().startMark = m_ctx.body.shown();
         return true;
     case K_fldinst:
         gr.enter(Dest::FieldInst, OwnsFieldInst);
@@ -105,8 +108,9 @@ void Fields::close()
         shown = !base.isEmpty();
     }
     // A field without a result (Word's MACROBUTTON shows its instruction's text) is kept whole
-    // at its place, or its instruction would be lost.
-    if (fs.resultMark < 0 && !shown && m_ctx.g().dest == Dest::Body)
+    // at its place, or its instruction would be lost; one that showed text of its own anyway
+    // keeps that text alone, which a second reading would otherwise show twice.
+    if (fs.resultMark < 0 && !shown && m_ctx.body.shown() == fs.startMark && m_ctx.g().dest == Dest::Body)
         m_ctx.body.keepInline(m_ctx.closedGroupBytes());
     m_fields.pop_back();
 }

@@ -38,6 +38,7 @@ private:
         QString inst;
         QByteArray instRaw;
         qint64 resultMark = -1;  // characters shown when the result began
+        qint64 startMark = 0;    // characters shown when the field began
     };
     Context &m_ctx;
     std::vector<State> m_fields;

@@ -247,7 +247,7 @@ QTextList *Lists::listFor(const ParaState &p)
         const int lvl = std::clamp(p.ilvl, 0, 8);
         const long long key = (long long)p.ls * 16 + lvl;
         auto it = m_lists.find(key);
-        if (it != m_lists.end())
+        if (it != m_lists.end() && it->second)
             return it->second;
         const LevelDef ld = lvl < int(def->levels.size()) ? def->levels[size_t(lvl)] : LevelDef();
         QTextListFormat lf;

@@ -6,13 +6,14 @@
 #include "RtfTokenizer.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
+#include <QTextList>
 
 #include <unordered_map>
 #include <vector>
 
 class QTextDocument;
-class QTextList;
 class QTextListFormat;
 
 namespace rtf::reader {
@@ -64,9 +65,10 @@ private:
     std::unordered_map<int, size_t> m_index;
     size_t m_indexFor = 0;
     std::unordered_map<int, int> m_overrides;  // \ls -> list id
-    std::unordered_map<long long, QTextList *> m_lists;
+    // Qt deletes a list whose last paragraph leaves it: the lists made are held weakly.
+    std::unordered_map<long long, QPointer<QTextList>> m_lists;
     mutable int m_pnSerial = 0;
-    QTextList *m_pnList = nullptr;
+    QPointer<QTextList> m_pnList;
     int m_pnListSerial = -1;
     int m_lastBlockPn = -1;
     int m_textStart = -1, m_textEnd = -1, m_textBlock = -1;
