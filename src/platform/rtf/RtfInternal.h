@@ -80,13 +80,22 @@ inline bool isMarkLook(int property)
         || property == QTextFormat::ForegroundBrush || property == HiddenProperty
         || property == HiddenColorProperty || property == UnderlineKindProperty;
 }
+// The cell's format takes the mark's look from another format, and keeps the rest its own.
+inline void setMarkLook(QTextFormat &cell, const QTextFormat &from)
+{
+    const QMap<int, QVariant> own = cell.properties();
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        if (isMarkLook(it.key()))
+            cell.clearProperty(it.key());
+    const QMap<int, QVariant> props = from.properties();
+    for (auto it = props.cbegin(); it != props.cend(); ++it)
+        if (isMarkLook(it.key()))
+            cell.setProperty(it.key(), it.value());
+}
 inline QTextCharFormat markLook(const QTextCharFormat &f)
 {
     QTextCharFormat mark;
-    const QMap<int, QVariant> props = f.properties();
-    for (auto it = props.cbegin(); it != props.cend(); ++it)
-        if (isMarkLook(it.key()))
-            mark.setProperty(it.key(), it.value());
+    setMarkLook(mark, f);
     return mark;
 }
 

@@ -310,11 +310,7 @@ void Body::formatEmptyMark()
         QTextTableCell cell = table->cellAt(m_ctx.cur.position());
         if (cell.isValid() && cell.firstCursorPosition().block() == m_ctx.cur.block()) {
             QTextCharFormat f = cell.format();
-            const QMap<int, QVariant> props = f.properties();
-            for (auto it = props.cbegin(); it != props.cend(); ++it)
-                if (internal::isMarkLook(it.key()))
-                    f.clearProperty(it.key());
-            f.merge(internal::markLook(mark));
+            internal::setMarkLook(f, mark);
             cell.setFormat(f);
             return;
         }

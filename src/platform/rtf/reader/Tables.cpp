@@ -191,15 +191,11 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
             break;
         // Cells merge when the table ends, so each position is still a cell of its own.
         QTextTableCell cell = t->cellAt(ctx.row, col);
-        const QTextBlock first = cell.firstCursorPosition().block();
-        if (first.length() == 1) {
-            // The cell's format replaces its empty first paragraph's mark, which keeps its look.
-            QTextCharFormat f = cellFormat(extras.cellWords[k], look);
-            f.merge(internal::markLook(first.charFormat()));
-            cell.setFormat(f);
-        } else {
-            cell.setFormat(cellFormat(extras.cellWords[k], look));
-        }
+        QTextCharFormat f = cellFormat(extras.cellWords[k], look);
+        // The cell's format replaces its empty first paragraph's mark, which keeps its look.
+        if (const QTextBlock first = cell.firstCursorPosition().block(); first.length() == 1)
+            internal::setMarkLook(f, first.charFormat());
+        cell.setFormat(f);
         for (const Border &b : look.sides)
             borders = borders || b.style != 0;
     }

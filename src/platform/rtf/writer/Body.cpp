@@ -4,7 +4,6 @@
 #include "RtfInternal.h"
 
 #include <QBuffer>
-#include <algorithm>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -12,6 +11,8 @@
 #include <QTextTable>
 #include <QUrl>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -516,8 +517,10 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         const bool complex = internal::hasComplexScript(part)
             || (complexBlock && std::none_of(part.begin(), part.end(), [](QChar c) { return c.isLetter(); }));
         RunState state = info.state;
-        state.font = fontForText(state.font, part);
-        state.dbch = m_eastAsianFonts.contains(state.font) ? 1 : 0;
+        if (const int font = fontForText(state.font, part); font != state.font) {
+            state.font = font;
+            state.dbch = m_eastAsianFonts.contains(font) ? 1 : 0;
+        }
         if (!info.kept.isEmpty()) {
             // Words the view does not show stay with their run, in a group of its own.
             const RunState saved = m_state;

@@ -11,6 +11,7 @@
 #include <QTextTable>
 #include <QVariant>
 
+#include <algorithm>
 #include <limits>
 
 namespace rtf::writer {
@@ -115,10 +116,14 @@ void Writer::readKept()
             if (known == m_fontByName.constEnd()) {
                 m_fontByName.insert(fe.name, fe.num);
             } else {
-                std::vector<int> &entries = m_sameName[*known];
-                if (entries.empty())
-                    entries.push_back(*known);
-                entries.push_back(fe.num);
+                // Symbol's characters are not its code page's: it is never picked by the text.
+                auto pickBy = [](const FontEntry &f) { return f.charset == 2 ? 0 : codePageForCharset(std::max(0, f.charset)); };
+                std::vector<std::pair<int, int>> &entries = m_sameName[*known];
+                if (entries.empty()) {
+                    const auto primary = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const FontEntry &f) { return f.num == *known; });
+                    entries.emplace_back(*known, pickBy(*primary));
+                }
+                entries.emplace_back(fe.num, pickBy(fe));
             }
         }
         const QVariant deff = m_doc->property(internal::DefaultFontProperty);

@@ -103,14 +103,9 @@ int Writer::fontForText(int font, QStringView text)
     if (first == text.size())
         return font;
     const QStringView beyondAscii = text.sliced(first, std::min<qsizetype>(text.size() - first, 64));
-    for (int num : *entries) {
-        const auto entry = std::find_if(m_fonts.begin(), m_fonts.end(), [num](const FontEntry &f) { return f.num == num; });
-        if (entry == m_fonts.end() || entry->charset == 2)
-            continue;
-        const int cp = codePageForCharset(std::max(0, entry->charset));
+    for (const auto &[num, cp] : *entries)
         if (cp != 0 && m_coverage.covers(cp, beyondAscii))
             return num;
-    }
     return font;
 }
 

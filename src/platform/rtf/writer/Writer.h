@@ -178,7 +178,8 @@ private:
     int m_defaultFs = 24;
     QSet<int> m_unicodeFonts;  // kept fonts whose code page is not Windows-1252
     QSet<int> m_eastAsianFonts;
-    QHash<int, std::vector<int>> m_sameName;  // by the entry runs get: every entry of that name
+    // By the entry runs get: every entry of that name, with its code page (0: none to pick by).
+    QHash<int, std::vector<std::pair<int, int>>> m_sameName;
     CodePageCoverage m_coverage;
 
     // Kept from the file the document came from.
