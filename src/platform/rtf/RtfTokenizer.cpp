@@ -5,8 +5,8 @@
 
 namespace rtf {
 
-static inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-static inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+static inline bool isLetter(char c) { return uchar((c | 0x20) - 'a') < 26; }
+static inline bool isDigit(char c) { return uchar(c - '0') < 10; }
 static inline int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -21,23 +21,23 @@ static inline int hexValue(char c)
 Token Tokenizer::next()
 {
     Token t;
-    const char *d = m_data.data();
+    // Worked on in locals: the token is written through a pointer the compiler cannot tell
+    // apart from this object, which would reload the position after every store.
+    const char *const d = m_data.data();
     const qsizetype n = m_data.size();
+    qsizetype pos = m_pos;
     // Raw line ends carry no meaning.
-    while (m_pos < n && (d[m_pos] == '\r' || d[m_pos] == '\n'))
-        ++m_pos;
-    t.offset = m_pos;
-    if (m_pos >= n)
-        return t;
-    const char c = d[m_pos];
-    if (c == '{') {
-        ++m_pos;
-        t.kind = Token::GroupOpen;
+    while (pos < n && (d[pos] == '\r' || d[pos] == '\n'))
+        ++pos;
+    t.offset = pos;
+    if (pos >= n) {
+        m_pos = pos;
         return t;
     }
-    if (c == '}') {
-        ++m_pos;
-        t.kind = Token::GroupClose;
+    const char c = d[pos];
+    if (c == '{' || c == '}') {
+        m_pos = pos + 1;
+        t.kind = c == '{' ? Token::GroupOpen : Token::GroupClose;
         return t;
     }
     if (c != '\\') {
@@ -48,40 +48,41 @@ Token Tokenizer::next()
                 t[s] = true;
             return t;
         }();
-        qsizetype e = m_pos + 1;
+        qsizetype e = pos + 1;
         while (e < n && !stops[uchar(d[e])])
             ++e;
         t.kind = Token::Text;
-        t.data = m_data.sliced(m_pos, e - m_pos);
+        t.data = QByteArrayView(d + pos, e - pos);
         m_pos = e;
         return t;
     }
     // A backslash.
-    ++m_pos;
-    if (m_pos >= n) {
+    ++pos;
+    if (pos >= n) {
+        m_pos = pos;
         t.kind = Token::End;
         return t;
     }
-    const char s = d[m_pos];
+    const char s = d[pos];
     if (isLetter(s)) {
-        qsizetype e = m_pos;
+        qsizetype e = pos + 1;
         while (e < n && isLetter(d[e]))
             ++e;
         t.kind = Token::Word;
-        t.name = m_data.sliced(m_pos, e - m_pos);
-        m_pos = e;
+        t.name = QByteArrayView(d + pos, e - pos);
+        pos = e;
         bool neg = false;
-        if (m_pos < n && d[m_pos] == '-' && m_pos + 1 < n && isDigit(d[m_pos + 1])) {
+        if (pos + 1 < n && d[pos] == '-' && isDigit(d[pos + 1])) {
             neg = true;
-            ++m_pos;
+            ++pos;
         }
-        if (m_pos < n && isDigit(d[m_pos])) {
+        if (pos < n && isDigit(d[pos])) {
             // Parameters are 32-bit; longer digit strings are clamped, never overflowed.
             int64_t v = 0;
-            while (m_pos < n && isDigit(d[m_pos])) {
+            while (pos < n && isDigit(d[pos])) {
                 if (v < (int64_t(1) << 32))
-                    v = v * 10 + (d[m_pos] - '0');
-                ++m_pos;
+                    v = v * 10 + (d[pos] - '0');
+                ++pos;
             }
             if (neg)
                 v = -v;
@@ -92,34 +93,34 @@ Token Tokenizer::next()
             t.hasParam = true;
             t.param = int(v);
         }
-        if (m_pos < n && d[m_pos] == ' ')
-            ++m_pos;
-        if (t.name == "bin" && t.hasParam) {
-            // The payload is raw bytes counted exactly, whatever they are.
+        if (pos < n && d[pos] == ' ')
+            ++pos;
+        if (t.hasParam && e - t.offset == 4 && d[e - 3] == 'b' && d[e - 2] == 'i' && d[e - 1] == 'n') {
+            // \binN: the payload is raw bytes counted exactly, whatever they are.
             qsizetype len = t.param > 0 ? t.param : 0;
-            if (len > n - m_pos)
-                len = n - m_pos;
+            if (len > n - pos)
+                len = n - pos;
             t.kind = Token::Bin;
-            t.data = m_data.sliced(m_pos, len);
-            m_pos += len;
+            t.data = QByteArrayView(d + pos, len);
+            pos += len;
         }
+        m_pos = pos;
         return t;
     }
     if (s == '\'') {
-        ++m_pos;
+        ++pos;
         t.kind = Token::Hex;
         // Always two characters: a broken escape still stands for one character.
-        int hi = m_pos < n ? hexValue(d[m_pos]) : -1;
-        int lo = m_pos + 1 < n ? hexValue(d[m_pos + 1]) : -1;
-        if (hi >= 0 && lo >= 0) {
+        const int hi = pos < n ? hexValue(d[pos]) : -1;
+        const int lo = pos + 1 < n ? hexValue(d[pos + 1]) : -1;
+        if (hi >= 0 && lo >= 0)
             t.byte = uint8_t(hi * 16 + lo);
-        } else {
+        else
             t.validHex = false;
-        }
-        m_pos = std::min(n, m_pos + 2);
+        m_pos = std::min(n, pos + 2);
         return t;
     }
-    ++m_pos;
+    m_pos = pos + 1;
     if (s == '\r' || s == '\n') {
         // A backslash before a line end is a paragraph break.
         t.kind = Token::Word;

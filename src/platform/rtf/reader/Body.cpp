@@ -175,14 +175,19 @@ void Body::inlineAtParagraphEnd()
 QTextBlockFormat Body::formatOf(const ParaState &p) const
 {
     const std::vector<QColor> &colors = m_ctx.docTables.colors();
-    if (!m_formatValid || !p.sameLook(m_formatState) || p.listed() != m_formatState.listed()
-        || colors.size() != m_formatColors) {
-        m_format = blockFormat(p, colors, m_ctx.words);
+    if (colors.size() != m_formatColors) {
+        m_looks.fill(BuiltLook());
         m_formatColors = colors.size();
-        m_formatState = p;
-        m_formatValid = true;
     }
-    return m_format;
+    for (const BuiltLook &look : m_looks)
+        if (look.valid && p.sameLook(look.state) && p.listed() == look.state.listed())
+            return look.format;
+    BuiltLook &look = m_looks[m_nextLook];
+    m_nextLook = (m_nextLook + 1) % m_looks.size();
+    look.format = blockFormat(p, colors, m_ctx.words);
+    look.state = p;
+    look.valid = true;
+    return look.format;
 }
 
 void Body::flushRun()

@@ -10,6 +10,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include <array>
 #include <optional>
 
 namespace rtf::reader {
@@ -115,11 +116,16 @@ private:
     void placeListText();
     void inlineAtParagraphEnd();
     QTextBlockFormat formatOf(const ParaState &p) const;
-    // The last paragraph look built: paragraphs in a row mostly share it.
-    mutable ParaState m_formatState;
-    mutable QTextBlockFormat m_format;
+    // The paragraph looks built last: a document mostly moves among a few of them (body
+    // text, headings, cells), and building one costs far more than comparing.
+    struct BuiltLook {
+        ParaState state;
+        QTextBlockFormat format;
+        bool valid = false;
+    };
+    mutable std::array<BuiltLook, 8> m_looks;
+    mutable size_t m_nextLook = 0;
     mutable size_t m_formatColors = 0;  // a colour table read late changes the look
-    mutable bool m_formatValid = false;
 };
 
 } // namespace rtf::reader

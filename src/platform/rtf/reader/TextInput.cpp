@@ -52,24 +52,37 @@ void TextInput::bytes(QByteArrayView bytes)
         break;
     }
     const int cp = m_ctx.docTables.codePage();
-    if (!m_bytes.isEmpty() && cp != m_bytesCp)
+    if (gathered() && cp != m_bytesCp)
         flush();
     m_bytesCp = cp;
+    const QByteArrayView input = m_ctx.tok.bytes();
+    if (!gathered() && bytes.data() >= input.data()
+        && bytes.data() + bytes.size() <= input.data() + input.size()) {
+        m_piece = bytes;
+        return;
+    }
+    if (!m_piece.isEmpty()) {
+        m_bytes.append(m_piece.data(), m_piece.size());
+        m_piece = QByteArrayView();
+    }
     m_bytes.append(bytes.data(), bytes.size());
 }
 
-void TextInput::flush()
+void TextInput::decodeGathered()
 {
-    if (m_bytes.isEmpty())
-        return;
     resolveHigh();
-    if (m_ctx.g().dest == Dest::Body && m_ctx.body.appendPlain(m_bytesCp, m_bytes)) {
-        m_bytes.resize(0);
+    const QByteArrayView bytes = m_piece.isEmpty() ? QByteArrayView(m_bytes) : m_piece;
+    m_piece = QByteArrayView();
+    // resize(0) keeps the buffer for the next bytes; on an empty array it would make one.
+    if (m_ctx.g().dest == Dest::Body && m_ctx.body.appendPlain(m_bytesCp, bytes)) {
+        if (!m_bytes.isEmpty())
+            m_bytes.resize(0);
         return;
     }
     m_text.resize(0);
-    m_decoder.decode(m_bytesCp, m_bytes, m_text);
-    m_bytes.resize(0);
+    m_decoder.decode(m_bytesCp, bytes, m_text);
+    if (!m_bytes.isEmpty())
+        m_bytes.resize(0);
     deliver(m_text);
 }
 
@@ -85,7 +98,7 @@ void TextInput::resolveHigh()
 void TextInput::unit(char16_t u)
 {
     // The common case: one more character of the run being gathered.
-    if (m_bytes.isEmpty() && !m_high && u >= 0x20 && !QChar::isSurrogate(u)
+    if (!gathered() && !m_high && u >= 0x20 && !QChar::isSurrogate(u)
         && m_ctx.g().dest == Dest::Body && m_ctx.body.appendFast(u))
         return;
     flush();

@@ -21,7 +21,11 @@ public:
     void bytes(QByteArrayView bytes);
     void unit(char16_t u);
     // Decodes what is gathered; done before anything that is not more text.
-    void flush();
+    void flush()
+    {
+        if (gathered())
+            decodeGathered();
+    }
     // A high surrogate left without its low half becomes U+FFFD.
     void resolveHigh();
     // Hands decoded text to the group's destination.
@@ -34,7 +38,12 @@ public:
 
 private:
     Context &m_ctx;
+    // Gathered bytes: a single piece of the input is only looked at where it lies; a second
+    // piece, or bytes from elsewhere, are copied together.
+    QByteArrayView m_piece;
     QByteArray m_bytes;
+    bool gathered() const { return !m_piece.isEmpty() || !m_bytes.isEmpty(); }
+    void decodeGathered();
     QString m_text;
     CodePageDecoder &m_decoder;
     int m_bytesCp = 1252;
