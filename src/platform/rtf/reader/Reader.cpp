@@ -242,14 +242,16 @@ void Reader::word(const Token &t, bool first)
     }
     if (kw == K_style && c.styleLooks)
         c.styles.apply(t.param, gr, c.docTables.defaultFont(), c.words);
-    if (c.docTables.word(kw, t) || c.text.word(kw, t) || c.raw.word(kw, t) || c.record.word(kw, t)
-        || charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words))
+    // No two of these parts know the same word, so the most frequent words are asked first.
+    if (c.text.word(kw, t) || charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words))
         return;
     if (paraWord(gr, *k, t, c.words)) {
         gr.para.stated |= Styles::setsOf(kw) & Styles::ParagraphSets;
         c.body.paragraphWordGiven(gr);
         return;
     }
+    if (c.docTables.word(kw, t) || c.raw.word(kw, t) || c.record.word(kw, t))
+        return;
     if (c.tables.definitionWord(kw, t))
         return;
     // Words that act on the body only.
