@@ -21,7 +21,10 @@ void appendWord(QByteArray &words, const Token &t)
     char *end = buf + 1 + n;
     if (t.hasParam)
         end = std::to_chars(end, buf + sizeof buf, t.param).ptr;
-    words.append(buf, end - buf);
+    // resize() grows the buffer geometrically and costs little when it has room.
+    const qsizetype at = words.size();
+    words.resize(at + (end - buf));
+    std::memcpy(words.data() + at, buf, size_t(end - buf));
 }
 
 QByteArray wordText(const Token &t)

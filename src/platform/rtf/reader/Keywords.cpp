@@ -290,12 +290,15 @@ public:
     }
     const Keyword *find(const char *name, qsizetype len) const
     {
+        if (len <= 0)
+            return nullptr;
         size_t i = hash(name, size_t(len)) & (Size - 1);
         for (;;) {
             const Slot &slot = m_slots[i];
             if (!slot.kw)
                 return nullptr;
-            if (slot.len == len && std::memcmp(slot.kw->name, name, size_t(len)) == 0)
+            if (slot.len == len && slot.name[0] == name[0]
+                && std::memcmp(slot.name + 1, name + 1, size_t(len - 1)) == 0)
                 return slot.kw;
             i = (i + 1) & (Size - 1);
         }
@@ -312,7 +315,7 @@ private:
                 return;  // a name listed twice keeps its first meaning
             i = (i + 1) & (Size - 1);
         }
-        m_slots[i] = Slot{k, int(len)};
+        m_slots[i] = Slot{k, k->name, int(len)};
     }
     static size_t hash(const char *p, size_t n)
     {
@@ -323,6 +326,7 @@ private:
     }
     struct Slot {
         const Keyword *kw = nullptr;
+        const char *name = nullptr;
         int len = 0;
     };
     std::vector<Keyword> m_skipped, m_extra;

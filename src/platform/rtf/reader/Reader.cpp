@@ -242,8 +242,13 @@ void Reader::word(const Token &t, bool first)
     }
     if (kw == K_style && c.styleLooks)
         c.styles.apply(t.param, gr, c.docTables.defaultFont(), c.words);
-    // No two of these parts know the same word, so the most frequent words are asked first.
-    if (c.text.word(kw, t) || charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words))
+    // No two of these parts know the same word, so the most frequent words are asked first:
+    // \uN, then the character words.
+    if (kw >= K_uc && kw <= K_ud) {
+        c.text.word(kw, t);
+        return;
+    }
+    if (charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words))
         return;
     if (paraWord(gr, *k, t, c.words)) {
         gr.para.stated |= Styles::setsOf(kw) & Styles::ParagraphSets;
