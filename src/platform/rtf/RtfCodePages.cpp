@@ -57,32 +57,29 @@ static QByteArray decoderName(int cp)
 
 void CodePageDecoder::decode(int cp, QByteArrayView bytes, QString &out)
 {
-    bool ascii = true;
-    for (char c : bytes) {
-        if (uchar(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        out.append(QLatin1StringView(bytes.data(), bytes.size()));
+    // ASCII, the common case, and Windows-1252 by table rather than through a converter: both
+    // widen in place.
+    static const char16_t high[32] = {
+        0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    char16_t *d = reinterpret_cast<char16_t *>(out.data()) + start;
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    while (p < end && uchar(*p) < 0x80)
+        *d++ = char16_t(uchar(*p++));
+    if (p == end)
         return;
-    }
     if (cp == 1252) {
-        // The common case, by table rather than through a converter.
-        static const char16_t high[32] = {
-            0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-            0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
-        const qsizetype at = out.size();
-        out.resize(at + bytes.size());
-        char16_t *d = reinterpret_cast<char16_t *>(out.data()) + at;
-        for (char c : bytes) {
-            const uchar b = uchar(c);
+        for (; p < end; ++p) {
+            const uchar b = uchar(*p);
             *d++ = (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : char16_t(b);
         }
         return;
     }
+    out.truncate(start);
     auto it = m_decoders.find(cp);
     if (it == m_decoders.end()) {
         // Stateless: a lead byte cut off at the end of a run becomes one replacement character.

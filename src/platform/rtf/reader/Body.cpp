@@ -93,7 +93,10 @@ bool Body::appendFast(char16_t u)
         || chr.csFont != m_runCs[0] || chr.csFs != m_runCs[1] || chr.csBold != m_runCs[2] || chr.csItalic != m_runCs[3]
         || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para) != m_ctx.tables.depth())
         return false;
-    m_run.append(QChar(u));
+    // Cheaper than append(QChar): the run keeps its buffer between runs.
+    const qsizetype at = m_run.size();
+    m_run.resize(at + 1);
+    m_run.data()[at] = QChar(u);
     ++m_shown;
     return true;
 }

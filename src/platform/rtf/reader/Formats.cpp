@@ -247,10 +247,8 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
     return f;
 }
 
-int CharFormats::id(const CharState &s)
+int CharFormats::lookUp(const CharState &s)
 {
-    if (m_lastId >= 0 && s == m_lastState)
-        return m_lastId;
     auto it = m_stateIds.constFind(s);
     int id;
     if (it != m_stateIds.constEnd()) {

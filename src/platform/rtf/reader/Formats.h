@@ -34,11 +34,16 @@ public:
     explicit CharFormats(Context &ctx) : m_ctx(ctx) {}
     // The format of complex-script text in that state: the words given after \rtlch.
     int complexId(const CharState &s);
-    int id(const CharState &s);
+    int id(const CharState &s)
+    {
+        // Text mostly goes on in the state of the text before it: that check stays inline.
+        return m_lastId >= 0 && s == m_lastState ? m_lastId : lookUp(s);
+    }
     const QTextCharFormat &format(int id) const { return m_formats[size_t(id)]; }
     const QTextCharFormat &format(const CharState &s) { return m_formats[size_t(id(s))]; }
 
 private:
+    int lookUp(const CharState &s);
     CharState normalized(const CharState &s);
     QTextCharFormat build(const CharState &s) const;
 

@@ -54,7 +54,12 @@ private:
     };
     friend size_t qHash(const Step &s, size_t seed)
     {
-        return qHashMulti(seed, s.id, s.param, s.hasParam, s.replace, quintptr(s.k));
+        // A multiply per field: looked up for every kept word of every paragraph.
+        quint64 h = quint64(uint(s.id)) * 0x9E3779B97F4A7C15ull;
+        h ^= quint64(uint(s.param)) * 0xC2B2AE3D27D4EB4Full;
+        h ^= quint64(quintptr(s.k)) * 0x165667B19E3779F9ull;
+        h ^= quint64(s.hasParam) | quint64(s.replace) << 1;
+        return size_t(h ^ (h >> 29)) ^ seed;
     }
     int addNew(int id, const Token &t, bool replace);
     std::vector<QByteArray> m_words{QByteArray()};

@@ -16,12 +16,6 @@ Tables::Tables(Context &ctx)
 {
 }
 
-int Tables::level(const ParaState &p)
-{
-    const int level = p.intbl ? std::max(1, p.itap) : std::max(0, p.itap);
-    return std::min(level, MaxTableDepth);
-}
-
 // The table a row definition belongs to: nested rows are defined inside \nesttableprops.
 int Tables::definitionLevel() const
 {

@@ -37,7 +37,11 @@ public:
     void borderWord(const Keyword &k, const Token &t);
 
     // The table level of a paragraph with this state.
-    static int level(const ParaState &p);
+    static int level(const ParaState &p)
+    {
+        const int level = p.intbl ? std::max(1, p.itap) : std::max(0, p.itap);
+        return std::min(level, MaxTableDepth);
+    }
     int depth() const { return int(m_tables.size()); }
     // The table being read at the deepest level; none outside tables.
     QTextTable *innermost() const { return m_tables.empty() ? nullptr : m_tables.back().table; }
