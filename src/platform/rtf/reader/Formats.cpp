@@ -249,6 +249,13 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
 
 int CharFormats::lookUp(const CharState &s)
 {
+    // Text often goes back and forth between two or three states ({\b word} and the text
+    // around it): the one before the last is checked before hashing.
+    if (m_prevId >= 0 && s == m_prevState) {
+        std::swap(m_prevState, m_lastState);
+        std::swap(m_prevId, m_lastId);
+        return m_lastId;
+    }
     auto it = m_stateIds.constFind(s);
     int id;
     if (it != m_stateIds.constEnd()) {
@@ -267,6 +274,8 @@ int CharFormats::lookUp(const CharState &s)
         }
         m_stateIds.insert(s, id);
     }
+    m_prevState = m_lastState;
+    m_prevId = m_lastId;
     m_lastState = s;
     m_lastId = id;
     return id;

@@ -56,8 +56,8 @@ private:
     QHash<QString, int> m_canonFonts;
     int m_canonFontsFor = -1;
     std::vector<QTextCharFormat> m_formats;
-    CharState m_lastState;
-    int m_lastId = -1;
+    CharState m_lastState, m_prevState;
+    int m_lastId = -1, m_prevId = -1;
 };
 
 } // namespace rtf::reader

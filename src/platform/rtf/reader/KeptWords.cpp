@@ -1,5 +1,6 @@
 #include "KeptWords.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -21,8 +22,10 @@ void appendWord(QByteArray &words, const Token &t)
     char *end = buf + 1 + n;
     if (t.hasParam)
         end = std::to_chars(end, buf + sizeof buf, t.param).ptr;
-    // resize() grows the buffer geometrically and costs little when it has room.
+    // Lists are built a word at a time and mostly hold a few dozen: room for them at once.
     const qsizetype at = words.size();
+    if (words.capacity() < at + (end - buf))
+        words.reserve(std::max<qsizetype>(2 * (at + (end - buf)), 128));
     words.resize(at + (end - buf));
     std::memcpy(words.data() + at, buf, size_t(end - buf));
 }

@@ -21,8 +21,7 @@ bool TextInput::word(Kw kw, const Token &t)
         gr.uc = std::clamp(p, 0, 16);
         return true;
     case K_u:
-        unit(p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p));
-        skip = gr.uc;
+        unicode(p, gr.uc);
         return true;
     case K_upr:
         // \upr holds the same text twice: the ANSI copy is dropped, \ud's Unicode one read.

@@ -20,6 +20,12 @@ public:
     bool word(Kw kw, const Token &t);
     void bytes(QByteArrayView bytes);
     void unit(char16_t u);
+    // \uN: one UTF-16 unit, then `uc` fallback tokens to drop.
+    void unicode(int p, int uc)
+    {
+        unit(p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p));
+        skip = uc;
+    }
     // Decodes what is gathered; done before anything that is not more text.
     void flush()
     {
