@@ -131,13 +131,14 @@ void Reader::openGroup(const Token &t)
         c.g().star = false;
         return;
     }
-    Group next = c.g();
+    // Depth costs only this vector; it grows with the input, never with the stack. The new
+    // group starts as a copy of the one it opens in (push_back copies its own element safely).
+    c.groups.push_back(c.g());
+    Group &next = c.g();
     next.owns = OwnsNothing;
     next.star = false;
     next.first = true;
     next.start = t.offset;
-    // Depth costs only this vector; it grows with the input, never with the stack.
-    c.groups.push_back(std::move(next));
 }
 
 void Reader::closeGroup()
