@@ -64,7 +64,8 @@ QByteArray Writer::run()
 void Writer::readKept()
 {
     const QByteArray groups = m_doc->property(internal::DocGroupsProperty).toByteArray();
-    if (const qsizetype at = groups.indexOf("{\\stylesheet"); at >= 0)
+    // A reader keeps the last style sheet it meets, and the kept ones all come before the body.
+    if (const qsizetype at = groups.lastIndexOf("{\\stylesheet"); at >= 0)
         m_styles.read(groups.mid(at));
     // Paragraphs of a file that leaves out what their style gives were read with it: they are
     // written with it in full. Others go as they came, each reader seeing them as before.
