@@ -136,7 +136,16 @@ void Lists::keepTable(const QByteArray &raw, bool overrides)
 {
     if (!m_ctx.whole)
         return;
-    (overrides ? m_rawOverrides : m_rawTable) = raw;
+    QByteArray &kept = overrides ? m_rawOverrides : m_rawTable;
+    // A second table adds its entries to those read before, so the kept one gets them too:
+    // the numbers the paragraphs were read with must all be defined again where they are written.
+    const QByteArray word = overrides ? QByteArrayLiteral("\\listoverridetable") : QByteArrayLiteral("\\listtable");
+    const qsizetype at = raw.indexOf(word);
+    if (kept.endsWith('}') && at >= 0 && raw.endsWith('}')) {
+        kept.insert(kept.size() - 1, raw.mid(at + word.size(), raw.size() - 1 - (at + word.size())));
+        return;
+    }
+    kept = raw;
 }
 
 void Lists::store(QTextDocument *doc) const
