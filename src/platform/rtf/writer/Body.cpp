@@ -149,11 +149,14 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     else if (m_rtlSections)
         word("ltrpar");  // a right-to-left section's paragraphs are right to left unless told
     const QByteArray kept = bf.property(KeptWordsProperty).toByteArray();
-    const int style = styleOf(kept);
+    int style = styleOf(kept);
     // LibreOffice keeps a table paragraph in the style of the one before it unless told
-    // otherwise: a paragraph without a style after one with a style names the default one.
-    if (style < 0 && m_lastStyle > 0)
+    // otherwise: a paragraph without a style after one with a style names the default one,
+    // whose look a reader then lays under it like any style's.
+    if (style < 0 && m_lastStyle > 0) {
         word("s", 0);
+        style = 0;
+    }
     m_lastStyle = std::max(0, style);
     words(kept);
     using S = reader::Styles;
