@@ -135,6 +135,8 @@ bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words)
         return true;
     case K_pard:
         pa = ParaState();
+        // Border words after it describe the paragraph's borders, not a cell's defined before.
+        gr.borderOwner = BorderPara;
         if (gr.shapeLevel >= 0) {
             pa.intbl = gr.shapeLevel > 0;
             pa.itap = gr.shapeLevel;
