@@ -119,6 +119,11 @@ void tst_RtfKeeping::keptAndWrittenBack_data()
         {"link}}\\par"});
     row("empty paragraph's size", "\\pard{\\fs36\\par}x\\par", {"\\fs36\\par"});
     row("empty cell's size", "\\trowd\\cellx2000\\intbl{\\fs36\\cell}\\row", {"\\fs36\\cell"});
+    // A list item with nothing after its number is empty too.
+    row("empty list item's size", "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\li720}\\listid1}}"
+                                  "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                                  "\\pard\\ls1\\ilvl0{\\listtext\\bullet\\tab}{\\fs36\\par}\\pard\\ls1\\ilvl0{\\listtext\\bullet\\tab}x\\par",
+        {"{\\listtext\\bullet\\tab}\\f0\\fs36\\par"});
     // The cell's own format holds that mark: its size stays, and its shading is not the text's.
     row("empty shaded cell's size", "\\trowd\\clcbpat1\\cellx2000\\intbl{\\fs36\\cell}\\row", {"\\intbl\\f0\\fs36\\cell", "\\clcbpat1"});
     row("nested fields", "{\\field{\\*\\fldinst HYPERLINK \\\\l \"_Toc1\"}{\\fldrslt Intro {\\field{\\*\\fldinst PAGEREF _Toc1 \\\\h}{\\fldrslt 3}}}}\\par",

@@ -39,6 +39,12 @@ public:
     void listTextEnds(int pos);
     bool inListText() const { return m_textStart >= 0; }
     void forgetListText() { m_textStart = m_textEnd = m_textBlock = -1; }
+    // The block holds the list text an older reader would show, and nothing else.
+    bool onlyListText(const QTextBlock &block) const
+    {
+        return m_textBlock == block.blockNumber() && m_textStart == block.position()
+            && m_textEnd == block.position() + block.length() - 1 && m_textEnd > m_textStart;
+    }
 
     static QString levelText(const QByteArray &raw);
     static void applyLevelText(QTextListFormat &lf, const QString &text);
