@@ -38,6 +38,7 @@ test-package: build
 	scripts/check-package.sh $(BUILD)
 
 bench: build
+	@scripts/install-deps.sh --bench
 	scripts/run-bench.sh $(BUILD)
 
 fuzz:

@@ -18,6 +18,9 @@ PKGS=(
 if [ "${1:-}" = "--fuzz" ]; then
   PKGS+=(clang libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--bench" ]; then
+  PKGS+=(valgrind)      # instruction counts: steadier than times on a busy machine
+fi
 
 missing=()
 for p in "${PKGS[@]}"; do

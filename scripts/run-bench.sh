@@ -88,6 +88,35 @@ for f in "${files[@]}"; do
 done
 echo "(ms: fastest of the repeats; MB: the process's peak resident memory, VmHWM; phase_mb: the"
 echo " peak above what the process held before the phase. Load and floor each hold their input.)"
+
+# Instructions, counted by callgrind: unlike times, the same on every run. Small files count a
+# second load less the first, so that tables built once per process are left out. The targets
+# are the ratios of the reader before it kept what the view does not show.
+if command -v valgrind >/dev/null; then
+  instr() { # <toggle pattern> <bench args...> -> instructions inside the pattern
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect="$1" "$bench" "${@:2}" 2>&1 \
+      | sed -n 's/.*refs: *//p' | tr -d ','
+  }
+  declare -A ITARGET=([100k]=1.82 [2m]=1.70 [word97-1m]=1.51)
+  echo
+  printf '%-44s %12s %12s %6s %s\n' file load_Minstr floor_Minstr ratio target
+  for f in "${files[0]}" "${files[1]}" "${files[3]}"; do
+    key=$(basename "$f" .rtf); key=${key#gen-$seed-}
+    runs="$tmp/$(basename "$f").runs"
+    [ -s "$runs" ] || continue
+    if [ "$(stat -c %s "$f")" -le 500000 ]; then
+      load=$(( $(instr '*Reader::run*' load "$f" 2) - $(instr '*Reader::run*' load "$f" 1) ))
+      floor=$(( $(instr 'bench::build*' floor "$runs" 2) - $(instr 'bench::build*' floor "$runs" 1) ))
+    else
+      load=$(instr '*Reader::run*' load "$f" 1); floor=$(instr 'bench::build*' floor "$runs" 1)
+    fi
+    r=$(awk -v a="$load" -v b="$floor" 'BEGIN { printf "%.3f", a / b }')
+    printf '%-44s %12.2f %12.2f %6s <=%s %s\n' "$(label "$f")" "$(awk -v a="$load" 'BEGIN{print a/1e6}')" \
+      "$(awk -v a="$floor" 'BEGIN{print a/1e6}')" "$r" "${ITARGET[$key]}" "$(verdict "$r" "${ITARGET[$key]}")"
+  done
+else
+  echo "(valgrind missing: instruction counts skipped; scripts/install-deps.sh --bench installs it)"
+fi
 "$here/scripts/bench-lookalike.sh" "$build" || status=1
 
 echo

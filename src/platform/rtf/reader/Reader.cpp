@@ -8,6 +8,18 @@ namespace {
 // share the state of the deepest real one and are only counted, so memory follows the
 // document rather than its count of braces.
 constexpr qsizetype MaxGroupDepth = 10000;
+
+// Destinations that read every word themselves (Reader::word hands them over first).
+bool takesAllWords(Dest d)
+{
+    switch (d) {
+    case Dest::FontTable: case Dest::ColorTable: case Dest::ListTable:
+    case Dest::ListOverrideTable: case Dest::Pn: case Dest::Pict:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 Status Reader::run()
@@ -56,6 +68,11 @@ Status Reader::run()
         case Token::Word:
             if (c.outsideRoot())
                 break;  // words after the document's last brace change nothing shown
+            // \uN, by far the most frequent word in non-Latin text, straight to the text.
+            if (t.name.size() == 1 && t.name[0] == 'u' && !gr.star && !takesAllWords(gr.dest)) {
+                c.text.unicode(t.param, gr.uc);
+                break;
+            }
             word(t, wasFirst);
             break;
         case Token::Symbol:
@@ -219,7 +236,7 @@ void Reader::word(const Token &t, bool first)
         }
     }
 
-    switch (c.g().dest) {
+    switch (c.g().dest) {  // the destinations of takesAllWords()
     case Dest::FontTable: c.docTables.fontTableWord(kw, t); return;
     case Dest::ColorTable: c.docTables.colorTableWord(kw, t); return;
     case Dest::ListTable: c.lists.listTableWord(kw, t); return;
