@@ -78,11 +78,20 @@ void WordList::set(const Token &t)
 int WordPool::add(int id, const Keyword *k, const Token &t, bool replace)
 {
     const Step step{id, t.param, t.hasParam, replace, k};
+    // The same few steps come again paragraph after paragraph: the last one taken at each of
+    // a few dozen places answers most of them before the table is asked.
+    Recent &recent = m_recent[qHash(step, 0) % m_recent.size()];
+    if (recent.to >= 0 && recent.step == step)
+        return recent.to;
     auto known = m_steps.constFind(step);
-    if (known != m_steps.constEnd())
-        return *known;
-    const int to = addNew(id, t, replace);
-    m_steps.insert(step, to);
+    int to;
+    if (known != m_steps.constEnd()) {
+        to = *known;
+    } else {
+        to = addNew(id, t, replace);
+        m_steps.insert(step, to);
+    }
+    recent = Recent{step, to};
     return to;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <array>
 #include <vector>
 
 namespace rtf::reader {
@@ -62,6 +63,11 @@ private:
         return size_t(h ^ (h >> 29)) ^ seed;
     }
     int addNew(int id, const Token &t, bool replace);
+    struct Recent {
+        Step step{};
+        int to = -1;
+    };
+    std::array<Recent, 64> m_recent{};
     std::vector<QByteArray> m_words{QByteArray()};
     QHash<QByteArray, int> m_ids;
     QHash<Step, int> m_steps;
