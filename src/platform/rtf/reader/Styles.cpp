@@ -137,6 +137,10 @@ void Styles::apply(int style, Group &gr, int defaultFont, WordPool &words)
     if (auto it = m_styles.constFind(style); it != m_styles.constEnd())
         for (const Word &w : it->own)
             ownSpacing = ownSpacing || (setsOf(w.k->id) & SetsSpacing);
+    // The character words kept of a style are its plain ones (LibreOffice gives them after
+    // \ltrch): they set the Latin look even where the text before said \rtlch.
+    const int runType = gr.chr.runType;
+    gr.chr.runType = 0;
     for (const Word &w : resolve(style, 0)) {
         const uint32_t what = setsOf(w.k->id);
         if ((what & restated) || ((what & SetsSpacing) && !ownSpacing))
@@ -144,6 +148,7 @@ void Styles::apply(int style, Group &gr, int defaultFont, WordPool &words)
         if (!charWord(gr.chr, *w.k, w.t, defaultFont, words))
             paraWord(gr, *w.k, w.t, words);
     }
+    gr.chr.runType = runType;
 }
 
 } // namespace rtf::reader
