@@ -23,13 +23,15 @@ bool RawGroups::word(Kw kw, const Token &t)
                 m_ctx.body.ensureContext();
             m_ctx.body.flushRun();
             gr.owns |= OwnsShape;
+            gr.dest = Dest::Drop;
+            gr.keptShape = true;
             m_shapeStart = m_ctx.cur.position();
             m_shapePlace = m_ctx.body.place();
         }
         return true;
     case K_shpinst:
         // Only a text box's text is shown; the rest of the shape is read and dropped.
-        if (gr.dest == Dest::Body) {
+        if (gr.dest == Dest::Body || (gr.keptShape && !gr.shapeInst && gr.dest == Dest::Drop)) {
             m_ctx.body.flushRun();
             gr.dest = Dest::Drop;
             gr.shapeInst = true;
@@ -60,6 +62,8 @@ bool RawGroups::word(Kw kw, const Token &t)
         return false;
     case K_shprslt:
         // The copy of a shape for readers without shapes: skipped once its text was shown.
+        if (gr.keptShape && !gr.shapeInst && gr.dest == Dest::Drop)
+            gr.dest = Dest::Body;
         if (m_shapeTextShown && gr.dest == Dest::Body) {
             m_shapeTextShown = false;
             m_ctx.skipGroup();
