@@ -551,10 +551,13 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
             ++keep;
         closeFieldsTo(std::vector<int>(m_openFields.begin(), m_openFields.begin() + qsizetype(keep)));
     }
-    // An empty paragraph's mark carries its own character format (its height comes from it).
-    if (terminator && block.length() == 1)
-        setState(runInfo(block.charFormatIndex(), block.charFormat()).state);
-    // LibreOffice drops a paragraph whose mark is raised or lowered, text and all.
+    // An empty paragraph's mark carries its own character format (its height comes from it),
+    // never raised or lowered: LibreOffice drops a paragraph whose mark is, text and all.
+    if (terminator && block.length() == 1) {
+        RunState mark = runInfo(block.charFormatIndex(), block.charFormat()).state;
+        mark.valign = 0;
+        setState(mark);
+    }
     if (terminator && m_state.valign != 0) {
         word("nosupersub");
         m_state.valign = 0;
