@@ -70,8 +70,10 @@ void Lists::overrideTableWord(Kw kw, const Token &t)
         m_overrides[-1] = t.param;
         break;
     case K_ls:
+        // A number defined again keeps its first meaning: the kept table holds both, and the
+        // next reading meets them together, before any paragraph.
         if (m_overrides.count(-1))
-            m_overrides[t.param] = m_overrides[-1];
+            m_overrides.emplace(t.param, m_overrides[-1]);
         m_maxLs = std::max(m_maxLs, t.param);
         break;
     case K_listoverride:
