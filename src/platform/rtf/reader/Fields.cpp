@@ -74,8 +74,18 @@ int Fields::fieldId(const QByteArray &inst, int parent)
 
 void Fields::instructionClosed(const QByteArray &raw)
 {
-    if (!m_fields.empty() && raw.size() < (1 << 20))
-        m_fields.back().instRaw = raw;
+    if (m_fields.empty() || raw.size() >= (1 << 20))
+        return;
+    // What comes before \fldinst in its group was read as body text: kept with the
+    // instruction as well, it would be shown once more on every save.
+    QByteArray kept = raw;
+    const qsizetype at = raw.indexOf("\\fldinst");
+    if (at > 0 && raw.startsWith('{')) {
+        const QByteArray before = raw.mid(1, at - 1).trimmed();
+        if (!before.isEmpty() && before != "\\*")
+            kept = '{' + QByteArray(before.startsWith("\\*") ? "\\*" : "") + raw.mid(at);
+    }
+    m_fields.back().instRaw = kept;
 }
 
 void Fields::store(QTextDocument *doc) const
