@@ -309,10 +309,8 @@ void Body::placeListText()
 // An empty paragraph's height comes from its mark's format, which the writer gives back.
 void Body::formatEmptyMark()
 {
-    // A list item with nothing after its number is empty too: the number goes. (The block is
-    // asked for only when needed: Qt finds it by a search.)
-    if (m_blockHasContent ? !m_ctx.lists.inListText() || !m_ctx.lists.onlyListText(m_ctx.cur.block())
-                          : m_ctx.cur.block().length() != 1)
+    // A list item with nothing after its number is empty too: the number goes.
+    if (m_blockHasContent ? !m_ctx.lists.onlyListText(m_ctx.cur) : m_ctx.cur.block().length() != 1)
         return;
     const QTextCharFormat mark = m_ctx.formats.format(m_ctx.g().chr);
     // A cell's first paragraph keeps its mark in the cell's own format: only the mark's look

@@ -13,8 +13,7 @@ bool Fields::word(Kw kw, const Token &)
     switch (kw) {
     case K_field:
         gr.owns |= OwnsField;
-        m_ctx.text.flush();
-        m_ctx.text.resolveHigh();
+        m_ctx.text.resolveHigh();  // gathered text is decoded before any word
         m_fields.emplace_back();
         m_fields.back().startMark = m_ctx.body.shown();
         return true;

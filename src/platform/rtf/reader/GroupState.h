@@ -98,10 +98,10 @@ struct Group {
     bool shapeInst = false;
     int shapeLevel = -1;
     bool shapePicture = false;  // the picture a picture shape shows, read in its place
+    bool shapePictureProp = false;  // inside the shape property that holds that picture
     // Inside a shape kept whole: only its instructions and its result are read, anything else
     // in its group goes back with the shape's bytes.
     bool keptShape = false;
-    bool shapePictureProp = false;  // inside the shape property that holds that picture
     uint8_t borderOwner = 0;  // whose border the border words describe (BorderOwner)
     uint8_t borderSide = 0;
     uint32_t paraSetIn = 0;  // the paragraph (Body::paragraphSerial) a paragraph word last changed

@@ -331,7 +331,7 @@ private:
     }
     struct Slot {
         const Keyword *kw = nullptr;
-        const char *name = nullptr;
+        const char *name = nullptr;  // kw->name, held here to save a load on every probe
         int len = 0;
     };
     std::vector<Keyword> m_skipped, m_extra;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QTextCursor>
 #include <QTextList>
 
 #include <unordered_map>
@@ -37,13 +38,16 @@ public:
     // Number text: where it starts and ends, so that a real list can take it out again.
     void listTextStarts(int pos, int block);
     void listTextEnds(int pos);
-    bool inListText() const { return m_textStart >= 0; }
     void forgetListText() { m_textStart = m_textEnd = m_textBlock = -1; }
-    // The block holds the list text an older reader would show, and nothing else.
-    bool onlyListText(const QTextBlock &block) const
+    // The cursor's block holds the list text an older reader would show, and nothing else.
+    // The block is asked for only when there is list text: Qt finds it by a search.
+    bool onlyListText(const QTextCursor &cur) const
     {
+        if (m_textStart < 0 || m_textEnd <= m_textStart)
+            return false;
+        const QTextBlock block = cur.block();
         return m_textBlock == block.blockNumber() && m_textStart == block.position()
-            && m_textEnd == block.position() + block.length() - 1 && m_textEnd > m_textStart;
+            && m_textEnd == block.position() + block.length() - 1;
     }
 
     static QString levelText(const QByteArray &raw);

@@ -72,13 +72,13 @@ bool RawGroups::word(Kw kw, const Token &t)
     // Inside a shape kept whole, these go back with the shape's bytes: kept here as well, they
     // would be written twice.
     case K_info:
-        if (m_ctx.whole && m_shapeStart < 0)
+        if (m_ctx.whole && !gr.keptShape)
             keep(&m_info);
         else
             m_ctx.skipGroup();
         return true;
     case K_rawdest:
-        if (m_ctx.whole && m_shapeStart < 0)
+        if (m_ctx.whole && !gr.keptShape)
             keep(&m_sections);
         else
             m_ctx.skipGroup();

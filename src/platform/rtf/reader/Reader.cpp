@@ -260,12 +260,8 @@ void Reader::word(const Token &t, bool first)
     }
     if (kw == K_style && c.styleLooks)
         c.styles.apply(t.param, gr, c.docTables.defaultFont(), c.words);
-    // No two of these parts know the same word, so the most frequent words are asked first:
-    // \uN, then the character words.
-    if (kw == K_u) {
-        c.text.unicode(t.param, gr.uc);
-        return;
-    }
+    // No two of these parts know the same word, so the most frequent words are asked first
+    // (run() has already taken \uN).
     if (kw >= K_uc && kw <= K_ud) {
         c.text.word(kw, t);
         return;
