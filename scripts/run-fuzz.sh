@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Bounded fuzzing of the RTF reader: builds the two libFuzzer targets with clang, ASan and UBSan,
-# then runs each for FUZZ_SECONDS (default 60) from the corpus seeds. New inputs that a target
-# finds are kept in <build>/corpus-<target>; a crash leaves its input in <build>/artifacts and
-# fails the run (turn it into a named fixture under tests/platform/rtf/data/fuzz/).
+# Bounded fuzzing of the RTF reader and the metafile player: builds the libFuzzer targets with
+# clang, ASan and UBSan, then runs each for FUZZ_SECONDS (default 60) from the corpus seeds. New
+# inputs that a target finds are kept in <build>/corpus-<target>; a crash leaves its input in
+# <build>/artifacts and fails the run (turn it into a named fixture under
+# tests/platform/rtf/data/fuzz/, or a row of tests/metafile/tst_metafile_limits.cpp).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-build-fuzz}"
@@ -11,7 +12,8 @@ seconds="${FUZZ_SECONDS:-60}"
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWRENPAD_CODEC_ONLY=ON -DWRENPAD_FUZZ=ON >/dev/null
-cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzz_rtf_read fuzz_rtf_roundtrip
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzz_rtf_read fuzz_rtf_roundtrip fuzz_metafile \
+  tst_metafile_player
 
 # Seeds: every RTF of the test corpus and of the codec's test data (the fuzz fixtures too).
 seeds="$build/seeds"
@@ -22,6 +24,13 @@ while IFS= read -r -d '' f; do
 done < <(find "$here/tests/data/rtf-corpus" "$here/tests/platform/rtf/data" -type f -name '*.rtf' -print0 2>/dev/null)
 echo "seeds: $n files"
 
+# The player's seeds: the metafiles of the test data and the pictures its tests write.
+mseeds="$build/seeds-metafile"
+rm -rf "$mseeds"; mkdir -p "$mseeds"
+cp "$here"/tests/data/metafile/*.wmf "$here"/tests/data/metafile/*.emf "$mseeds/"
+WRENPAD_WRITE_PICTURES="$mseeds" QT_QPA_PLATFORM=offscreen "$build/tests/metafile/tst_metafile_player" >/dev/null
+echo "metafile seeds: $(ls "$mseeds" | wc -l) files"
+
 mkdir -p "$build/artifacts"
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.gui.imageio*=false"
 # Qt keeps process-wide caches (fonts, plugins) that LeakSanitizer would call leaks.
@@ -29,13 +38,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:allocator_m
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 status=0
-for target in fuzz_rtf_read fuzz_rtf_roundtrip; do
+for target in fuzz_rtf_read fuzz_rtf_roundtrip fuzz_metafile; do
   corpus="$build/corpus-$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
   log="$build/$target.log"
-  if "$build/fuzz/$target" "$corpus" "$seeds" \
-      -dict="$here/fuzz/rtf.dict" \
+  from=("$seeds" -dict="$here/fuzz/rtf.dict")
+  [ "$target" = fuzz_metafile ] && from=("$mseeds")
+  if "$build/fuzz/$target" "$corpus" "${from[@]}" \
       -max_total_time="$seconds" -max_len=32768 -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 >"$log" 2>&1; then
     :

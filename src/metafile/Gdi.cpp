@@ -552,9 +552,13 @@ void Canvas::text(QPointF ref, const QString &s, const QVector<double> &dx, int 
     if (perChar) {
         double x = x0 / stretch;
         for (int i = 0; i < shown.size(); ++i) {
+            // Characters with no advance of their own go with the one before: the rest of a
+            // ligature, the second half of a surrogate pair, combining marks.
             int len = 1;
-            if (shown[i].isHighSurrogate() && i + 1 < shown.size())
-                len = 2;
+            while (i + len < shown.size()
+                   && (shown[i + len - 1].isHighSurrogate() || dx.value(i + len) == 0
+                       || shown[i + len].category() == QChar::Mark_NonSpacing))
+                ++len;
             m_p.drawText(QPointF(x, y0), shown.mid(i, len));
             for (int j = 0; j < len; ++j)
                 x += dx.value(i + j) / k / stretch;

@@ -3,6 +3,8 @@
 #include "MetafileWriter.h"
 #include "metafile/Player.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
@@ -70,6 +72,8 @@ class tst_metafile_player : public QObject {
 private slots:
     void drawsShapesWhereTheyBelong_data();
     void drawsShapesWhereTheyBelong();
+    void drawsWhatDrawWrote_data();
+    void drawsWhatDrawWrote();
     void rasterMasksShowOnVectorDevices();
     void sizeComesFromThePicture();
     void emfPlusOnlyIsToldApart();
@@ -271,6 +275,13 @@ void tst_metafile_player::drawsShapesWhereTheyBelong()
     QFETCH(Format, format);
     QFETCH(QSize, size);
     QFETCH(Probes, probes);
+    // The fuzzer's seeds: these pictures, written out where it asks.
+    const QString seeds = qEnvironmentVariable("WRENPAD_WRITE_PICTURES");
+    if (!seeds.isEmpty()) {
+        QFile out(QStringLiteral("%1/%2").arg(seeds, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
     const Player player(bytes, format);
     QVERIFY(player.isValid());
     const QImage img = player.toImage(size);
@@ -282,6 +293,50 @@ void tst_metafile_player::drawsShapesWhereTheyBelong()
             QFAIL(qPrintable(failure));
         }
     }
+}
+
+void tst_metafile_player::drawsWhatDrawWrote_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"shapes", "chart", "equation"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// LibreOffice wrote each drawing both ways: the two must show alike, and show something.
+void tst_metafile_player::drawsWhatDrawWrote()
+{
+    QFETCH(QString, name);
+    QImage shown[2];
+    for (int i = 0; i < 2; ++i) {
+        QFile f(QStringLiteral(WRENPAD_METAFILE_DATA "/draw_%1.%2").arg(name, i ? QStringLiteral("wmf") : QStringLiteral("emf")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const Player player(f.readAll(), i ? Format::Wmf : Format::Emf);
+        QVERIFY(player.isValid());
+        QVERIFY(!player.isEmfPlusOnly());
+        QVERIFY(player.sizeMm().width() > 40);
+        QImage img(QSize(400, 240), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        QVERIFY(player.draw(p, QRectF(0, 0, 400, 240)));
+        p.end();
+        shown[i] = img.scaled(40, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    int inked = 0;
+    double difference = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) {
+            inked += qGray(shown[0].pixel(x, y)) < 230;
+            difference += std::abs(qGray(shown[0].pixel(x, y)) - qGray(shown[1].pixel(x, y)));
+        }
+    QVERIFY2(inked > 40, qPrintable(QString::number(inked)));
+    QVERIFY2(difference / (40 * 24) < 6, qPrintable(QString::number(difference / (40 * 24))));
+
+    // The page of text: lines of ink down its upper half, and nothing below them.
+    QFile page(QStringLiteral(WRENPAD_METAFILE_DATA "/draw_page_of_text.emf"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QImage text = Player(page.readAll(), Format::Emf).toImage(QSize(210, 297));
+    QVERIFY(check(text, inkIn(0.05, 0.05, 0.9, 0.45)).isEmpty());
+    QVERIFY(check(text, emptyIn(0, 0.5, 1, 0.9)).isEmpty());
 }
 
 void tst_metafile_player::rasterMasksShowOnVectorDevices()
