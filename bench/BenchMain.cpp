@@ -10,12 +10,14 @@
 //   attrs FILE                         the six toolbar attributes over the whole selection
 //   editor FILE                        first page and responsiveness in the real editor widget
 //   lookalike BEFORE.pdf AFTER.pdf     page counts and the look score of two renderings
+//   metafile FILE [REPEAT]             one WMF or EMF drawn at its own size, 96 dpi, into an image
 //
 // Every measurement prints one "RESULT key=value ..." line.
 #include "DocGenerator.h"
 #include "LookAlike.h"
 #include "Runs.h"
 #include "RtfCodec.h"
+#include "metafile/Player.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -195,6 +197,18 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("cannot write %1").arg(args.at(2)));
         std::printf("RESULT mode=extract formats=%lld items=%lld %s\n", qlonglong(runs.formats.size()),
                     qlonglong(runs.items.size()), qPrintable(describe(doc)));
+        return 0;
+    }
+
+    if (mode == QLatin1String("metafile")) {
+        const metafile::Player player(bytes, path.endsWith(QLatin1String(".emf"), Qt::CaseInsensitive)
+                                                 ? metafile::Format::Emf : metafile::Format::Wmf);
+        if (!player.isValid())
+            return fail(QStringLiteral("%1: not a picture the player draws").arg(path));
+        const QSizeF mm = player.sizeMm().isEmpty() ? QSizeF(100, 100) : player.sizeMm();
+        const QSize px = (mm * 96 / 25.4).toSize();
+        const Phase p = timePhase(repeat, [&] { player.toImage(px); });
+        report("metafile", p, QStringLiteral("width=%1 height=%2").arg(px.width()).arg(px.height()));
         return 0;
     }
 

@@ -119,6 +119,17 @@ else
 fi
 "$here/scripts/bench-lookalike.sh" "$build" || status=1
 
+# Metafiles: each drawn at its own size at 96 dpi, the fastest of 20 draws.
+echo
+printf '%-36s %10s %9s\n' metafile size_px draw_ms
+for f in "$here"/tests/data/metafile/*.wmf "$here"/tests/data/metafile/*.emf; do
+  if m=$(run metafile "$f" 20); then
+    printf '%-36s %10s %9.2f\n' "$(basename "$f")" "$(field width "$m")x$(field height "$m")" "$(field ms "$m")"
+  else
+    status=1
+  fi
+done
+
 echo
 if attrs=$(run attrs "${files[1]}" 2>/dev/null); then
   ams=$(field ms "$attrs"); ums=$(field uniform_ms "$attrs")
