@@ -26,6 +26,9 @@ frmDir::frmDir(QWidget *parent) : QWidget(parent)
     File1 = new FileListBox(this);
     File1->setObjectName(QStringLiteral("File1"));
     twips::place(File1, 3360, 360, 3015, 2235);
+    // The lists have no labels of their own; a screen reader names them by these.
+    Dir1->setAccessibleName(QStringLiteral("Folders"));
+    File1->setAccessibleName(QStringLiteral("Files"));
 
     Line1 = new LineControl(this);
     Line1->setObjectName(QStringLiteral("Line1"));
@@ -45,5 +48,6 @@ frmDir::frmDir(QWidget *parent) : QWidget(parent)
     Drive1 = new DriveListBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));
     twips::place(Drive1, 0, 3720, 3135, 315);
+    Drive1->setAccessibleName(QStringLiteral("Drives"));
     Command4 = info::designButton(this, "Command4", QStringLiteral("BranchDrive"), 960, 4080, 1215, 375);
 }

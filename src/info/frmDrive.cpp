@@ -18,6 +18,7 @@ frmDrive::frmDrive(QWidget *parent) : QWidget(parent)
     Drive1 = new DriveListBox(this);
     Drive1->setObjectName(QStringLiteral("Drive1"));
     twips::place(Drive1, 0, 360, 4575, 315);
+    Label1->setBuddy(Drive1);
     Command2 = info::designButton(this, "Command2", QStringLiteral("Browse"), 1800, 840);
     Command1 = info::designButton(this, "Command1", QStringLiteral("Format"), 240, 1560);
     Command3 = info::designButton(this, "Command3", QStringLiteral("DELETE!"), 3360, 1560);

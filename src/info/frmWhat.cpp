@@ -1,5 +1,6 @@
 #include "frmWhat.h"
 
+#include "DemoWindow.h"
 #include "FitText.h"
 #include "Twips.h"
 #include "WrenpadVersion.h"
@@ -33,11 +34,7 @@ const char *const ReleaseNotes =
 
 frmWhat::frmWhat(QWidget *parent) : QWidget(parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("frmWhat"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Caption);
-    info::useDesignFont(this);
-    resize(twips::toPixelsX(7065, this), twips::toPixelsY(3585, this));
+    info::setUpDemoWindow(this, "frmWhat", Caption, 7065, 3585);
 
     Label1 = new QLabel(QString::fromUtf8(ReleaseNotes), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -45,4 +42,5 @@ frmWhat::frmWhat(QWidget *parent) : QWidget(parent, Qt::Window)
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     twips::place(Label1, 0, 0, 6975, 3495);
     info::fitText(Label1);
+    info::takeFirstFocus(Label1);
 }

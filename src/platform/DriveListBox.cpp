@@ -1,12 +1,62 @@
 #include "DriveListBox.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QHash>
 #include <QStorageInfo>
 #include <algorithm>
 
+namespace {
+
+// The drive list as assistive technology meets it: a combo box named by its own accessible name
+// or by the label tied to it, its chosen drive as its value. Qt's own combo box takes its name
+// from its value on Linux, where a list without a label then has no name of its own.
+class DriveListBoxAccessible : public QAccessibleWidget {
+public:
+    explicit DriveListBoxAccessible(DriveListBox *list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return list()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    // The drop-down list is its one child, as for Qt's own combo box.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == list()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == showMenuAction() && list()->isEnabled())
+            list()->showPopup();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    DriveListBox *list() const { return static_cast<DriveListBox *>(widget()); }
+};
+
+QAccessibleInterface *driveListBoxAccessible(const QString &className, QObject *object)
+{
+    if (className != QLatin1String(DriveListBox::staticMetaObject.className()))
+        return nullptr;
+    return new DriveListBoxAccessible(static_cast<DriveListBox *>(object));
+}
+
+} // namespace
+
 DriveListBox::DriveListBox(QWidget *parent) : QComboBox(parent)
 {
+    static const bool accessible = (QAccessible::installFactory(driveListBoxAccessible), true);
+    Q_UNUSED(accessible);
     setEditable(false);
     refresh();
 }
