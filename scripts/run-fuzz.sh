@@ -12,8 +12,7 @@ seconds="${FUZZ_SECONDS:-60}"
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWRENPAD_CODEC_ONLY=ON -DWRENPAD_FUZZ=ON >/dev/null
-cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzz_rtf_read fuzz_rtf_roundtrip fuzz_metafile \
-  tst_metafile_player
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fuzz_rtf_read fuzz_rtf_roundtrip fuzz_metafile
 
 # Seeds: every RTF of the test corpus and of the codec's test data (the fuzz fixtures too).
 seeds="$build/seeds"
@@ -24,11 +23,11 @@ while IFS= read -r -d '' f; do
 done < <(find "$here/tests/data/rtf-corpus" "$here/tests/platform/rtf/data" -type f -name '*.rtf' -print0 2>/dev/null)
 echo "seeds: $n files"
 
-# The player's seeds: the metafiles of the test data and the pictures its tests write.
+# The player's seeds: the metafiles and bitmaps of its test data.
 mseeds="$build/seeds-metafile"
 rm -rf "$mseeds"; mkdir -p "$mseeds"
-cp "$here"/tests/data/metafile/*.wmf "$here"/tests/data/metafile/*.emf "$mseeds/"
-WRENPAD_WRITE_PICTURES="$mseeds" QT_QPA_PLATFORM=offscreen "$build/tests/metafile/tst_metafile_player" >/dev/null
+find "$here/tests/data/metafile" -type f \( -name '*.wmf' -o -name '*.emf' -o -name '*.dib' -o -name '*.ddb' \) \
+  -exec cp {} "$mseeds/" \;
 echo "metafile seeds: $(ls "$mseeds" | wc -l) files"
 
 mkdir -p "$build/artifacts"

@@ -2,6 +2,8 @@
 #include "MetafileWriter.h"
 #include "metafile/Player.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace mfwrite;
@@ -129,6 +131,20 @@ void tst_metafile_bitmaps::decodesEveryKind()
     QFETCH(Format, format);
     QFETCH(BitmapShape, shape);
     QFETCH(QImage, image);
+    // Written out where asked, as the fuzzer's seeds and the RTF fixtures' bitmaps; a
+    // device-dependent bitmap's name carries its shape.
+    const QString out = qEnvironmentVariable("WRENPAD_WRITE_PICTURES");
+    if (!out.isEmpty()) {
+        QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^a-zA-Z0-9]+")), QStringLiteral("_"));
+        if (format == Format::Ddb)
+            name += QStringLiteral(".w%1.h%2.wb%3.bpp%4.pl%5.ddb")
+                        .arg(shape.width).arg(shape.height).arg(shape.widthBytes).arg(shape.bitsPixel).arg(shape.planes);
+        else
+            name += QStringLiteral(".dib");
+        QFile f(out + QLatin1Char('/') + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
     const Player player(bytes, format, shape);
     QVERIFY(player.isValid());
     QCOMPARE(player.pixelSize(), image.size());

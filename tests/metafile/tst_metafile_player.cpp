@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPicture>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace mfwrite;
@@ -278,7 +279,9 @@ void tst_metafile_player::drawsShapesWhereTheyBelong()
     // The fuzzer's seeds: these pictures, written out where it asks.
     const QString seeds = qEnvironmentVariable("WRENPAD_WRITE_PICTURES");
     if (!seeds.isEmpty()) {
-        QFile out(QStringLiteral("%1/%2").arg(seeds, QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^a-zA-Z0-9]+")), QStringLiteral("_"));
+        const char *ext = format == Format::Wmf ? ".wmf" : format == Format::Emf ? ".emf" : ".dib";
+        QFile out(seeds + QLatin1Char('/') + name + QLatin1String(ext));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(bytes);
     }
