@@ -14,20 +14,47 @@ QSize workingSize(const QSize &area)
     return QSize(std::max(1, area.width() * 2 / 3), std::max(1, area.height() * 2 / 3));
 }
 
-QList<QRect> cascade(const QSize &area, const QList<QSize> &ownSizes, int step)
+namespace {
+
+// The cascade with horizontal step `dx`; empty when a window would leave the area at the right.
+// With `wrap`, such a window starts again at the top left instead.
+QList<QRect> cascadeWith(const QSize &area, const QList<QSize> &sizes, int dy, int dx, int passGap, bool wrap)
 {
     QList<QRect> out;
-    out.reserve(ownSizes.size());
-    step = std::max(step, 1);
-    int offset = 0;
-    for (const QSize &own : ownSizes) {
-        const QSize size = (isUsable(own, area) ? own : workingSize(area)).boundedTo(area);
-        if (offset > 0 && (offset + size.width() > area.width() || offset + size.height() > area.height()))
-            offset = 0;
-        out.append(QRect(QPoint(offset, offset), size));
-        offset += step;
+    out.reserve(sizes.size());
+    QPoint at;
+    for (const QSize &size : sizes) {
+        if (!out.isEmpty()) {
+            at += QPoint(dx, dy);
+            if (at.y() + size.height() > area.height())
+                at = QPoint(out.constLast().x() + passGap, 0);
+        }
+        if (at.x() + size.width() > area.width()) {
+            if (!wrap)
+                return {};
+            at = QPoint(0, 0);
+        }
+        out.append(QRect(at, size));
     }
     return out;
+}
+
+} // namespace
+
+QList<QRect> cascade(const QSize &area, const QList<QSize> &ownSizes, int step, int captionRoom)
+{
+    QList<QSize> sizes;
+    sizes.reserve(ownSizes.size());
+    for (const QSize &own : ownSizes)
+        sizes.append((isUsable(own, area) ? own : workingSize(area)).boundedTo(area));
+    const int dy = std::max(step, 1);
+    // The widest horizontal step that lets every pass fit across the area.
+    for (int dx = dy; dx >= 0; --dx) {
+        const QList<QRect> out = cascadeWith(area, sizes, dy, dx, std::max({dx, captionRoom, 1}), false);
+        if (out.size() == sizes.size())
+            return out;
+    }
+    return cascadeWith(area, sizes, dy, dy, std::max(dy, captionRoom), true);
 }
 
 QList<QRect> tile(const QSize &area, int count, bool horizontal)

@@ -13,10 +13,14 @@ bool isUsable(const QSize &size, const QSize &area);
 // The size a child window gets when it has none that is usable: two thirds of the area.
 QSize workingSize(const QSize &area);
 
-// The cascade, bottom window first: each window keeps its own size when it is usable (empty: it
-// has none) and otherwise takes the working size; each sits `step` further right and down than
-// the one before, and the cascade starts again at the top left when the next would leave the area.
-QList<QRect> cascade(const QSize &area, const QList<QSize> &ownSizes, int step);
+// The cascade, bottom window first and the window in front last: each window keeps its own size
+// when it is usable (empty: it has none) and otherwise takes the working size. Each sits `step`
+// lower than the one before and a horizontal step to its right; when the next would leave the
+// area at the bottom, a new pass starts at the top, right of the last window by `captionRoom` (at
+// least a step), so that every title bar keeps that much of its start in view. The horizontal
+// step is `step`, or less where the passes would not fit across the area; where they cannot fit
+// even one above another, the cascade starts again at the top left.
+QList<QRect> cascade(const QSize &area, const QList<QSize> &ownSizes, int step, int captionRoom = 0);
 
 // Tile: `count` windows one above another over the full width (horizontal), or side by side over
 // the full height.

@@ -13,12 +13,14 @@
 #include "platform/Twips.h"
 #include "platform/VbError.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -29,6 +31,9 @@ namespace {
 const char *const TiledProperty = "wrenpadTiled";
 
 const QKeySequence CloseChildKey(Qt::CTRL | Qt::Key_F4);
+
+// How much of each caption a cascade keeps in view.
+constexpr int CaptionCharsShown = 12;
 
 } // namespace
 
@@ -45,6 +50,10 @@ frmMain::frmMain()
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     // The workspace shows the desktop's application-workspace colour.
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    // With no child window open the workspace keeps the focus, so the keyboard still reaches
+    // the frame.
+    m_mdiArea->setFocusPolicy(Qt::StrongFocus);
+    m_mdiArea->setAccessibleName(QStringLiteral("Workspace"));
     setCentralWidget(m_mdiArea);
 
     m_placement = new FramePlacement(this);
@@ -295,8 +304,13 @@ void frmMain::updateWindowList()
     }
     m_windowList.clear();
     const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
-    if (windows.isEmpty())
+    if (windows.isEmpty()) {
+        // The last child window took the focus with it.
+        QWidget *focus = focusWidget();
+        if (!focus || !focus->isVisible() || focus == this)
+            m_mdiArea->setFocus(Qt::OtherFocusReason);
         return;
+    }
     m_windowList.append(windowMenu->addSeparator());
     QMdiSubWindow *current = m_mdiArea->currentSubWindow();
     int i = 0;
@@ -359,11 +373,37 @@ int frmMain::cascadeStep() const
     return std::max(title, 8);
 }
 
+int frmMain::captionRoom(const QList<QMdiSubWindow *> &windows) const
+{
+    // From a title bar's left edge to the end of its caption's first twelve characters, in the
+    // bold a title may be drawn in, for the widest of the windows' captions.
+    int room = 0;
+    for (QMdiSubWindow *w : windows) {
+        QStyleOptionTitleBar opt;
+        opt.initFrom(w);
+        opt.rect = QRect(0, 0, w->width(), cascadeStep());
+        opt.titleBarFlags = w->windowFlags();
+        opt.subControls = QStyle::SC_All;
+        opt.text = w->windowTitle();
+        const QRect label = w->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarLabel, w);
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const int text = QFontMetrics(font).horizontalAdvance(w->windowTitle().left(CaptionCharsShown));
+        room = std::max(room, std::max(label.left(), 0) + text + 2);
+    }
+    return room;
+}
+
 void frmMain::cascade()
 {
-    const QList<QMdiSubWindow *> windows = arrangedWindows(m_mdiArea);
+    // In stacking order, with the active window last: it ends in front, and every other title
+    // bar stays in view behind it.
+    QList<QMdiSubWindow *> windows = arrangedWindows(m_mdiArea);
     if (windows.isEmpty())
         return;
+    QMdiSubWindow *active = m_mdiArea->currentSubWindow();
+    if (active && windows.removeOne(active))
+        windows.append(active);
     QList<QSize> ownSizes;
     for (QMdiSubWindow *w : windows) {
         // A maximized window comes back to the size it had before, which is then its own.
@@ -371,12 +411,15 @@ void frmMain::cascade()
             w->showNormal();
         ownSizes.append(w->property(TiledProperty).toBool() ? QSize() : w->size());
     }
-    const QList<QRect> places = arrangement::cascade(m_mdiArea->viewport()->size(), ownSizes, cascadeStep());
+    const QList<QRect> places =
+        arrangement::cascade(m_mdiArea->viewport()->size(), ownSizes, cascadeStep(), captionRoom(windows));
     for (qsizetype i = 0; i < windows.size(); ++i) {
         windows.at(i)->setProperty(TiledProperty, false);
         windows.at(i)->setGeometry(places.at(i));
         windows.at(i)->raise();
     }
+    if (active)
+        m_mdiArea->setActiveSubWindow(active);
 }
 
 void frmMain::tile(bool horizontal)

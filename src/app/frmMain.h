@@ -107,6 +107,8 @@ private:
     void tile(bool horizontal);
     void arrangeIcons();
     int cascadeStep() const;
+    // The width from a title bar's left edge that keeps the start of each caption in view.
+    int captionRoom(const QList<QMdiSubWindow *> &windows) const;
 
     QMdiArea *m_mdiArea;
     FramePlacement *m_placement;

@@ -5,7 +5,43 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QTimer>
+
+namespace {
+
+// A panel sunk into the bar: darker top and left edges, lighter bottom and right ones. The
+// style's light edge is white, which hardly shows on a light bar, so each edge is drawn in a
+// shade that stands out from the bar's own colour.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        setFrameStyle(QFrame::NoFrame);
+        setContentsMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        const QColor back = palette().color(QPalette::Window);
+        const QColor shadow = palette().color(QPalette::Dark);
+        // Halfway between the bar and its shadow: lighter than the top and left, still seen.
+        const QColor light = QColor::fromRgbF((back.redF() + shadow.redF()) / 2, (back.greenF() + shadow.greenF()) / 2,
+                                              (back.blueF() + shadow.blueF()) / 2);
+        QPainter p(this);
+        const QRect r = rect();
+        p.setPen(shadow);
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.setPen(light);
+        p.drawLine(r.bottomLeft() + QPoint(1, 0), r.bottomRight());
+        p.drawLine(r.topRight() + QPoint(0, 1), r.bottomRight());
+    }
+};
+
+} // namespace
 
 StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent), m_clock(new QTimer(this))
 {
@@ -17,10 +53,9 @@ StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent), m_clock(new QTimer(t
 
 QLabel *StatusBar::addTextPanel(const QString &key, const QString &text, double minWidthTwips, bool spring)
 {
-    auto *label = new QLabel(text, this);
+    auto *label = new StatusPanel(text, this);
     label->setObjectName(key);
     label->setMinimumWidth(twips::toPixelsX(minWidthTwips, this));
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     addPermanentWidget(label, spring ? 1 : 0);
     return label;
 }
