@@ -147,7 +147,11 @@ void frmMain::createToolbar()
         }
         const QString key = QString::fromLatin1(e.key);
         imlToolbarIcons.add(key, QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(e.picture))));
-        tbToolBar->addButton(key, imlToolbarIcons.icon(key), e.style);
+        // A formatting button keeps the state of the text at the caret; it names the text box's
+        // key for the same formatting, since the toolbar takes no keyboard focus.
+        const QString boxKey =
+            e.format ? QKeySequence(e.format->boxKey).toString(QKeySequence::NativeText) : QString();
+        tbToolBar->addButton(key, imlToolbarIcons.icon(key), e.style, e.format != nullptr, boxKey);
     }
     connect(tbToolBar, &Toolbar::ButtonClick, this, &frmMain::tbToolBar_ButtonClick);
 }

@@ -3,6 +3,7 @@
 // selection, and the pressed state each shows for a selection.
 #include "platform/RichTextBox.h"
 
+#include <QKeyCombination>
 #include <optional>
 
 class FrameServices;
@@ -16,16 +17,18 @@ struct FormatButton {
     std::optional<RichTextBox::CharAttr> attribute;
     // the paragraph alignment to set.
     RichTextBox::Alignment alignment;
+    // The text box's own key for the same formatting.
+    QKeyCombination boxKey;
 };
 
 // In the order in which the selection-change handler sets them.
 inline constexpr FormatButton FormatButtons[] = {
-    {"Bold", RichTextBox::CharAttr::Bold, RichTextBox::rtfLeft},
-    {"Italic", RichTextBox::CharAttr::Italic, RichTextBox::rtfLeft},
-    {"Underline", RichTextBox::CharAttr::Underline, RichTextBox::rtfLeft},
-    {"Align Left", std::nullopt, RichTextBox::rtfLeft},
-    {"Center", std::nullopt, RichTextBox::rtfCenter},
-    {"Align Right", std::nullopt, RichTextBox::rtfRight},
+    {"Bold", RichTextBox::CharAttr::Bold, RichTextBox::rtfLeft, Qt::CTRL | Qt::Key_B},
+    {"Italic", RichTextBox::CharAttr::Italic, RichTextBox::rtfLeft, Qt::CTRL | Qt::Key_I},
+    {"Underline", RichTextBox::CharAttr::Underline, RichTextBox::rtfLeft, Qt::CTRL | Qt::Key_U},
+    {"Align Left", std::nullopt, RichTextBox::rtfLeft, Qt::CTRL | Qt::Key_L},
+    {"Center", std::nullopt, RichTextBox::rtfCenter, Qt::CTRL | Qt::Key_E},
+    {"Align Right", std::nullopt, RichTextBox::rtfRight, Qt::CTRL | Qt::Key_R},
 };
 
 // 1 when the box's selection has the button's attribute or alignment throughout, else 0.

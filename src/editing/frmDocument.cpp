@@ -27,7 +27,6 @@ frmDocument::frmDocument(QWidget *parent) : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmDocument"));
-    setWindowTitle(QStringLiteral("Document"));
     m_client = new DocumentClient(this);
     m_client->setObjectName(QStringLiteral("clientArea"));
     m_client->setAutoFillBackground(true);
@@ -35,7 +34,10 @@ frmDocument::frmDocument(QWidget *parent) : QMdiSubWindow(parent)
     rtfText->setObjectName(QStringLiteral("rtfText"));
     setWidget(m_client);
     setFocusProxy(rtfText);
+    setWindowTitle(QStringLiteral("Document"));
     connect(rtfText, &RichTextBox::SelChange, this, &frmDocument::rtfText_SelChange);
+    // A screen reader names the text by its document, as the caption does.
+    connect(this, &QWidget::windowTitleChanged, rtfText, &QWidget::setAccessibleName);
     Form_Load();
 }
 
