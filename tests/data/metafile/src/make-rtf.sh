@@ -43,7 +43,8 @@ emf() {
 # Bitmaps are tiny: each shown 10 twips a pixel... times 24, so that every pixel is seen.
 dib() {
   local f=$1 w h
-  w=$(u32 "$f" 4); h=$(u32 "$f" 8); h=${h#-}
+  if [ "$(u32 "$f" 0)" = 12 ]; then w=$(u16 "$f" 4); h=$(u16 "$f" 6); else w=$(u32 "$f" 4); h=$(u32 "$f" 8); fi
+  h=${h#-}
   echo "{\\pict\\dibitmap0\\picw$w\\pich$h\\picwgoal$(( w * 240 ))\\pichgoal$(( h * 240 ))"
   hex "$f"
   echo "}"
@@ -77,7 +78,7 @@ header() {
   echo '}}\par'
   for f in written/*.wmf; do para "$(basename "${f%.wmf}"):"; echo "\\pard\\sa120"; wmf "$f"; echo "\\par"; done
   for f in written/*.emf; do para "$(basename "${f%.emf}"):"; echo "\\pard\\sa120"; emf "$f"; echo "\\par"; done
-  for f in written/*.dib; do para "$(basename "${f%.dib}"):"; echo "\\pard\\sa120"; dib "$f"; echo "\\par"; done
+  for f in written/*.dib; do [ "$(head -c 2 "$f" | tr -d "\\0")" = BM ] && continue; para "$(basename "${f%.dib}"):"; echo "\\pard\\sa120"; dib "$f"; echo "\\par"; done
   echo '}'
 } >"$out"
 {
