@@ -129,6 +129,7 @@ for f in "$here"/tests/data/metafile/*.wmf "$here"/tests/data/metafile/*.emf; do
     status=1
   fi
 done
+"$here/scripts/bench-metafile-look.sh" "$build" || status=1
 
 echo
 if attrs=$(run attrs "${files[1]}" 2>/dev/null); then
