@@ -48,6 +48,8 @@ desktop=$(grep -l '^Exec=wrenpad' "$share"/applications/*.desktop 2>/dev/null | 
 if [ -n "$desktop" ]; then
   ok "desktop entry $(basename "$desktop")"
   check "desktop-file-validate" desktop-file-validate "$desktop"
+  # The editor opens no file named on its command line, so no file manager may offer it one.
+  check "it claims no file types" sh -c "! grep -q '^MimeType=' '$desktop'"
   exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   check "its Exec=$exec_name is installed" test -x "$root/usr/bin/$exec_name"
   icon=$(sed -n 's/^Icon=//p' "$desktop")
@@ -62,6 +64,7 @@ metainfo=$(ls "$share"/metainfo/*.metainfo.xml 2>/dev/null | head -n 1 || true)
 if [ -n "$metainfo" ]; then
   ok "metainfo $(basename "$metainfo")"
   check "appstreamcli validate" appstreamcli validate --no-net "$metainfo"
+  check "it claims no file types" sh -c "! grep -q '<mediatype>' '$metainfo'"
   launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
   check "its launchable $launchable is installed" test -f "$share/applications/$launchable"
 else
