@@ -75,6 +75,8 @@ private slots:
     void drawsShapesWhereTheyBelong();
     void drawsWhatDrawWrote_data();
     void drawsWhatDrawWrote();
+    void drawsThePicturesOfOtherWritersFixtures_data();
+    void drawsThePicturesOfOtherWritersFixtures();
     void rasterMasksShowOnVectorDevices();
     void sizeComesFromThePicture();
     void emfPlusOnlyIsToldApart();
@@ -340,6 +342,50 @@ void tst_metafile_player::drawsWhatDrawWrote()
     const QImage text = Player(page.readAll(), Format::Emf).toImage(QSize(210, 297));
     QVERIFY(check(text, inkIn(0.05, 0.05, 0.9, 0.45)).isEmpty());
     QVERIFY(check(text, emptyIn(0, 0.5, 1, 0.9)).isEmpty());
+}
+
+void tst_metafile_player::drawsThePicturesOfOtherWritersFixtures_data()
+{
+    // Word's own metafiles (a copy of each photo for older readers) and PHPRtfLite's text.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("word") << QStringLiteral("word/word_images_jpeg_wmf_shppict_nonshppict_header_footer.rtf") << 2;
+    QTest::newRow("phprtflite") << QStringLiteral("misc/phprtflite_images_png_jpeg_wmf_in_table.rtf") << 2;
+}
+
+void tst_metafile_player::drawsThePicturesOfOtherWritersFixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(int, pictures);
+    QFile f(QStringLiteral(WRENPAD_CORPUS_DIR "/") + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray rtf = f.readAll();
+    int found = 0;
+    for (qsizetype at = rtf.indexOf("\\wmetafile"); at >= 0; at = rtf.indexOf("\\wmetafile", at + 1)) {
+        // The hex data: the picture group's text, without its inner groups and control words.
+        QByteArray hex;
+        int depth = 0;
+        for (qsizetype i = at; i < rtf.size(); ++i) {
+            const char c = rtf[i];
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (depth-- == 0)
+                    break;
+            } else if (c == '\\') {
+                while (i + 1 < rtf.size() && (std::isalnum(uchar(rtf[i + 1])) || rtf[i + 1] == '-'))
+                    ++i;
+            } else if (depth == 0 && std::isxdigit(uchar(c))) {
+                hex.append(c);
+            }
+        }
+        const Player player(QByteArray::fromHex(hex), Format::Wmf);
+        QVERIFY(player.isValid());
+        const QImage img = player.toImage(QSize(120, 90));
+        QVERIFY2(check(img, inkIn(0.1, 0.1, 0.9, 0.9)).isEmpty(), qPrintable(file));
+        ++found;
+    }
+    QCOMPARE(found, pictures);
 }
 
 void tst_metafile_player::rasterMasksShowOnVectorDevices()
