@@ -9,6 +9,7 @@
 #include "platform/Toolbar.h"
 #include "platform/Twips.h"
 #include "platform/VbError.h"
+#include "WrenpadVersion.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -166,7 +167,7 @@ private slots:
     {
         frmMain frame;
         QCOMPARE(frame.windowTitle(),
-                 QStringLiteral("Text Editor 5.2.7 FULL version complete with zxo file support (zdoc is a thing of the past)"));
+                 QStringLiteral("Text Editor " WRENPAD_VERSION " FULL version complete with zxo file support (zdoc is a thing of the past)"));
         QStringList layout;
         for (QAction *a : frame.tbToolBar->actions())
             layout << (a->isSeparator() ? QStringLiteral("|") : a->objectName());

@@ -4,6 +4,7 @@
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
 #include "editing/frmDocument.h"
+#include "WrenpadVersion.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -79,7 +80,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         QTest::newRow("product name") << "lblProductName" << "wrenpad";
-        QTest::newRow("version") << "lblVersion" << "Version 5.2.7";
+        QTest::newRow("version") << "lblVersion" << "Version " WRENPAD_VERSION;
         QTest::newRow("platform") << "lblPlatform" << "All versions of windows above 3x";
     }
     void splashTexts()

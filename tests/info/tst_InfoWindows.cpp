@@ -3,6 +3,7 @@
 #include "DriveListBox.h"
 #include "FileListBox.h"
 #include "TestSupport.h"
+#include "WrenpadVersion.h"
 #include "info/FrmAiglon.h"
 #include "info/InfoWindows.h"
 #include "info/frmAbout.h"
@@ -123,8 +124,8 @@ void tst_InfoWindows::textsAreTheDesignTexts_data()
     };
     row("frmAbout", "", "About wrenpad");
     row("frmAbout", "lblTitle", "wrenpad");
-    row("frmAbout", "lblVersion", "Version 5.2.7");
-    row("frmAbout", "lblDisclaimer", "Get version 6 (version 5.2.7 update) FREE before 2003.");
+    row("frmAbout", "lblVersion", "Version " WRENPAD_VERSION);
+    row("frmAbout", "lblDisclaimer", "Get version 6 (version " WRENPAD_VERSION " update) FREE before 2003.");
     row("frmAbout", "cmdOK", "OK");
     row("frmAbout", "cmdSysInfo", "&System Info...");
     row("frmWhat", "", "What's New in the world of zarvin text editors???");

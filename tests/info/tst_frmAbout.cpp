@@ -5,6 +5,7 @@
 #include "Registry.h"
 #include "TestSupport.h"
 #include "VbError.h"
+#include "WrenpadVersion.h"
 #include "info/frmAbout.h"
 
 #include <QApplication>
@@ -139,10 +140,12 @@ void tst_frmAbout::loadSetsTheTexts()
     frmAbout *about = showAbout();
     QVERIFY(about);
     QCOMPARE(about->windowTitle(), QStringLiteral("About wrenpad"));
+    // The one place the number itself is fixed: the build's version is the one the windows show.
+    QCOMPARE(QByteArray(WRENPAD_VERSION), QByteArray("5.2.7"));
     const QList<QPair<const char *, QString>> texts = {
         {"lblTitle", "wrenpad"},
-        {"lblVersion", "Version 5.2.7"},
-        {"lblDisclaimer", "Get version 6 (version 5.2.7 update) FREE before 2003."},
+        {"lblVersion", "Version " WRENPAD_VERSION},
+        {"lblDisclaimer", "Get version 6 (version " WRENPAD_VERSION " update) FREE before 2003."},
     };
     for (const auto &[name, text] : texts) {
         auto *label = about->findChild<QLabel *>(name);
