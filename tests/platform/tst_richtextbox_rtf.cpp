@@ -1,6 +1,7 @@
 // The rich text box's RTF members: files, markup of the selection, and the selection's format.
 #include <sys/stat.h>
 #include "RichTextBox.h"
+#include "ErrorOf.h"
 #include "RtfCodec.h"
 #include "TestSupport.h"
 #include "VbError.h"
@@ -15,18 +16,7 @@
 
 namespace {
 
-// Runs fn and returns the error number it raised, 0 when it raised none.
-int errorOf(const std::function<void()> &fn, QString *message = nullptr)
-{
-    try {
-        fn();
-    } catch (const vb::Error &e) {
-        if (message)
-            *message = e.description();
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
