@@ -12,9 +12,7 @@ mkdir -p "$tmp/runtime" "$tmp/config" "$tmp/data" "$tmp/cache"
 chmod 700 "$tmp/runtime"
 export XDG_RUNTIME_DIR="$tmp/runtime" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_HOME="$tmp/data" XDG_CACHE_HOME="$tmp/cache"
 export QT_FONT_DPI=96
-# Chromium refuses to start as root with its sandbox on; the tests alone turn it off.
-if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
-export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking"
+# The web engine's environment (no sandbox as root, no GPU) is each test process's own set-up.
 
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j2
 

@@ -1,6 +1,6 @@
 // The two browser windows in the frame, against pages served by the test on 127.0.0.1.
-#include "../platform/web/LocalWebServer.h"
 #include "FrameFixture.h"
+#include "WebTestSupport.h"
 #include "app/Module1.h"
 #include "app/frmMain.h"
 #include "browser/frmBrowser.h"
@@ -21,23 +21,20 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlatformSurfaceEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
-#include <unistd.h>
+#include <memory>
 
-// Chromium will not start as root with its sandbox on; only the test environment turns it off.
-static const bool sandboxOffForRoot = [] {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    return true;
-}();
+using testsupport::engineHelperProcesses;
+using testsupport::engineLibraryLoaded;
+using testsupport::LocalWebServer;
 
 namespace {
 const QString EndText = QString::fromUtf8("\u00AF\u00AF" "END!");
@@ -46,31 +43,27 @@ const char *const HomeItem = "mnuDemoInternetHome";
 const char *const MsItem = "mnuDemoInternetMs";
 } // namespace
 
-// Whether the web engine's library is mapped into this process, and its helper processes run.
-static bool engineLibraryLoaded()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
-}
-static int engineHelperProcesses()
-{
-    int n = 0;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!entry.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        n += rest.size() > 1 && rest.at(1).toLongLong() == QCoreApplication::applicationPid()
-            && text.contains("(QtWebEngine");
+// Counts the native windows made for a widget since the watch began.
+class NativeWindowWatch : public QObject {
+public:
+    explicit NativeWindowWatch(QWidget *w) { w->installEventFilter(this); }
+    int created = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        created += e->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent *>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated;
+        return false;
     }
-    return n;
-}
+};
 
 class tst_frmBrowser : public QObject {
     Q_OBJECT
 
-    LocalWebServer server;
+    // Each test has a server of its own: its requests are the only ones counted, and nothing
+    // held open by an earlier test reaches it.
+    std::unique_ptr<LocalWebServer> server;
     QTemporaryDir regDir;
 
     frmMain *frame()
@@ -95,6 +88,14 @@ class tst_frmBrowser : public QObject {
         a->trigger();
         return find(f, QLatin1String(qstrcmp(item, HomeItem) == 0 ? "frmHome" : "frmMs"));
     }
+    // The widget the engine draws the page into, once it is in the window.
+    static QWidget *pageView(frmBrowser *w)
+    {
+        for (QWidget *c : w->brwWebBrowser->findChildren<QWidget *>())
+            if (c->inherits("QQuickWidget") && c->isVisible())
+                return c;
+        return nullptr;
+    }
     static void enterAddress(frmBrowser *w, const QString &text)
     {
         w->cboAddress->setEditText(text);
@@ -111,12 +112,10 @@ class tst_frmBrowser : public QObject {
     // Waits until the poll has stopped and the caption is settled.
     static bool settled(frmBrowser *w, const QString &caption, int ms = 15000)
     {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (!w->timTimer->isActive() && !w->brwWebBrowser->Busy() && w->windowTitle() == caption)
-                return true;
-            QTest::qWait(20);
-        }
+        if (QTest::qWaitFor([&] {
+                return !w->timTimer->isActive() && !w->brwWebBrowser->Busy() && w->windowTitle() == caption;
+            }, ms))
+            return true;
         qWarning("caption %s, poll %d, busy %d", qPrintable(w->windowTitle()), w->timTimer->isActive(),
                  w->brwWebBrowser->Busy());
         return false;
@@ -130,24 +129,36 @@ class tst_frmBrowser : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(sandboxOffForRoot);
-        QVERIFY(server.start());
+        // The test environment lets the engine start, as root too.
+        QVERIFY(WebBrowser::defaultEngineCheck(nullptr));
         QVERIFY(regDir.isValid());
         registry::setRegistryFile(regDir.filePath("none.reg"));
     }
+    // Every test starts as if alone in its run: no settings kept by an earlier frame, a new server.
+    void init()
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "wrenpad", "wrenpad").clear();
+        server = std::make_unique<LocalWebServer>();
+        QVERIFY(server->start());
+    }
     void cleanup()
     {
-        server.release();
+        server->release();
         WebBrowser::canStartEngine = &WebBrowser::defaultEngineCheck;
         QVERIFY(testsupport::closeFrame());
+        server.reset();
     }
 
-    // Runs first, before any browser window of this process.
+    // Before any browser window of the process: the test runs in a process of its own.
     void editorStartsWithoutTheEngine()
     {
+        if (!testsupport::inFreshProcess()) {
+            QCOMPARE(testsupport::runInFreshProcess(), 0);
+            return;
+        }
+        // Started: shown and active, with what start-up queued done.
         frmMain *f = frame();
         QVERIFY(f);
-        QTest::qWait(200);
         QVERIFY(!engineLibraryLoaded());
         QCOMPARE(engineHelperProcesses(), 0);
         frmBrowser *w = open(HomeItem);
@@ -167,14 +178,20 @@ private slots:
         frmMain *f = frame();
         QVERIFY(f);
         QTRY_VERIFY(f->isMaximized());
-        QTest::qWait(300); // the window manager has placed it
+        // The window manager has placed it: its frame fills the screen's free area.
+        QTRY_COMPARE(f->frameGeometry(), f->screen()->availableGeometry());
         const QRect maximized = f->geometry();
         const QRect normal = f->normalGeometry();
         QVERIFY(maximized.width() > normal.width());
+        NativeWindowWatch nativeWindows(f);
         frmBrowser *w = open(HomeItem);
         QVERIFY(w);
         QVERIFY(w->brwWebBrowser->engineStarted());
-        QTest::qWait(1500);
+        // The page's view enters the frame (where the toolkit can draw it, on a new native window),
+        // the frame is shown again and has it back in front.
+        QTRY_VERIFY(pageView(w) && f->windowHandle()->isExposed() && f->isActiveWindow());
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QCOMPARE(nativeWindows.created, 1);
         QVERIFY(f->isMaximized());
         QCOMPARE(f->geometry(), maximized);
         // Restored, it would come back to a normal size, not to the whole screen.
@@ -205,9 +222,10 @@ private slots:
         QFETCH(QRectF, hintPlace);
         QFETCH(QPointF, browserTopLeft);
         QFETCH(QRectF, progressPlace);
-        const int hitsBefore = server.hits("/a") + server.hits("/b") + server.hits("/c") + server.hits("/slow");
+        const int hitsBefore = server->hits("/a") + server->hits("/b") + server->hits("/c") + server->hits("/slow");
         frmBrowser *w = open(item.toLatin1().constData());
         QVERIFY(w);
+        QSignalSpy loadsEnded(w->brwWebBrowser, &WebBrowser::DownloadComplete);
         QCOMPARE(w->objectName(), name);
         QVERIFY(w->isMaximized());
         QCOMPARE(frame()->mdiArea()->activeSubWindow(), w);
@@ -251,10 +269,10 @@ private slots:
         QCOMPARE(w->brwWebBrowser->pos(), QPoint(twips::toPixelsX(browserTopLeft.x()), twips::toPixelsY(browserTopLeft.y())));
         QVERIFY(w->StatusBar1->isVisible());
 
-        // No page is requested by itself.
-        QTest::qWait(300);
+        // No page is requested by itself: watched for a while, no load begins or ends.
+        QVERIFY(!QTest::qWaitFor([&] { return w->brwWebBrowser->Busy() || !loadsEnded.isEmpty(); }, 300));
         QVERIFY(w->brwWebBrowser->url().isEmpty());
-        QCOMPARE(server.hits("/a") + server.hits("/b") + server.hits("/c") + server.hits("/slow"), hitsBefore);
+        QCOMPARE(server->hits("/a") + server->hits("/b") + server->hits("/c") + server->hits("/slow"), hitsBefore);
         QCOMPARE(w->windowTitle(), DesignCaption);
 
         // Listed in the frame's Window menu by caption.
@@ -306,28 +324,32 @@ private slots:
 
         w->cboAddress->setFocus();
         w->cboAddress->lineEdit()->selectAll();
-        QTest::keyClicks(w->cboAddress, server.url("/slow"));
-        QCOMPARE(w->cboAddress->currentText(), server.url("/slow"));
+        QTest::keyClicks(w->cboAddress, server->url("/slow"));
+        QCOMPARE(w->cboAddress->currentText(), server->url("/slow"));
         QVERIFY(!w->timTimer->isActive()); // typing alone does nothing
         QTest::keyClick(w->cboAddress, Qt::Key_Return);
         QVERIFY(w->timTimer->isActive());
 
         QTRY_VERIFY(!afterTicks.isEmpty());
         QCOMPARE(afterTicks.first(), QStringLiteral("Working..."));
-        QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 15000);
-        QTest::qWait(100);
+        QTRY_COMPARE_WITH_TIMEOUT(server->held(), 1, 15000);
+        // Tick after tick while the page is held, the caption stays.
+        const int ticksBefore = afterTicks.size();
+        QTRY_VERIFY(afterTicks.size() >= ticksBefore + 10);
+        for (const QString &caption : afterTicks.mid(ticksBefore))
+            QCOMPARE(caption, QStringLiteral("Working..."));
         QCOMPARE(w->windowTitle(), QStringLiteral("Working..."));
         QVERIFY(w->timTimer->isActive());
         // The progress bar shows while the page loads, beneath the page, and goes with the load.
         QVERIFY(w->ProgressBar1->isVisible());
-        server.release();
+        server->release();
         QVERIFY(settled(w, QStringLiteral("Slow Page")));
         QVERIFY(done.count() >= 1);
         QVERIFY(w->ProgressBar1->isHidden());
         // Enter navigated exactly once, and nothing was added to the list.
-        QCOMPARE(server.hits("/slow"), 1);
+        QCOMPARE(server->hits("/slow"), 1);
         QCOMPARE(w->cboAddress->count(), 0);
-        QCOMPARE(w->cboAddress->currentText(), server.url("/slow"));
+        QCOMPARE(w->cboAddress->currentText(), server->url("/slow"));
     }
 
     void enterOnTheUnchangedTextEndsInADownloadComplete()
@@ -359,8 +381,8 @@ private slots:
         QVERIFY(settled(w, w->brwWebBrowser->LocationName()));
         QVERIFY(w->windowTitle() != DesignCaption);
 
-        QVERIFY(visit(w, server.url("/a"), "Page A"));
-        QVERIFY(visit(w, server.url("/b"), "Page B"));
+        QVERIFY(visit(w, server->url("/a"), "Page A"));
+        QVERIFY(visit(w, server->url("/b"), "Page B"));
         click(w, "Back");
         QVERIFY(w->timTimer->isActive());
         QVERIFY(settled(w, "Page A"));
@@ -374,10 +396,10 @@ private slots:
     {
         frmBrowser *w = open(HomeItem);
         QVERIFY(w);
-        QVERIFY(visit(w, server.url("/a"), "Page A"));
+        QVERIFY(visit(w, server->url("/a"), "Page A"));
         QSignalSpy done(w->brwWebBrowser, &WebBrowser::DownloadComplete);
-        enterAddress(w, server.url("/slow"));
-        QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 15000);
+        enterAddress(w, server->url("/slow"));
+        QTRY_COMPARE_WITH_TIMEOUT(server->held(), 1, 15000);
         QTRY_COMPARE(w->windowTitle(), QStringLiteral("Working..."));
         click(w, "Stop");
         QVERIFY(!w->timTimer->isActive());
@@ -409,7 +431,7 @@ private slots:
         QFETCH(bool, running);
         frmBrowser *w = open(MsItem);
         QVERIFY(w);
-        QVERIFY(visit(w, server.url("/c"), "Page C"));
+        QVERIFY(visit(w, server->url("/c"), "Page C"));
         QVERIFY(!w->timTimer->isActive());
         if (key == QLatin1String("back")) {
             // Keys compare with letter case counting: this one matches none.
@@ -430,9 +452,9 @@ private slots:
         frmBrowser *home = open(HomeItem);
         frmBrowser *ms = open(MsItem);
         QVERIFY(home && ms && home != ms);
-        QVERIFY(visit(home, server.url("/a"), "Page A"));
-        QVERIFY(visit(ms, server.url("/b"), "Page B"));
-        QVERIFY(visit(ms, server.url("/c"), "Page C"));
+        QVERIFY(visit(home, server->url("/a"), "Page A"));
+        QVERIFY(visit(ms, server->url("/b"), "Page B"));
+        QVERIFY(visit(ms, server->url("/c"), "Page C"));
         click(ms, "Back");
         QVERIFY(settled(ms, "Page B"));
         QCOMPARE(home->windowTitle(), QStringLiteral("Page A"));
@@ -440,8 +462,8 @@ private slots:
         click(home, "Back"); // home has one page only
         QVERIFY(settled(home, "Page A"));
         QCOMPARE(ms->windowTitle(), QStringLiteral("Page B"));
-        QCOMPARE(home->brwWebBrowser->url(), QUrl(server.url("/a")));
-        QCOMPARE(ms->brwWebBrowser->url(), QUrl(server.url("/b")));
+        QCOMPARE(home->brwWebBrowser->url(), QUrl(server->url("/a")));
+        QCOMPARE(ms->brwWebBrowser->url(), QUrl(server->url("/b")));
     }
 
     void layoutFollowsTheClientArea_data()
@@ -511,7 +533,8 @@ private slots:
         QTRY_VERIFY(w->isMinimized());
         frame()->showNormal();
         frame()->resize(120, 90);
-        QTest::qWait(50);
+        // The frame has taken the smallest size it allows.
+        QTRY_COMPARE(frame()->size(), QSize(120, 90).expandedTo(frame()->minimumSize()));
         w->showMaximized();
         QTRY_VERIFY(w->isMaximized());
         QVERIFY(find(frame(), "frmHome") == w);
@@ -521,7 +544,7 @@ private slots:
     {
         frmBrowser *w = open(HomeItem);
         QVERIFY(w);
-        QVERIFY(visit(w, server.url("/a"), "Page A"));
+        QVERIFY(visit(w, server->url("/a"), "Page A"));
         QPointer<frmBrowser> old(w);
         w->close();
         QTRY_VERIFY(old.isNull());
@@ -541,19 +564,20 @@ private slots:
     {
         frmBrowser *w = open(HomeItem);
         QVERIFY(w);
-        enterAddress(w, server.url("/slow"));
-        QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 15000);
+        enterAddress(w, server->url("/slow"));
+        QTRY_COMPARE_WITH_TIMEOUT(server->held(), 1, 15000);
         QPointer<frmBrowser> gone(w);
         frame()->close();
         QTRY_VERIFY(Module1::MainForm.isNull());
         QVERIFY(gone.isNull());
-        server.release();
-        QTest::qWait(100);
+        server->release();
+        // The old load is over on both sides before the next frame starts.
+        QTRY_COMPARE(server->openRequests(), 0);
         // The next frame's browser works as before.
         frmBrowser *again = open(HomeItem);
         QVERIFY(again);
         QCOMPARE(again->windowTitle(), DesignCaption);
-        QVERIFY(visit(again, server.url("/a"), "Page A"));
+        QVERIFY(visit(again, server->url("/a"), "Page A"));
     }
 
     void cascadeAndTileArrangeTheBrowserWindows()
@@ -581,7 +605,7 @@ private slots:
         frmMain *f = frame();
         QVERIFY(f);
         const int children = f->childCount();
-        const int hitsBefore = server.hits("/a");
+        const int hitsBefore = server->hits("/a");
         frmBrowser *w = open(HomeItem);
         QVERIFY(w);
         QCOMPARE(f->childCount(), children + 1);
@@ -590,12 +614,12 @@ private slots:
         QVERIFY(message);
         QTRY_VERIFY(message->isVisible());
         QCOMPARE(message->text(), QStringLiteral("The web engine cannot start here."));
-        enterAddress(w, server.url("/a"));
+        enterAddress(w, server->url("/a"));
         QVERIFY(settled(w, QStringLiteral("about:blank")));
         for (const char *key : {"Back", "Home", "Refresh", "Stop"})
             click(w, key);
         QVERIFY(settled(w, QStringLiteral("about:blank")));
-        QCOMPARE(server.hits("/a"), hitsBefore);
+        QCOMPARE(server->hits("/a"), hitsBefore);
         w->close();
         QTRY_COMPARE(f->childCount(), children);
         bool documentLeft = false;
@@ -607,3 +631,4 @@ private slots:
 
 WRENPAD_TEST_MAIN(tst_frmBrowser)
 #include "tst_frmBrowser.moc"
+

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -19,6 +22,7 @@ QTimer *g_poll = nullptr;
 QWidget *g_seenModal = nullptr;
 qint64 g_seenSince = 0;
 constexpr int WatchdogMs = 8000;
+constexpr const char *FreshProcessVariable = "WRENPAD_TEST_FRESH_PROCESS";
 
 void poll()
 {
@@ -63,6 +67,12 @@ void initBeforeApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
         qputenv("QT_FONT_DPI", "96");
+    // The web engine: Chromium will not start as root with its sandbox on, and only a test
+    // process turns it off; there is no GPU, and nothing should go out to the network.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-background-networking");
 }
 
 void initAfterApplication()
@@ -76,6 +86,30 @@ void initAfterApplication()
     g_poll->setInterval(20);
     QObject::connect(g_poll, &QTimer::timeout, poll);
     g_poll->start();
+}
+
+bool inFreshProcess()
+{
+    return qEnvironmentVariable(FreshProcessVariable) == QLatin1String(QTest::currentTestFunction());
+}
+
+int runInFreshProcess()
+{
+    const QString function = QString::fromLatin1(QTest::currentTestFunction());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(FreshProcessVariable), function);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {function});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        qWarning("%s did not end in its own process", qPrintable(function));
+        return -1;
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
 
 QString settingsDir()

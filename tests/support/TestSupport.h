@@ -8,7 +8,8 @@
 
 namespace testsupport {
 
-// Sets up a test process: settings in a private folder, Qt's own dialogs, shared GL contexts.
+// Sets up a test process: settings in a private folder, Qt's own dialogs, shared GL contexts,
+// the web engine's environment.
 // Call from main() before the QApplication exists (WRENPAD_TEST_MAIN does).
 void initBeforeApplication();
 void initAfterApplication();
@@ -30,6 +31,13 @@ void armNoticeCloser();             // onNextModal(answerNotice)
 int strayModalCount();
 
 QString settingsDir();
+
+// For what holds only before anything else ran in a process (a test function alone in its run):
+// runInFreshProcess() runs the current test function again, alone in a new process of this test
+// program, and returns that process's exit code (its failures; -1 when it did not end).
+// inFreshProcess() is true in that process.
+bool inFreshProcess();
+int runInFreshProcess();
 
 } // namespace testsupport
 

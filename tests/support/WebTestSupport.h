@@ -1,13 +1,45 @@
 #pragma once
-// A small web server for the browser tests, on 127.0.0.1 at a port chosen at run time.
-// Pages: /a, /b, /c (titled "Page A"...), /notitle, and /slow, whose response is held open
-// (title sent, body unfinished) until release() so that a load can be caught in progress.
+// The web tests' set-up: a page server on 127.0.0.1 and what tells whether the web engine runs in
+// the test process. The engine's environment (no sandbox as root, no GPU) is set for every test
+// process by WRENPAD_TEST_MAIN. Header only: link Qt6::Network.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+namespace testsupport {
+
+// Whether the web engine's library is mapped into this process.
+inline bool engineLibraryLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
+// The engine's helper processes (QtWebEngineProcess) this process started.
+inline int engineHelperProcesses()
+{
+    int n = 0;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!entry.at(0).isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        n += rest.size() > 1 && rest.at(1).toLongLong() == QCoreApplication::applicationPid()
+            && text.contains("(QtWebEngine");
+    }
+    return n;
+}
+
+// A small web server on 127.0.0.1 at a port chosen at run time.
+// Pages: /a, /b, /c (titled "Page A"...), /notitle, and /slow, whose response is held open
+// (title sent, body unfinished) until release() so that a load can be caught in progress.
 class LocalWebServer : public QObject {
 public:
     LocalWebServer()
@@ -18,6 +50,7 @@ public:
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
                 connect(s, &QTcpSocket::disconnected, this, [this, s] {
                     m_buffers.remove(s);
+                    m_open.remove(s);
                     s->deleteLater();
                 });
             }
@@ -39,6 +72,8 @@ public:
             n += s ? 1 : 0;
         return n;
     }
+    // Requests whose connection is not closed yet, by either side.
+    int openRequests() const { return int(m_open.size()); }
     // Finishes every held response.
     void release()
     {
@@ -74,6 +109,7 @@ private:
         m_buffers.remove(s);
         const QString path = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString();
         m_hits[path] += 1;
+        m_open.insert(s);
 
         if (path == QLatin1String("/slow")) {
             const QByteArray head = SlowHead;
@@ -112,4 +148,7 @@ private:
     QHash<QString, int> m_hits;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_held;
+    QSet<QTcpSocket *> m_open;
 };
+
+} // namespace testsupport

@@ -1,10 +1,11 @@
 // The web browser control: busy from the call, names of pages, history refusals, stop, the home
 // and search pages from the settings, sizes in twips, and the refusal to start the engine.
-#include "LocalWebServer.h"
-#include "TestSupport.h"
+#include "ErrorOf.h"
 #include "Registry.h"
+#include "TestSupport.h"
 #include "VbError.h"
 #include "WebBrowser.h"
+#include "WebTestSupport.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -13,21 +14,9 @@
 
 #include <unistd.h>
 
-// Chromium will not start as root with its sandbox on; only the test environment turns it off.
-static const bool sandboxOffForRoot = [] {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    return true;
-}();
-
-// Whether the web engine's library is mapped into this process.
-static bool engineLibraryLoaded()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
-}
+using testsupport::engineLibraryLoaded;
+using testsupport::errorOf;
+using testsupport::LocalWebServer;
 
 class tst_WebBrowser : public QObject {
     Q_OBJECT
@@ -51,15 +40,6 @@ class tst_WebBrowser : public QObject {
         b->Navigate(text);
         return done.wait(15000) && !b->Busy();
     }
-    static int errorOf(const std::function<void()> &fn)
-    {
-        try {
-            fn();
-        } catch (const vb::Error &e) {
-            return e.number();
-        }
-        return 0;
-    }
     void writeRegistry(const QString &start, const QString &search)
     {
         QFile f(regDir.filePath("registry.reg"));
@@ -78,7 +58,8 @@ class tst_WebBrowser : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(sandboxOffForRoot);
+        // The test environment lets the engine start, as root too.
+        QVERIFY(WebBrowser::defaultEngineCheck(nullptr));
         QVERIFY(server.start());
         QVERIFY(regDir.isValid());
         registry::setRegistryFile(regDir.filePath("none.reg"));
@@ -89,8 +70,13 @@ private slots:
         WebBrowser::canStartEngine = &WebBrowser::defaultEngineCheck;
     }
 
+    // Before any browser of the process was shown: the test runs in a process of its own.
     void engineStartsOnlyWhenShown()
     {
+        if (!testsupport::inFreshProcess()) {
+            QCOMPARE(testsupport::runInFreshProcess(), 0);
+            return;
+        }
         WebBrowser b;
         QVERIFY(!b.engineStarted());
         QVERIFY(!engineLibraryLoaded());
@@ -202,8 +188,9 @@ private slots:
         b->Navigate(server.url("/slow"));
         QTRY_COMPARE_WITH_TIMEOUT(server.held(), 1, 15000);
         QVERIFY(b->Busy());
-        QTest::qWait(200);
-        QVERIFY(b->Busy()); // still waiting for the rest of the page
+        // Still waiting for the rest of the page: watched for a while, the load does not end.
+        QVERIFY(!QTest::qWaitFor([&] { return !b->Busy() || !done.isEmpty(); }, 200));
+        QVERIFY(b->Busy());
         b->Stop();
         QVERIFY(!b->Busy());
         QVERIFY(done.wait(15000) || done.count() > 0);
