@@ -169,7 +169,9 @@ QPen Canvas::outPen() const
         q.setCosmetic(true);
         q.setWidthF(1.0);
     } else {
-        q.setWidthF(w);
+        // A pen wider than the picture fills it all the same.
+        const double widest = 2 * std::max(m_target.width(), m_target.height()) + 1;
+        q.setWidthF(std::min({w, widest, 16000.0}));
     }
     switch (pen.style & 0xf) {
     case PsDash: q.setStyle(Qt::DashLine); break;

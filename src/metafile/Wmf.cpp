@@ -257,7 +257,7 @@ void WmfPlayer::record(quint16 fn, Params p, quint32 sizeWords)
         const quint32 rop = p.dw(0);
         const bool hasBitmap = sizeWords != quint32(fn >> 8) + 3;
         if (!hasBitmap) { // no source: the raster operation works with the brush alone
-            c.patBlt(QRectF(p.w(7), p.w(6), p.w(5), p.w(4)), rop);
+            c.patBlt(QRectF(p.w(8), p.w(7), p.w(6), p.w(5)), rop); // a reserved word before the size
             break;
         }
         const QImage img = fn == MetaDibBitBlt ? dib(p.b.mid(16, -1), false) : bitmap16(p.b.mid(16, -1));
@@ -269,7 +269,7 @@ void WmfPlayer::record(quint16 fn, Params p, quint32 sizeWords)
         const quint32 rop = p.dw(0);
         const bool hasBitmap = sizeWords != quint32(fn >> 8) + 3;
         if (!hasBitmap) {
-            c.patBlt(QRectF(p.w(9), p.w(8), p.w(7), p.w(6)), rop);
+            c.patBlt(QRectF(p.w(10), p.w(9), p.w(8), p.w(7)), rop);
             break;
         }
         const QImage img = fn == MetaDibStretchBlt ? dib(p.b.mid(20, -1), false) : bitmap16(p.b.mid(20, -1));

@@ -196,6 +196,15 @@ void tst_metafile_player::drawsShapesWhereTheyBelong_data()
                       colourAt(0.8, 0.8, Qt::white)};
     }
 
+    {
+        // Without a bitmap the blit paints with the brush; a reserved word sits before the size.
+        Wmf w;
+        w.windowExt(100, 100).brush(blue).select(0).rec(0x0940, {0x0021, 0x00F0, 0, 0, 0, 50, 100, 50, 0});
+        QTest::newRow("wmf DIBBitBlt without a bitmap: PATCOPY")
+            << w.bytes() << Format::Wmf << QSize(100, 100)
+            << Probes{colourAt(0.5, 0.75, blue), emptyIn(0, 0, 1, 0.45)};
+    }
+
     const QRect frame100(0, 0, 2646, 2646); // 100 reference pixels
     {
         Emf e;
