@@ -6,10 +6,41 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <algorithm>
 
 namespace {
+
+// A dialog no larger than the screen's available area, less a window manager's frame; at a large
+// scale factor a dialog's natural size may be taller than a small screen, which would cut off
+// its last rows and buttons. The frame is not known before the dialog shows: its owner's title
+// bar tells its top, and, as a maximized owner has no side or bottom borders, no side is taken
+// to be thinner than that.
+void fitToScreen(QDialog &dialog, QWidget *owner)
+{
+    QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QMargins frame;
+    if (owner) {
+        const QWidget *window = owner->window();
+        const QRect outer = window->frameGeometry(), inner = window->geometry();
+        const int top = inner.top() - outer.top();
+        frame = QMargins(std::max(top, inner.left() - outer.left()), top, std::max(top, outer.right() - inner.right()),
+                         std::max(top, outer.bottom() - inner.bottom()));
+    }
+    const QSize room = screen->availableGeometry().size().shrunkBy(frame);
+    if (dialog.layout())
+        dialog.layout()->activate();
+    // Smaller than its layout would have it, the dialog's scrolling views give up the room.
+    dialog.setMinimumSize(dialog.minimumSizeHint().boundedTo(room));
+    dialog.setMaximumSize(room);
+    dialog.resize(dialog.sizeHint().expandedTo(dialog.minimumSize()).boundedTo(room));
+}
 
 // The page-range controls of Qt's printer dialog. Built with CUPS, Qt enables the page range even
 // when the caller turned it off; they stay disabled while PD_NOPAGENUMS is set.
@@ -99,6 +130,7 @@ void CommonDialog::showFileDialog(bool save)
     if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
         dialog.setDirectory(m_lastFolder);
     m_fileName.clear();
+    fitToScreen(dialog, m_owner);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         const QString chosen = dialog.selectedFiles().constFirst();
         m_lastFolder = QFileInfo(chosen).absolutePath();
@@ -119,6 +151,7 @@ void CommonDialog::ShowPrinter()
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, !(Flags & cdlPDNoPageNums));
     dialog.setOption(QAbstractPrintDialog::PrintSelection, Flags & cdlPDSelection);
     m_printer->setPrintRange((Flags & cdlPDSelection) ? QPrinter::Selection : QPrinter::AllPages);
+    fitToScreen(dialog, m_owner);
     if (dialog.exec() != QDialog::Accepted && CancelError)
         vb::raise(vb::ErrCancel, QStringLiteral("Cancel was selected."));
 }
