@@ -11,6 +11,7 @@
 //   editor FILE                        first page and responsiveness in the real editor widget
 //   lookalike BEFORE.pdf AFTER.pdf     page counts and the look score of two renderings
 //   metafile FILE [REPEAT]             one WMF or EMF drawn at its own size, 96 dpi, into an image
+//   paint FILE                         the editor's first paint of the loaded document
 //
 // Every measurement prints one "RESULT key=value ..." line.
 #include "DocGenerator.h"
@@ -228,6 +229,8 @@ int main(int argc, char **argv)
         return benchAttributes(path);
     if (mode == QLatin1String("editor"))
         return benchEditor(path);
+    if (mode == QLatin1String("paint"))
+        return benchFirstPaint(path);
 #endif
     return fail(QStringLiteral("unknown mode %1").arg(mode));
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextCharFormat>
@@ -54,6 +55,17 @@ bool fullyLaidOut(const QTextDocument *doc)
 }
 
 } // namespace
+
+namespace bench {
+// Out of line and named, so that callgrind can count the paint alone.
+Q_NEVER_INLINE qint64 paintFirst(QWidget &widget, QImage &image)
+{
+    QElapsedTimer t;
+    t.start();
+    widget.render(&image);
+    return t.nsecsElapsed();
+}
+} // namespace bench
 
 int benchAttributes(const QString &path)
 {
@@ -194,4 +206,16 @@ int benchEditor(const QString &path)
                 box.document()->documentLayout()->documentSize().height(), (r1 - r0) / 1e6,
                 (s1 - s0) / 1e6);
     return laidOut < 0 ? 2 : 0;
+}
+
+int benchFirstPaint(const QString &path)
+{
+    RichTextBox box;
+    box.resize(1000, 700);
+    if (!loadFile(box, path))
+        return 1;
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    const qint64 ns = bench::paintFirst(box, image);
+    std::printf("RESULT mode=paint ms=%.2f\n", ns / 1e6);
+    return 0;
 }

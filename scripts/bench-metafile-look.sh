@@ -20,15 +20,20 @@ for src in "$here"/tests/data/metafile/rtf/metafiles_all_kinds.rtf; do
   awk -v dir="$tmp/one" '
     /^\\pard\\sa120 .*:\\par$/ { name = $0; sub(/^\\pard\\sa120 /, "", name); sub(/:\\par$/, "", name);
                                  gsub(/[^A-Za-z0-9_]+/, "_", name); next }
-    /^\{\\pict/ || /\{\\object/ { inpict = 1; body = "" }
+    /\{\\object/ { inobj = 1; inpict = 1; body = $0 "\n"; sub(/^\\pard\\sa120/, "", body); next }
+    /^\{\\pict/ { inpict = 1; if (!inobj) body = "" }
     inpict { body = body $0 "\n" }
     inpict && /^\}/ {
       inpict = 0
-      # Four times the goal size, on a page that holds it with half-inch margins.
-      match(body, /\\picwgoal[0-9]+/); w = substr(body, RSTART + 9, RLENGTH - 9) * 4
-      match(body, /\\pichgoal[0-9]+/); h = substr(body, RSTART + 9, RLENGTH - 9) * 4
+      # Four times the goal size, on a page that holds it with half-inch margins (and no more
+      # than the largest page the reader takes, 44 inches).
+      match(body, /\\picwgoal[0-9]+/); w = substr(body, RSTART + 9, RLENGTH - 9)
+      match(body, /\\pichgoal[0-9]+/); h = substr(body, RSTART + 9, RLENGTH - 9)
+      k = 4; big = (w > h ? w : h); if (big * k > 63360 - 1600) k = (63360 - 1600) / big
+      w = int(w * k); h = int(h * k)
       sub(/\\picwgoal[0-9]+/, "\\picwgoal" w, body); sub(/\\pichgoal[0-9]+/, "\\pichgoal" h, body)
-      if (body ~ /\\object/) body = body "}}"
+      if (inobj) body = body "}}"
+      inobj = 0
       f = dir "/" name ".rtf"
       printf "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\paperw%d\\paperh%d\\margl720\\margr720\\margt720\\margb720\n\\pard ", w + 1600, h + 1600 > f
       printf "%s\\par}\n", body > f

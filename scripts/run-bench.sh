@@ -129,6 +129,36 @@ for f in "$here"/tests/data/metafile/*.wmf "$here"/tests/data/metafile/*.emf; do
     status=1
   fi
 done
+# The editor's first paint of 40 metafile pictures (8 a line, 1 x 0.75 in each), in instructions,
+# against the same document with the pictures as grey boxes (an unknown picture kind).
+pictures40() { # <out.rtf> <kind words to use instead, or empty>
+  awk -v swap="$2" '
+    /^\{\\pict\\(wmetafile|emfblip)/ { inpict = 1; body = "" }
+    inpict { body = body $0 "\n" }
+    inpict && /^\}/ { inpict = 0; pics[n++] = body }
+    END {
+      print "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\pard"
+      for (i = 0; i < 40; i++) {
+        p = pics[i % n]
+        sub(/\\picwgoal[0-9]+/, "\\picwgoal1440", p); sub(/\\pichgoal[0-9]+/, "\\pichgoal1080", p)
+        if (swap != "") { sub(/\\wmetafile[0-9]*/, swap, p); sub(/\\emfblip/, swap, p) }
+        printf "%s", p
+        if (i % 8 == 7) print "\\par"
+      }
+      print "}"
+    }' "$here/tests/data/metafile/rtf/metafiles_all_kinds.rtf" >"$1"
+}
+pictures40 "$tmp/pictures40.rtf" ""
+pictures40 "$tmp/grey40.rtf" "\\macpict"
+if command -v valgrind >/dev/null && run paint "$tmp/pictures40.rtf" >/dev/null 2>&1; then
+  pm=$(instr 'bench::paintFirst*' paint "$tmp/pictures40.rtf")
+  pg=$(instr 'bench::paintFirst*' paint "$tmp/grey40.rtf")
+  r=$(awk -v a="$pm" -v b="$pg" 'BEGIN { printf "%.2f", a / b }')
+  echo "Editor's first paint, 40 metafile pictures: $(awk -v a="$pm" 'BEGIN{printf "%.1f", a/1e6}') Minstr," \
+       "as grey boxes $(awk -v a="$pg" 'BEGIN{printf "%.1f", a/1e6}') Minstr: ratio $r (target <= 2: $(verdict "$r" 2))"
+else
+  echo "(the first paint of 40 pictures needs the full build and valgrind)"
+fi
 "$here/scripts/bench-metafile-look.sh" "$build" || status=1
 
 echo
