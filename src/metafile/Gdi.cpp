@@ -551,6 +551,18 @@ void Canvas::text(QPointF ref, const QString &s, const QVector<double> &dx, int 
     m_p.setPen(dc.textColor);
     if (stretch != 1)
         m_p.setTransform(QTransform::fromScale(stretch, 1) * m * out * m_base);
+    // Glyphs stretched far out of shape, or far beyond the size asked of the font engine, go
+    // as outlines: the glyph cache cannot render them.
+    const QTransform dev = m_p.deviceTransform();
+    const double gx = std::hypot(dev.m11(), dev.m12()), gy = std::hypot(dev.m21(), dev.m22());
+    const bool outlines = !(gx < 16 && gy < 16 && gx * 8 > gy && gy * 8 > gx);
+    auto draw = [&](QPointF at, const QString &s) {
+        if (!outlines)
+            return m_p.drawText(at, s);
+        QPainterPath path;
+        path.addText(at, font, s);
+        m_p.fillPath(path, dc.textColor);
+    };
     if (perChar) {
         double x = x0 / stretch;
         for (int i = 0; i < shown.size(); ++i) {
@@ -561,7 +573,7 @@ void Canvas::text(QPointF ref, const QString &s, const QVector<double> &dx, int 
                    && (shown[i + len - 1].isHighSurrogate() || dx.value(i + len) == 0
                        || shown[i + len].category() == QChar::Mark_NonSpacing))
                 ++len;
-            m_p.drawText(QPointF(x, y0), shown.mid(i, len));
+            draw(QPointF(x, y0), shown.mid(i, len));
             for (int j = 0; j < len; ++j)
                 x += dx.value(i + j) / k / stretch;
             i += len - 1;
@@ -569,11 +581,11 @@ void Canvas::text(QPointF ref, const QString &s, const QVector<double> &dx, int 
     } else if (dc.charExtra != 0) {
         double x = x0 / stretch;
         for (const QChar c : shown) {
-            m_p.drawText(QPointF(x, y0), QString(c));
+            draw(QPointF(x, y0), QString(c));
             x += fm.horizontalAdvance(c) + dc.charExtra / k / stretch;
         }
     } else {
-        m_p.drawText(QPointF(x0 / stretch, y0), shown);
+        draw(QPointF(x0 / stretch, y0), shown);
     }
     resetPainter();
     if (rect && (options & EtoClipped))

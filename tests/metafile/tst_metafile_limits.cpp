@@ -3,6 +3,8 @@
 #include "MetafileWriter.h"
 #include "metafile/Player.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QTest>
 
@@ -19,6 +21,8 @@ private slots:
     void refusesBombs_data();
     void refusesBombs();
     void oddButHarmlessRecordsAreSkipped();
+    void fuzzFindingsDrawSafely_data();
+    void fuzzFindingsDrawSafely();
 };
 
 void tst_metafile_limits::refusesBombs_data()
@@ -100,6 +104,28 @@ void tst_metafile_limits::oddButHarmlessRecordsAreSkipped()
     e.rec(60, {}).rec(34, Emf::ints({-9})).brush(300, Qt::blue).select(300).rectangle(0, 0, 100, 100);
     const QImage emf = Player(e.bytes(QRect(0, 0, 2646, 2646)), Format::Emf).toImage(QSize(20, 20));
     QCOMPARE(emf.pixel(10, 10), qRgb(0, 0, 255));
+}
+
+// Every input the fuzzer ever broke the player with, drawn as the fuzz target draws it.
+void tst_metafile_limits::fuzzFindingsDrawSafely_data()
+{
+    QTest::addColumn<QString>("path");
+    const QDir dir(QStringLiteral(WRENPAD_METAFILE_DATA "/fuzz"));
+    for (const QString &name : dir.entryList(QDir::Files))
+        QTest::newRow(qPrintable(name)) << dir.filePath(name);
+}
+
+void tst_metafile_limits::fuzzFindingsDrawSafely()
+{
+    QFETCH(QString, path);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    for (Format format : {Format::Wmf, Format::Emf, Format::Dib}) {
+        const Player player(bytes, format);
+        if (player.isValid())
+            QVERIFY(!player.toImage(QSize(40, 30)).isNull());
+    }
 }
 
 QTEST_MAIN(tst_metafile_limits)
