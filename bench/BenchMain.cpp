@@ -17,7 +17,7 @@
 #include "DocGenerator.h"
 #include "LookAlike.h"
 #include "Runs.h"
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
 #include "metafile/Player.h"
 
 #include <QElapsedTimer>

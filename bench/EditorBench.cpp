@@ -1,7 +1,7 @@
 #include "EditorBench.h"
 
 #include "RichTextBox.h"
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
 #include "VbError.h"
 
 #include <QAbstractTextDocumentLayout>

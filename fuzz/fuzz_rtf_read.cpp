@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as RTF into a document. Any crash, hang or sanitizer report is a finding;
 // a refusal with an error is a fine answer.
 #include "FuzzApp.h"
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
 
 #include <QByteArrayView>
 #include <QTextCursor>

@@ -2,7 +2,7 @@
 // reading must succeed and the second writing must equal the first: the writer's output is
 // deterministic and the reader keeps everything the writer emits.
 #include "FuzzApp.h"
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
 
 #include <QByteArrayView>
 #include <QTextDocument>

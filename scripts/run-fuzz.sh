@@ -3,7 +3,7 @@
 # clang, ASan and UBSan, then runs each for FUZZ_SECONDS (default 60) from the corpus seeds. New
 # inputs that a target finds are kept in <build>/corpus-<target>; a crash leaves its input in
 # <build>/artifacts and fails the run (turn it into a named fixture under
-# tests/platform/rtf/data/fuzz/, or a row of tests/metafile/tst_metafile_limits.cpp).
+# tests/rtf/data/fuzz/, or a row of tests/metafile/tst_metafile_limits.cpp).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-build-fuzz}"
@@ -20,7 +20,7 @@ rm -rf "$seeds"; mkdir -p "$seeds"
 n=0
 while IFS= read -r -d '' f; do
   n=$((n + 1)); cp "$f" "$seeds/$n-$(basename "$f")"
-done < <(find "$here/tests/data/rtf-corpus" "$here/tests/platform/rtf/data" -type f -name '*.rtf' -print0 2>/dev/null)
+done < <(find "$here/tests/data/rtf-corpus" "$here/tests/rtf/data" -type f -name '*.rtf' -print0 2>/dev/null)
 echo "seeds: $n files"
 
 # The player's seeds: the metafiles and bitmaps of its test data.

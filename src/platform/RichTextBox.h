@@ -1,6 +1,6 @@
 #pragma once
 // The rich text box: a QTextEdit with the members the editor's windows use. Positions are in
-// twips. The RTF reading and writing live in the codec (platform/rtf); this class only calls it.
+// twips. The RTF reading and writing live in the codec (src/rtf); this class only calls it.
 #include <QTextEdit>
 #include <optional>
 

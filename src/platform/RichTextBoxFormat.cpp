@@ -2,7 +2,8 @@
 // false or mixed) and the alignment of its paragraphs, read in one walk and written through Qt.
 #include "RichTextBox.h"
 
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
+#include "rtf/Editing.h"
 #include "VbError.h"
 
 #include <QInputMethodEvent>
@@ -263,54 +264,7 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
     QTextEdit::inputMethodEvent(event);
 }
 
-namespace {
-// The character itself, not the block's format a cursor reports at a block's start; a
-// paragraph mark has none.
-QTextCharFormat characterFormat(const QTextDocument *doc, int pos)
-{
-    const QTextBlock block = doc->findBlock(pos);
-    if (!block.isValid() || pos < 0)
-        return {};
-    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment f = it.fragment();
-        if (f.isValid() && pos >= f.position() && pos < f.position() + f.length())
-            return f.charFormat();
-    }
-    return {};
-}
-
-bool shapeTextAt(const QTextDocument *doc, int pos)
-{
-    return characterFormat(doc, pos).property(rtf::ShapeTextProperty).toBool();
-}
-} // namespace
-
 bool RichTextBox::editAllowed(QTextCursor &c, bool backwards) const
 {
-    const QTextDocument *doc = document();
-    if (c.hasSelection()) {
-        // A selection may take a box whole, never cut into one.
-        const int s = c.selectionStart(), e = c.selectionEnd();
-        if ((shapeTextAt(doc, s) && shapeTextAt(doc, s - 1)) || (shapeTextAt(doc, e - 1) && shapeTextAt(doc, e)))
-            return false;
-    } else {
-        const int p = c.position();
-        if (backwards ? shapeTextAt(doc, p - 1) : shapeTextAt(doc, p))
-            return false;
-    }
-    // Typing right after a box would take the box's format, and with it the text's place in
-    // the box: the new text takes the body's. Next to a kept footnote, picture or bookmark it
-    // would take the kept group, which a save writes in place of the text.
-    const int at = c.selectionStart();
-    const QTextBlock block = doc->findBlock(at);
-    const int from = at == block.position() && block.length() > 1 ? at : at - 1;
-    const QTextCharFormat taken = characterFormat(doc, from);
-    if (taken.hasProperty(rtf::ShapeTextProperty) || taken.hasProperty(rtf::RawRtfProperty)) {
-        QTextCharFormat f = c.charFormat();
-        f.clearProperty(rtf::ShapeTextProperty);
-        f.clearProperty(rtf::RawBeforeProperty);
-        f.clearProperty(rtf::RawRtfProperty);
-        c.setCharFormat(f);
-    }
-    return true;
+    return rtf::editAllowed(c, backwards);
 }

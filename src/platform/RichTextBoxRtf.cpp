@@ -1,7 +1,8 @@
 // The rich text box's RTF members: files, markup and the selection as RTF, over the codec.
 #include "RichTextBox.h"
 
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
+#include "rtf/Editing.h"
 #include "VbError.h"
 
 #include <QFile>
@@ -28,22 +29,6 @@ namespace {
                   QStringLiteral("Disk full: cannot write %1 (%2)").arg(path, reason));
     vb::raise(vb::ErrPathFileAccess,
               QStringLiteral("Path/File access error: cannot %1 %2 (%3)").arg(what, path, reason));
-}
-
-// Markup text to bytes: Latin-1 where it fits; other characters as Unicode escapes that keep
-// their own fallback count, so that nothing above U+00FF is lost on the way.
-QByteArray markupBytes(const QString &markup)
-{
-    QByteArray out;
-    out.reserve(markup.size());
-    for (QChar c : markup) {
-        const char16_t u = c.unicode();
-        if (u <= 0xFF)
-            out.append(char(u));
-        else
-            out.append("{\\uc0\\u").append(QByteArray::number(int(int16_t(u)))).append('}');
-    }
-    return out;
 }
 
 } // namespace
@@ -136,7 +121,7 @@ void RichTextBox::setSelRTF(const QString &markup)
     QTextCursor c = textCursor();
     if (!editAllowed(c, false))
         return;
-    const QByteArray bytes = markupBytes(markup);
+    const QByteArray bytes = rtf::markupBytes(markup);
     if (!rtf::looksLikeRtf(bytes)) {
         c.insertText(markup);
         setTextCursor(c);

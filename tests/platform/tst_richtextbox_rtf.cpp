@@ -2,10 +2,15 @@
 #include <sys/stat.h>
 #include "RichTextBox.h"
 #include "ErrorOf.h"
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
 #include "TestSupport.h"
 #include "VbError.h"
-#include "rtf/RtfDump.h"
+#include "rtf/Dump.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
 
 #include <QApplication>
 #include <QFile>
@@ -137,13 +142,13 @@ void tst_RichTextBoxRtf::loadFileFailureKeepsDocument()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     loadSample();
     QTextDocument *doc = box->document();
-    const QString before = rtftest::dump(*doc);
+    const QString before = rtf::dump(*doc);
     QString message;
     QCOMPARE(errorOf([&] { box->LoadFile(path); }, &message), error);
     QVERIFY2(message.contains(reason), qPrintable(message));
     QVERIFY2(message.contains(path), qPrintable(message));
     QCOMPARE(box->document(), doc);
-    QCOMPARE(rtftest::dump(*box->document()), before);
+    QCOMPARE(rtf::dump(*box->document()), before);
 }
 
 void tst_RichTextBoxRtf::saveFileWritesRtf()
@@ -159,7 +164,7 @@ void tst_RichTextBoxRtf::saveFileWritesRtf()
     // Saved and loaded again: the same document.
     RichTextBox other;
     other.LoadFile(path);
-    QCOMPARE(rtftest::dump(*other.document()), rtftest::dump(*box->document()));
+    QCOMPARE(rtf::dump(*other.document()), rtf::dump(*box->document()));
 }
 
 void tst_RichTextBoxRtf::saveFileFailureIsAnError()
@@ -194,12 +199,12 @@ void tst_RichTextBoxRtf::selRtfRoundTripInPlace()
     QFETCH(int, from);
     QFETCH(int, to);
     loadSample();
-    const QString before = rtftest::dump(*box->document());
+    const QString before = rtf::dump(*box->document());
     select(from, to);
     const QString markup = box->SelRTF();
     QVERIFY(markup.startsWith(QLatin1String("{\\rtf1")));
     box->setSelRTF(markup);
-    QCOMPARE(rtftest::dump(*box->document()), before);
+    QCOMPARE(rtf::dump(*box->document()), before);
 }
 
 void tst_RichTextBoxRtf::selRtfWrite_data()
@@ -225,7 +230,7 @@ void tst_RichTextBoxRtf::selRtfWrite()
     select(11, 15);  // "text"
     box->setSelRTF(markup);
     QCOMPARE(box->document()->blockCount(), 4);
-    QCOMPARE(rtftest::blockLine(box->document()->findBlockByNumber(1)).remove("<r>"), expected);
+    QCOMPARE(rtf::dumpBlock(box->document()->findBlockByNumber(1)).remove("<r>"), expected);
     if (markup.isEmpty())
         QCOMPARE(box->textCursor().selectedText(), QStringLiteral("text"));
 }
@@ -272,11 +277,11 @@ void tst_RichTextBoxRtf::writingMixedFailsAndChangesNothing()
 {
     loadSample();
     select(3, 15);
-    const QString before = rtftest::dump(*box->document());
+    const QString before = rtf::dump(*box->document());
     QCOMPARE(errorOf([&] { box->setSelBold(std::nullopt); }), int(vb::ErrInvalidPropertyValue));
     QCOMPARE(errorOf([&] { box->setSelItalic(std::nullopt); }), int(vb::ErrInvalidPropertyValue));
     QCOMPARE(errorOf([&] { box->setSelUnderline(std::nullopt); }), int(vb::ErrInvalidPropertyValue));
-    QCOMPARE(rtftest::dump(*box->document()), before);
+    QCOMPARE(rtf::dump(*box->document()), before);
     // Setting then clearing touches the selection only.
     box->setSelUnderline(true);
     QCOMPARE(box->SelUnderline(), RichTextBox::Tri(true));
@@ -311,11 +316,11 @@ void tst_RichTextBoxRtf::alignment()
     loadSample();
     select(from, to);
     QCOMPARE(box->SelAlignment().value_or(-1), expected);
-    const QString before = rtftest::dump(*box->document());
+    const QString before = rtf::dump(*box->document());
     QCOMPARE(errorOf([&] { box->setSelAlignment(std::nullopt); }), int(vb::ErrInvalidPropertyValue));
     QCOMPARE(errorOf([&] { box->setSelAlignment(3); }), int(vb::ErrInvalidPropertyValue));
     QCOMPARE(errorOf([&] { box->setSelAlignment(7); }), int(vb::ErrInvalidPropertyValue));
-    QCOMPARE(rtftest::dump(*box->document()), before);
+    QCOMPARE(rtf::dump(*box->document()), before);
     box->setSelAlignment(int(RichTextBox::rtfRight));
     QCOMPARE(box->SelAlignment().value_or(-1), int(RichTextBox::rtfRight));
     // Paragraphs outside the selection keep theirs.

@@ -3,9 +3,10 @@
 #include "CodecTestMain.h"
 #include "Formats.h"
 #include "Options.h"
-#include "RtfCodec.h"
-#include "RtfDump.h"
-#include "RtfPlainText.h"
+#include "rtf/Codec.h"
+#include "rtf/Dump.h"
+#include "core/Kept.h"
+#include "rtf/PlainText.h"
 #include "WrenpadVersion.h"
 
 #include <QDir>
@@ -105,7 +106,7 @@ QString readable(const QString &format, const QString &file)
     if (format == u"rtf") {
         QTextDocument doc;
         const rtf::Status s = rtf::readDocument(bytes, &doc);
-        return s.ok() ? rtftest::dump(doc, false) : "ERROR " + s.message;
+        return s.ok() ? rtf::dump(doc, false) : "ERROR " + s.message;
     }
     return QString::fromUtf8(bytes);
 }
@@ -353,7 +354,7 @@ void tst_WrenpadRtf::standardInputAndOutput()
     QCOMPARE(r.exitCode, 0);
     QTextDocument doc;
     QVERIFY(rtf::readDocument(r.out, &doc).ok());
-    QVERIFY2(rtftest::dump(doc, false).contains("Hello {b|world}"), r.out.constData());
+    QVERIFY2(rtf::dump(doc, false).contains("Hello {b|world}"), r.out.constData());
 
     // Binary formats reach standard output only when asked for by name.
     r = runTool({"pdf", "-o", "-", "-"}, "{\\rtf1 Hello\\par}");

@@ -1,9 +1,9 @@
 #include "Formats.h"
 
 #include "PageLayout.h"
-#include "RtfCodec.h"
-#include "RtfDump.h"
-#include "RtfPlainText.h"
+#include "rtf/Codec.h"
+#include "rtf/Dump.h"
+#include "rtf/PlainText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -70,7 +70,7 @@ QString writeRtf(QTextDocument &doc, QIODevice &out)
 
 QString writeDump(QTextDocument &doc, QIODevice &out)
 {
-    return writeBytes(out, rtftest::dump(doc).toUtf8() + '\n');
+    return writeBytes(out, rtf::dump(doc).toUtf8() + '\n');
 }
 
 } // namespace

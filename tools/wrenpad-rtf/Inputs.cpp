@@ -1,6 +1,6 @@
 #include "Inputs.h"
 
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
 
 #include <QFile>
 #include <QFileInfo>

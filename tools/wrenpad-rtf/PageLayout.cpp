@@ -1,6 +1,7 @@
 #include "PageLayout.h"
 
-#include "RtfCodec.h"
+#include "rtf/Codec.h"
+#include "rtf/PageSetup.h"
 
 #include <QLocale>
 #include <QTextDocument>

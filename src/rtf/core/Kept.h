@@ -1,0 +1,146 @@
+#pragma once
+// Shared between the reader and the writer: names of what a document keeps for the writer.
+#include "rtf/Codec.h"
+#include "rtf/PageSetup.h"
+
+#include <QByteArray>
+#include <QStringView>
+#include <QTextFormat>
+
+namespace rtf {
+
+// Custom text format properties the codec uses for what it keeps but does not show.
+enum FormatProperty {
+    HiddenProperty = 0x100100,      // bool: hidden text (\v)
+    RawRtfProperty,                 // QByteArray: written instead of the run's text
+    PictDataProperty,               // QByteArray: a picture's original PNG or JPEG bytes
+    PictKindProperty,               // int: 1 PNG, 2 JPEG
+    HiddenColorProperty,            // QBrush: the text colour of hidden text
+    CellXProperty,                  // QList<int>: a table's cell boundaries in twips
+    ListStartProperty,              // int: a list's first number
+    KeptWordsProperty,              // QByteArray: words of a run, paragraph or cell not shown
+    SectionProperty,                // QByteArray: a paragraph starts a section with these words
+    UnderlineKindProperty,          // int: which underline word, when not plain \ul
+    BackgroundKindProperty,         // int: \highlight 0, \cb 1, \chcbpat 2
+    TabLeadersProperty,             // QList<int>: the leader of each tab stop
+    RowWordsProperty,               // QByteArrayList: a table's row words, row by row
+    FieldIdProperty,                // int: the innermost field whose result the run is
+    RawBeforeProperty,              // QByteArray: written before the run (bookmarks, comments)
+    RawAfterProperty,               // QByteArray: written after the run
+    ListOverrideProperty,           // int: a list's \ls number in the file it came from
+    ListLevelProperty,              // int: a list's \ilvl in the file it came from
+    DeletedProperty,                // bool: deleted text of a tracked change
+    ListIndentsProperty,            // QList<int>: a list paragraph's own \li and \fi in twips
+    ShapeTextProperty,              // bool: text a text box shows; the kept shape is written instead
+    FormatKeyProperty,              // int: tells apart formats Qt hashes alike (keyFormat)
+    EmptyParagraphProperty,         // bool: an empty block before a table is a paragraph, not its place
+    LateSpacingProperty,            // int: 1 space before, 2 after, given after the text (LateSpacing)
+    StatedDefaultsProperty,         // int: look words the file gave at their default value (StyleSets bits)
+};
+
+// Space before and after that a paragraph's words give after its text, as pandoc writes at the
+// end of a list: Word applies it, LibreOffice does not, and the saved file gives it there again.
+enum LateSpacing { LateBefore = 1, LateAfter = 2 };
+
+namespace internal {
+
+// Document (QObject) properties holding what was read but is not shown.
+inline constexpr char InfoProperty[] = "wrenpadRtfInfo";          // QByteArray: the \info group
+inline constexpr char SectionsProperty[] = "wrenpadRtfSections";  // QByteArray: header/footer groups
+inline constexpr char FontsProperty[] = "wrenpadRtfFonts";        // QVariantList of {num, name, charset}
+// int: the font table entry the file names as its default (\deff), which kept groups rely on
+inline constexpr char DefaultFontProperty[] = "wrenpadRtfDefaultFont";
+inline constexpr char ColorsProperty[] = "wrenpadRtfColors";      // QVariantList of QColor (entry 0 auto)
+inline constexpr char PictSerialProperty[] = "wrenpadRtfPictSerial";
+inline constexpr char DocWordsProperty[] = "wrenpadRtfDocWords";      // QByteArray: \paperw...
+inline constexpr char FirstSectionProperty[] = "wrenpadRtfSection";   // QByteArray: first section's words
+inline constexpr char DocGroupsProperty[] = "wrenpadRtfDocGroups";    // QByteArray: \stylesheet, \revtbl
+// QVariantList {list table group, override table group, largest \listid, largest \ls}
+inline constexpr char ListTablesProperty[] = "wrenpadRtfListTables";
+// QVariantList of {instruction group, parent field id}; field ids count from 1
+inline constexpr char FieldsProperty[] = "wrenpadRtfFields";
+// bool: the file's first text states no size (\fs): each reader's default stays in force
+inline constexpr char SizesUnstatedProperty[] = "wrenpadRtfSizesUnstated";
+// bool: the file leaves out of its paragraphs what their style gives (LibreOffice's files), so
+// they were read with their style's look
+inline constexpr char StyleLooksProperty[] = "wrenpadRtfStyleLooks";
+
+// The most columns a table takes, and the largest indent or cell width in twips (22 inches)
+// that reading keeps; a cell boundary may lie two of those from the table's left edge.
+inline constexpr int MaxTableColumns = 63;
+inline constexpr int MaxTwips = 31680;
+inline constexpr int MaxCellBoundary = 2 * MaxTwips;
+
+// Underline words, by the kind number the reader and the writer share; 0 is plain \\ul.
+inline constexpr const char *UnderlineWords[] = {
+    "ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd",
+    "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"};
+// Tab leader words, by the leader number the reader and the writer share; 0 is none.
+inline constexpr const char *TabLeaderWords[] = {"", "tldot", "tlmdot", "tlhyph", "tlul", "tlth", "tleq"};
+// Background words, by the kind number the reader and the writer share.
+inline constexpr const char *BackgroundWords[] = {"highlight", "cb", "chcbpat"};
+
+// Complex-script characters (right-to-left, Indic, Thai...), which Word and LibreOffice format
+// with the words given for such text.
+inline bool isComplexScript(char16_t u)
+{
+    return (u >= 0x0590 && u <= 0x109F) || (u >= 0x1780 && u <= 0x17FF) || (u >= 0xFB1D && u <= 0xFDFF)
+        || (u >= 0xFE70 && u <= 0xFEFF);
+}
+inline bool hasComplexScript(QStringView text)
+{
+    for (const QChar ch : text)
+        if (isComplexScript(ch.unicode()))
+            return true;
+    return false;
+}
+
+// Pictures enter a document under names of this scheme, never a file or an address.
+inline constexpr char PictScheme[] = "wrenpad-pict";
+
+// Qt hashes a format's byte arrays and lists by their type alone: formats that differ only there
+// would each be compared with all the others, which grows with the square of their number.
+// An int property, which Qt hashes by value, tells them apart.
+inline void keyFormat(QTextFormat &f, size_t hash)
+{
+    const uint before = uint(f.intProperty(FormatKeyProperty));
+    f.setProperty(FormatKeyProperty, int(uint(hash) ^ (before * 31u)));
+}
+
+// A cell's first block takes its character format from the cell's own format, so an empty first
+// paragraph's mark (its height) shares that format with the cell's borders, shading and words.
+// These are the properties of the mark's look there; the rest are the cell's.
+inline bool isMarkLook(int property)
+{
+    return (property >= QTextFormat::FontCapitalization && property <= QTextFormat::TextUnderlineStyle)
+        || property == QTextFormat::ForegroundBrush || property == HiddenProperty
+        || property == HiddenColorProperty || property == UnderlineKindProperty;
+}
+// The cell's format takes the mark's look from another format, and keeps the rest its own.
+inline void setMarkLook(QTextFormat &cell, const QTextFormat &from)
+{
+    const QMap<int, QVariant> own = cell.properties();
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        if (isMarkLook(it.key()))
+            cell.clearProperty(it.key());
+    const QMap<int, QVariant> props = from.properties();
+    for (auto it = props.cbegin(); it != props.cend(); ++it)
+        if (isMarkLook(it.key()))
+            cell.setProperty(it.key(), it.value());
+}
+inline QTextCharFormat markLook(const QTextCharFormat &f)
+{
+    QTextCharFormat mark;
+    setMarkLook(mark, f);
+    return mark;
+}
+
+// Sets a property of kept bytes, keyed as above.
+inline void setKeptBytes(QTextFormat &f, int property, const QByteArray &bytes)
+{
+    f.setProperty(property, bytes);
+    keyFormat(f, qHash(bytes));
+}
+
+} // namespace internal
+} // namespace rtf

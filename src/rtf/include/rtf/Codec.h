@@ -1,0 +1,53 @@
+#pragma once
+// The RTF codec: bytes in, QTextDocument out, and back. QtCore and QtGui only.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QTextCharFormat>
+
+class QTextDocument;
+class QTextCursor;
+
+namespace rtf {
+
+// Why a read failed.
+enum class Failure {
+    None,
+    NotRtf,  // the bytes do not begin with {\rtf
+};
+
+// Outcome of a read: a failure with what was wrong, and what was mended on the way (groups
+// left open at the end, surplus closing braces, text after the last one).
+struct Status {
+    Failure failure = Failure::None;
+    QString message;
+    QStringList repairs;
+    bool ok() const { return failure == Failure::None; }
+};
+
+// Reads a whole RTF document into an empty document.
+Status readDocument(QByteArrayView bytes, QTextDocument *doc);
+// Reads RTF at the cursor, replacing its selection; the last paragraph of the markup merges with
+// the text after the cursor, so a fragment inside one paragraph adds no paragraph break.
+Status insertRtf(QByteArrayView bytes, QTextCursor &cursor);
+
+// The whole document as RTF.
+QByteArray writeDocument(const QTextDocument *doc);
+// The cursor's selection as an RTF document (a document with no text for a bare caret).
+QByteArray writeSelection(const QTextCursor &cursor);
+
+// The one rule for "this run is bold", shared by the text box, the writer and the tests.
+inline bool isBold(const QTextCharFormat &f) { return f.fontWeight() >= QFont::DemiBold; }
+// Underlined in any style: Qt's fontUnderline() is true for a single line only.
+inline bool isUnderlined(const QTextCharFormat &f)
+{
+    return f.hasProperty(QTextFormat::TextUnderlineStyle)
+        ? f.underlineStyle() != QTextCharFormat::NoUnderline && f.underlineStyle() != QTextCharFormat::SpellCheckUnderline
+        : f.fontUnderline();
+}
+
+// True when the bytes begin, after white space, with {\rtf.
+bool looksLikeRtf(QByteArrayView bytes);
+
+} // namespace rtf

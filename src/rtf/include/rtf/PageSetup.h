@@ -1,0 +1,16 @@
+#pragma once
+// The page a document asks for. QtCore and QtGui only.
+
+class QTextDocument;
+
+namespace rtf {
+
+// The page size and margins the document gives, if it gives them.
+struct PageSetup {
+    int paperWidth = 12240, paperHeight = 15840;  // twips
+    int left = 1800, right = 1800, top = 1440, bottom = 1440;
+    bool landscape = false;
+};
+bool documentPageSetup(const QTextDocument &doc, PageSetup *setup);
+
+} // namespace rtf

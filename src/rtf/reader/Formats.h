@@ -1,0 +1,63 @@
+#pragma once
+// Character and paragraph formats: the words that set them, and the Qt formats they become.
+#include "GroupState.h"
+#include "core/Keywords.h"
+#include "core/Tokenizer.h"
+
+#include <QHash>
+#include <QRgb>
+#include <QColor>
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+
+#include <vector>
+
+namespace rtf::reader {
+
+struct Context;
+
+class WordPool;
+
+// Character words (\b, \fs, \plain...) on a group's state; false for any other word.
+bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, WordPool &words);
+// Paragraph words (\pard, \qc, \li, \tx...) on a group's state; false for any other word.
+bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words);
+
+QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colors,
+                             const WordPool &words);
+
+// Character states map to distinct formats: states that look the same share one id, and so
+// one run.
+class CharFormats {
+public:
+    explicit CharFormats(Context &ctx) : m_ctx(ctx) {}
+    // The format of complex-script text in that state: the words given after \rtlch.
+    int complexId(const CharState &s);
+    int id(const CharState &s)
+    {
+        // Text mostly goes on in the state of the text before it: that check stays inline.
+        return m_lastId >= 0 && s == m_lastState ? m_lastId : lookUp(s);
+    }
+    const QTextCharFormat &format(int id) const { return m_formats[size_t(id)]; }
+    const QTextCharFormat &format(const CharState &s) { return m_formats[size_t(id(s))]; }
+
+private:
+    int lookUp(const CharState &s);
+    CharState normalized(const CharState &s);
+    QTextCharFormat build(const CharState &s) const;
+
+    Context &m_ctx;
+    QHash<CharState, int> m_stateIds;
+    QHash<CharState, int> m_normIds;
+    QHash<QRgb, int> m_canonColors;
+    std::vector<int> m_canonColorIndex;
+    size_t m_canonColorsFor = size_t(-1);
+    QHash<QString, int> m_canonFonts;
+    int m_canonFontsFor = -1;
+    std::vector<QTextCharFormat> m_formats;
+    CharState m_lastState, m_prevState;
+    int m_lastId = -1, m_prevId = -1;
+};
+
+} // namespace rtf::reader

@@ -1,0 +1,311 @@
+#include "Context.h"
+
+#include "rtf/Codec.h"
+#include "core/Kept.h"
+
+#include <QTextBlock>
+#include <QVariant>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+namespace rtf::reader {
+
+bool Lists::word(Kw kw, const Token &)
+{
+    Group &gr = m_ctx.g();
+    switch (kw) {
+    case K_listtable: gr.enter(Dest::ListTable, OwnsListTable); return true;
+    case K_listoverridetable: gr.enter(Dest::ListOverrideTable, OwnsOverrideTable); return true;
+    case K_pn: gr.enter(Dest::Pn, OwnsPn); return true;
+    case K_listtext: gr.enter(Dest::ListText, OwnsListText); return true;
+    default:
+        return false;
+    }
+}
+
+void Lists::listTableWord(Kw kw, const Token &t)
+{
+    const int p = t.param;
+    switch (kw) {
+    case K_list:
+        m_defs.emplace_back();
+        break;
+    case K_listlevel:
+        if (!m_defs.empty() && m_defs.back().levels.size() < 9)
+            m_defs.back().levels.emplace_back();
+        break;
+    case K_levelnfc:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().nfc = p;
+        break;
+    case K_li:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().li = p;
+        break;
+    case K_leveltext: {
+        const QByteArray raw = m_ctx.takeGroup();
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().text = levelText(raw);
+        break;
+    }
+    case K_listid:
+        if (!m_defs.empty())
+            m_defs.back().id = p;
+        m_maxListId = std::max(m_maxListId, p);
+        break;
+    case K_skipdest:
+        m_ctx.skipGroup();
+        break;
+    default:
+        break;
+    }
+}
+
+void Lists::overrideTableWord(Kw kw, const Token &t)
+{
+    // The override being read is kept under -1 until its \ls names it.
+    switch (kw) {
+    case K_listid:
+        m_overrides[-1] = t.param;
+        break;
+    case K_ls:
+        // A number defined again keeps its first meaning: the kept table holds both, and the
+        // next reading meets them together, before any paragraph.
+        if (m_overrides.count(-1))
+            m_overrides.emplace(t.param, m_overrides[-1]);
+        m_maxLs = std::max(m_maxLs, t.param);
+        break;
+    case K_listoverride:
+        m_overrides.erase(-1);
+        break;
+    case K_skipdest:
+        m_ctx.skipGroup();
+        break;
+    default:
+        break;
+    }
+}
+
+void Lists::pnWord(Kw kw, const Token &)
+{
+    ParaState &pa = m_ctx.g().para;
+    switch (kw) {
+    case K_pnlvlblt: pa.pnKind = 1; break;
+    case K_pnlvlbody: pa.pnKind = 2; break;
+    case K_pndec: pa.pnStyle = 0; break;
+    case K_pnucrm: pa.pnStyle = 1; break;
+    case K_pnlcrm: pa.pnStyle = 2; break;
+    case K_pnucltr: pa.pnStyle = 3; break;
+    case K_pnlcltr: pa.pnStyle = 4; break;
+    case K_skipdest: m_ctx.skipGroup(); break;
+    default: break;
+    }
+}
+
+// What Qt can show of a level's own text: the text around a number, a hollow or square bullet.
+void Lists::applyLevelText(QTextListFormat &lf, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int first = int(std::find_if(text.begin(), text.end(), [](QChar c) { return c.unicode() < 9; }) - text.begin());
+    if (first == text.size()) {
+        if (lf.style() != QTextListFormat::ListDisc)
+            return;
+        const char16_t c = text.at(0).unicode();
+        if (c == 'o' || c == 0x25CB || c == 0x25E6 || c == 0xF06F)
+            lf.setStyle(QTextListFormat::ListCircle);
+        else if (c == 0x25AA || c == 0x25A0 || c == 0xF0A7 || c == 0xF0A8 || c == 0xF06E)
+            lf.setStyle(QTextListFormat::ListSquare);
+        return;
+    }
+    if (lf.style() == QTextListFormat::ListDisc)
+        return;
+    int last = int(text.size()) - 1;
+    while (last > first && text.at(last).unicode() >= 9)
+        --last;
+    // Numbers of the levels above are left out: Qt shows the item's own number only. Qt's own
+    // "1." stays unset, so that lists alike compare alike.
+    const QString prefix = first == last ? text.left(first) : QString();
+    const QString suffix = text.mid(last + 1);
+    if (!prefix.isEmpty())
+        lf.setNumberPrefix(prefix);
+    if (suffix != QLatin1String("."))
+        lf.setNumberSuffix(suffix);
+}
+
+void Lists::keepTable(const QByteArray &raw, bool overrides)
+{
+    if (!m_ctx.whole)
+        return;
+    QByteArray &kept = overrides ? m_rawOverrides : m_rawTable;
+    // A second table adds its entries to those read before, so the kept one gets them too:
+    // the numbers the paragraphs were read with must all be defined again where they are written.
+    const QByteArray word = overrides ? QByteArrayLiteral("\\listoverridetable") : QByteArrayLiteral("\\listtable");
+    const qsizetype at = raw.indexOf(word);
+    if (kept.endsWith('}') && at >= 0 && raw.endsWith('}')) {
+        kept.insert(kept.size() - 1, raw.mid(at + word.size(), raw.size() - 1 - (at + word.size())));
+        return;
+    }
+    kept = raw;
+}
+
+void Lists::store(QTextDocument *doc) const
+{
+    if (m_rawTable.isEmpty())
+        return;
+    doc->setProperty(internal::ListTablesProperty,
+                     QVariantList{m_rawTable, m_rawOverrides, m_maxListId, m_maxLs});
+}
+
+void Lists::closePn(const ParaState &inner, ParaState &outer) const
+{
+    outer.pnKind = inner.pnKind;
+    outer.pnStyle = inner.pnStyle;
+    outer.pnSerial = ++m_pnSerial;
+}
+
+void Lists::listTextStarts(int pos, int block)
+{
+    m_textStart = pos;
+    m_textBlock = block;
+}
+
+void Lists::listTextEnds(int pos)
+{
+    if (m_textStart >= 0)
+        m_textEnd = pos;
+}
+
+// The number an older reader would show: a list draws its own.
+void Lists::removeListText()
+{
+    const QTextBlock block = m_ctx.cur.block();
+    if (m_textStart >= 0 && m_textBlock == block.blockNumber() && m_textEnd > m_textStart) {
+        QTextCursor c(m_ctx.doc);
+        c.setPosition(m_textStart);
+        c.setPosition(std::min(m_textEnd, block.position() + block.length() - 1),
+                      QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    forgetListText();
+}
+
+// The characters of a \leveltext group: its first one is the count of those that follow.
+QString Lists::levelText(const QByteArray &raw)
+{
+    QString text;
+    Tokenizer tok(raw);
+    int skip = 0;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::Hex && t.validHex) {
+            if (skip > 0)
+                --skip;
+            else
+                text.append(QChar(t.byte));  // only counts and placeholders are read this way
+        } else if (t.kind == Token::Word && t.name == "u" && t.hasParam) {
+            text.append(QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param)));
+            skip = 1;
+        } else if (t.kind == Token::Text) {
+            QByteArrayView d = t.data;
+            const qsizetype k = std::min<qsizetype>(skip, d.size());
+            skip -= int(k);
+            text.append(QString::fromLatin1(d.sliced(k)));
+        } else if (t.kind == Token::Word && t.name == "uc") {
+            continue;
+        } else if (t.kind == Token::Word || t.kind == Token::GroupOpen) {
+            skip = 0;
+        }
+    }
+    const int semi = text.indexOf(QLatin1Char(';'));
+    if (semi >= 0)
+        text.truncate(semi);
+    if (text.isEmpty())
+        return text;
+    const int count = text.at(0).unicode();
+    return text.mid(1, count);
+}
+
+static QTextListFormat::Style styleForNfc(int nfc)
+{
+    switch (nfc) {
+    case 1: return QTextListFormat::ListUpperRoman;
+    case 2: return QTextListFormat::ListLowerRoman;
+    case 3: return QTextListFormat::ListUpperAlpha;
+    case 4: return QTextListFormat::ListLowerAlpha;
+    case 23: return QTextListFormat::ListDisc;
+    case 255: return QTextListFormat::ListStyleUndefined;  // no number: the level text alone
+    default: return QTextListFormat::ListDecimal;
+    }
+}
+
+QTextList *Lists::listFor(const ParaState &p)
+{
+    if (p.ls > 0) {
+        auto ov = m_overrides.find(p.ls);
+        if (ov == m_overrides.end())
+            return nullptr;
+        if (m_indexFor != m_defs.size()) {
+            m_index.clear();
+            for (size_t i = 0; i < m_defs.size(); ++i)
+                m_index[m_defs[i].id] = i;  // the last definition of an id wins
+            m_indexFor = m_defs.size();
+        }
+        auto found = m_index.find(ov->second);
+        if (found == m_index.end())
+            return nullptr;
+        const ListDef *def = &m_defs[found->second];
+        const int lvl = std::clamp(p.ilvl, 0, 8);
+        const long long key = (long long)p.ls * 16 + lvl;
+        auto it = m_lists.find(key);
+        if (it != m_lists.end() && it->second)
+            return it->second;
+        const LevelDef ld = lvl < int(def->levels.size()) ? def->levels[size_t(lvl)] : LevelDef();
+        QTextListFormat lf;
+        lf.setStyle(styleForNfc(ld.nfc));
+        applyLevelText(lf, ld.text);
+        if (m_ctx.whole && !m_rawTable.isEmpty()) {
+            // Written back as the same numbers, so they refer to the kept definitions.
+            lf.setProperty(ListOverrideProperty, p.ls);
+            lf.setProperty(ListLevelProperty, lvl);
+        }
+        // A level with no number and no indent of its own draws nothing and sits at the margin.
+        const bool bare = ld.nfc == 255 && ld.li <= 0;
+        lf.setIndent(ld.li > 0 ? std::clamp((ld.li + 360) / 720, 1, 9) : bare ? 0 : lvl + 1);
+        // A paste continues the list it lands in when that list looks the same.
+        if (!m_ctx.whole) {
+            for (QTextList *here : {m_ctx.cur.block().textList(), m_ctx.headList.data(),
+                                    m_ctx.tailList.data()}) {
+                if (here && here->format().style() == lf.style()
+                    && here->format().indent() == lf.indent()
+                    && here->format().property(QTextFormat::ListNumberPrefix) == lf.property(QTextFormat::ListNumberPrefix)
+                    && here->format().property(QTextFormat::ListNumberSuffix) == lf.property(QTextFormat::ListNumberSuffix)) {
+                    m_lists[key] = here;
+                    return here;
+                }
+            }
+        }
+        QTextCursor c(m_ctx.cur);
+        QTextList *created = c.createList(lf);
+        m_lists[key] = created;
+        return created;
+    }
+    if (p.pnKind > 0) {
+        if (m_pnList && m_pnListSerial == p.pnSerial && m_lastBlockPn == p.pnSerial)
+            return m_pnList;
+        QTextListFormat lf;
+        static const QTextListFormat::Style pnStyles[] = {
+            QTextListFormat::ListDecimal, QTextListFormat::ListUpperRoman,
+            QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperAlpha,
+            QTextListFormat::ListLowerAlpha};
+        lf.setStyle(p.pnKind == 1 ? QTextListFormat::ListDisc : pnStyles[std::clamp(p.pnStyle, 0, 4)]);
+        lf.setIndent(1);
+        QTextCursor c(m_ctx.cur);
+        m_pnList = c.createList(lf);
+        m_pnListSerial = p.pnSerial;
+        return m_pnList;
+    }
+    return nullptr;
+}
+
+} // namespace rtf::reader

@@ -1,0 +1,133 @@
+#include "Context.h"
+
+#include "rtf/Codec.h"
+#include "core/Kept.h"
+
+#include <QImage>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
+
+namespace rtf::reader {
+namespace {
+constexpr qsizetype MaxPictBytes = qsizetype(64) << 20;
+}
+
+bool Pictures::word(Kw kw, const Token &)
+{
+    if (kw != K_pict)
+        return false;
+    m_ctx.body.flushRun();
+    Group &gr = m_ctx.g();
+    gr.enter(Dest::Pict, OwnsPict);
+    m_pict = State();
+    return true;
+}
+
+void Pictures::pictWord(Kw kw, const Token &t)
+{
+    const int p = t.param;
+    switch (kw) {
+    case K_pngblip: m_pict.kind = 1; break;
+    case K_jpegblip: m_pict.kind = 2; break;
+    case K_otherblip: m_pict.kind = 3; break;
+    case K_picw: m_pict.picw = p; break;
+    case K_pich: m_pict.pich = p; break;
+    case K_picwgoal: m_pict.goalw = p; break;
+    case K_pichgoal: m_pict.goalh = p; break;
+    case K_picscalex: m_pict.scalex = p; break;
+    case K_picscaley: m_pict.scaley = p; break;
+    case K_skipdest: m_ctx.skipGroup(); break;
+    default: break;
+    }
+}
+
+void Pictures::hexData(QByteArrayView bytes)
+{
+    if (m_pict.data.size() >= MaxPictBytes)
+        return;
+    for (char c : bytes) {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
+        if (m_pict.nibble < 0) {
+            m_pict.nibble = v;
+        } else {
+            m_pict.data.append(char(m_pict.nibble * 16 + v));
+            m_pict.nibble = -1;
+        }
+    }
+}
+
+void Pictures::binData(QByteArrayView bytes)
+{
+    if (m_ctx.g().dest == Dest::Pict && m_pict.data.size() + bytes.size() <= MaxPictBytes)
+        m_pict.data.append(bytes.data(), bytes.size());
+}
+
+void Pictures::finish()
+{
+    State p = std::move(m_pict);
+    m_pict = State();
+    const std::vector<Group> &groups = m_ctx.groups;
+    if (m_ctx.g().dest != Dest::Pict)
+        return;
+    // Shown inside the paragraph whose group holds it.
+    const Dest outer = groups.size() >= 2 ? groups[groups.size() - 2].dest : Dest::Body;
+    if (outer != Dest::Body && outer != Dest::ListText && outer != Dest::Pict && !m_ctx.g().shapePicture)
+        return;
+    QImage img;
+    if ((p.kind == 1 || p.kind == 2) && !p.data.isEmpty())
+        img.loadFromData(p.data, p.kind == 1 ? "PNG" : "JPEG");
+    double w = 0, h = 0;
+    if (p.goalw > 0 && p.goalh > 0) {
+        w = p.goalw / 15.0 * std::clamp(p.scalex, 1, 10000) / 100.0;
+        h = p.goalh / 15.0 * std::clamp(p.scaley, 1, 10000) / 100.0;
+    } else if (!img.isNull()) {
+        w = img.width() * std::clamp(p.scalex, 1, 10000) / 100.0;
+        h = img.height() * std::clamp(p.scaley, 1, 10000) / 100.0;
+    } else if (p.picw > 0 && p.pich > 0) {
+        w = p.picw / 15.0;
+        h = p.pich / 15.0;
+    }
+    // Absurd sizes are clamped to something a page can hold.
+    w = std::clamp(w, 1.0, 4000.0);
+    h = std::clamp(h, 1.0, 4000.0);
+    QTextImageFormat f;
+    f.merge(m_ctx.formats.format(m_ctx.g().chr));
+    if (img.isNull()) {
+        img = QImage(1, 1, QImage::Format_ARGB32);
+        img.fill(QColor(200, 200, 200));
+        // The picture is not drawn but goes back out as it came in.
+        const QByteArrayView all = m_ctx.tok.bytes();
+        const qsizetype start = m_ctx.g().start;
+        const qsizetype end = m_ctx.tok.position();
+        QByteArray raw;
+        if (start >= 0 && end <= all.size() && end > start)
+            raw = QByteArray(all.data() + start, end - start);
+        if (RawGroups::closeGroup(raw))
+            internal::setKeptBytes(f, RawRtfProperty, raw);
+    } else {
+        internal::setKeptBytes(f, PictDataProperty, p.data);
+        f.setProperty(PictKindProperty, p.kind);
+    }
+    QTextDocument *doc = m_ctx.doc;
+    const int serial = doc->property(internal::PictSerialProperty).toInt() + 1;
+    doc->setProperty(internal::PictSerialProperty, serial);
+    const QString name = QStringLiteral("%1:%2").arg(QLatin1String(internal::PictScheme)).arg(serial);
+    doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
+    f.setName(name);
+    f.setWidth(w);
+    f.setHeight(h);
+    Body &body = m_ctx.body;
+    body.insertSpecial(QString(QChar::ObjectReplacementCharacter), f);
+    body.markerPos = -1;
+}
+
+} // namespace rtf::reader

@@ -1,0 +1,564 @@
+#include "Context.h"
+
+#include "rtf/Codec.h"
+#include "KeptWords.h"
+#include "core/Kept.h"
+
+#include <QTextTable>
+
+namespace rtf::reader {
+
+using internal::MaxTableColumns;
+
+Tables::Tables(Context &ctx)
+    : m_ctx(ctx), m_rowDefs(MaxTableDepth + 1), m_rowMerges(MaxTableDepth + 1),
+      m_rowExtras(MaxTableDepth + 1)
+{
+}
+
+// The table a row definition belongs to: nested rows are defined inside \nesttableprops.
+int Tables::definitionLevel() const
+{
+    const Group &gr = m_ctx.g();
+    const int level = gr.nestProps ? std::max(2, gr.para.itap) : 1;
+    return std::clamp(level, 1, MaxTableDepth);
+}
+
+bool Tables::definitionWord(Kw kw, const Token &t)
+{
+    switch (kw) {
+    case K_trowd: case K_cellx:
+        // A table inside a text box is read as its paragraphs: the box sits in one place.
+        if (m_ctx.g().shapeLevel >= 0)
+            return true;
+        break;
+    case K_keepRow: case K_trgaph: case K_trrh:
+        m_rowExtras[size_t(definitionLevel())].rowWords.set(t);
+        return true;
+    case K_keepCell:
+        m_cellWords.set(t);
+        return true;
+    case K_cellPattern:
+        m_cellLook.pattern = std::max(0, t.param);
+        m_cellLook.any = true;
+        m_cellWords.set(t);
+        return true;
+    case K_cellShading:
+        m_cellLook.shading = std::clamp(t.param, 0, 10000);
+        m_cellLook.any = true;
+        m_cellWords.set(t);
+        return true;
+    case K_cellVAlign:
+        m_cellLook.valign = t.name == "clvertalc" ? 1 : t.name == "clvertalb" ? 2 : 0;
+        m_cellLook.any = true;
+        m_cellWords.set(t);
+        return true;
+    case K_clmgf: m_cellMerge |= MergeFirst; return true;
+    case K_clmrg: m_cellMerge |= MergeInto; return true;
+    case K_clvmgf: m_cellMerge |= VMergeFirst; return true;
+    case K_clvmrg: m_cellMerge |= VMergeInto; return true;
+    default: return false;
+    }
+    const int level = definitionLevel();
+    RowExtras &extras = m_rowExtras[size_t(level)];
+    if (kw == K_trowd) {
+        if (level == 1)
+            m_freshDefinition = true;
+        m_rowDefs[level].clear();
+        m_rowMerges[level].clear();
+        m_cellMerge = 0;
+        extras = RowExtras();
+        m_cellWords.clear();
+        m_cellLook = CellLook();
+        return true;
+    }
+    auto &def = m_rowDefs[level];
+    auto &merges = m_rowMerges[level];
+    if (def.size() < size_t(MaxTableColumns)) {
+        def.push_back(std::clamp(t.param, 0, internal::MaxCellBoundary));
+        merges.resize(def.size() - 1);
+        merges.push_back(m_cellMerge);
+        extras.cellWords.resize(def.size() - 1);
+        extras.cellWords.push_back(m_cellWords.text);
+        extras.looks.resize(def.size() - 1);
+        extras.looks.push_back(m_cellLook);
+    }
+    m_cellMerge = 0;
+    m_cellWords.clear();
+    m_cellLook = CellLook();
+    return true;
+}
+
+void Tables::borderWord(const Keyword &k, const Token &t)
+{
+    const Group &gr = m_ctx.g();
+    const bool cell = gr.borderOwner == BorderCell;
+    // Border words repeat by design (\clbrdrt\brdrs\clbrdrb\brdrs): they are kept in order.
+    if (cell)
+        m_cellWords.append(t);
+    else
+        m_rowExtras[size_t(definitionLevel())].rowWords.append(t);
+    if (!cell || gr.borderSide > SideRight)
+        return;
+    Border &b = m_cellLook.sides[gr.borderSide];
+    m_cellLook.any = true;
+    if (k.id == K_borderOf)
+        b = Border{4, 0, 0};  // a side named with no style yet is a single line
+    else if (k.symbol >= 3)
+        b.style = k.symbol;
+    else if (k.symbol == 1)
+        b.width = std::clamp(t.param, 0, 1000);
+    else if (k.symbol == 2)
+        b.color = std::max(0, t.param);
+}
+
+void Tables::applyLook(QTextTableCellFormat &cf, const CellLook &look) const
+{
+    const std::vector<QColor> &colors = m_ctx.docTables.colors();
+    auto color = [&](int i, QColor fallback) {
+        return i > 0 && size_t(i) < colors.size() && colors[size_t(i)].isValid() ? colors[size_t(i)] : fallback;
+    };
+    static const QTextFrameFormat::BorderStyle styles[] = {
+        QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_None,
+        QTextFrameFormat::BorderStyle_None, QTextFrameFormat::BorderStyle_None,
+        QTextFrameFormat::BorderStyle_Solid, QTextFrameFormat::BorderStyle_Double,
+        QTextFrameFormat::BorderStyle_Dotted, QTextFrameFormat::BorderStyle_Dashed};
+    for (int side = 0; side < 4; ++side) {
+        const Border &b = look.sides[side];
+        if (!b.style)
+            continue;
+        // Black lines of their own width; a hairline is still one pixel.
+        const double width = b.style == 3 ? 0.0 : std::max(1.0, b.width / 15.0);
+        const QBrush brush(color(b.color, Qt::black));
+        const QTextFrameFormat::BorderStyle style = styles[std::clamp(b.style, 0, 7)];
+        switch (side) {
+        case SideTop: cf.setTopBorder(width); cf.setTopBorderBrush(brush); cf.setTopBorderStyle(style); break;
+        case SideBottom: cf.setBottomBorder(width); cf.setBottomBorderBrush(brush); cf.setBottomBorderStyle(style); break;
+        case SideLeft: cf.setLeftBorder(width); cf.setLeftBorderBrush(brush); cf.setLeftBorderStyle(style); break;
+        default: cf.setRightBorder(width); cf.setRightBorderBrush(brush); cf.setRightBorderStyle(style); break;
+        }
+    }
+    if (look.pattern > 0)
+        cf.setBackground(color(look.pattern, Qt::white));
+    else if (look.shading > 0)
+        cf.setBackground(QColor::fromRgbF(1 - look.shading / 10000.0, 1 - look.shading / 10000.0,
+                                          1 - look.shading / 10000.0));
+    if (look.valign == 1)
+        cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    else if (look.valign == 2)
+        cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+}
+
+QTextTableCellFormat Tables::cellFormat(const QByteArray &words, const CellLook &look)
+{
+    auto known = m_builtCells.constFind(words);
+    if (known != m_builtCells.constEnd() && known->look == look)
+        return known->format;
+    if (m_builtCells.size() >= 256)
+        m_builtCells.clear();
+    // A new cell's format holds nothing but its place, which setFormat keeps.
+    QTextTableCellFormat cf;
+    if (!words.isEmpty())
+        internal::setKeptBytes(cf, KeptWordsProperty, words);
+    applyLook(cf, look);
+    m_builtCells.insert(words, BuiltCell{look, cf});
+    return cf;
+}
+
+// The row's words go on the table, each cell's words and look on the cell.
+void Tables::applyRowExtras(Ctx &ctx, int level)
+{
+    const RowExtras &extras = m_rowExtras[size_t(std::clamp(level, 1, MaxTableDepth))];
+    QTextTable *t = ctx.table;
+    if (!extras.rowWords.text.isEmpty()) {
+        if (ctx.rowWords.size() <= size_t(ctx.row))
+            ctx.rowWords.resize(size_t(ctx.row) + 1);
+        ctx.rowWords[size_t(ctx.row)] = extras.rowWords.text;
+    }
+    bool borders = false;
+    for (size_t k = 0; k < extras.cellWords.size(); ++k) {
+        const CellLook &look = extras.looks[k];
+        if (extras.cellWords[k].isEmpty() && !look.any)
+            continue;
+        const int col = cellColumn(ctx, int(k));
+        if (ctx.row >= t->rows() || col >= t->columns())
+            break;
+        // Cells merge when the table ends, so each position is still a cell of its own.
+        QTextTableCell cell = t->cellAt(ctx.row, col);
+        QTextCharFormat f = cellFormat(extras.cellWords[k], look);
+        // The cell's format replaces its empty first paragraph's mark, which keeps its look.
+        if (const QTextBlock first = cell.firstCursorPosition().block(); first.length() == 1)
+            internal::setMarkLook(f, first.charFormat());
+        cell.setFormat(f);
+        for (const Border &b : look.sides)
+            borders = borders || b.style != 0;
+    }
+    // Cells that draw their own borders take the place of the table's grey grid.
+    if (borders && t->format().border() > 0) {
+        QTextTableFormat tf = t->format();
+        tf.setBorder(0);
+        t->setFormat(tf);
+    }
+}
+
+bool Tables::markWord(Kw kw, const Token &)
+{
+    Group &gr = m_ctx.g();
+    switch (kw) {
+    case K_cell: case K_nestcell: case K_row: case K_nestrow:
+        // A table inside a text box is read as its paragraphs: the box sits in one place.
+        if (gr.shapeLevel >= 0) {
+            if (kw == K_cell || kw == K_nestcell)
+                m_ctx.body.endParagraph(false);
+            return true;
+        }
+        break;
+    case K_nesttableprops:
+        gr.nestProps = true;
+        return true;
+    default:
+        return false;
+    }
+    switch (kw) {
+    case K_cell:
+        endCell(1);
+        break;
+    case K_nestcell:
+        endCell(std::max(2, level(gr.para)));
+        break;
+    case K_row:
+        endRow(1);
+        ++m_rowsEnded;  // counted as the look-ahead counts them, table or not
+        m_freshDefinition = false;
+        break;
+    default:  // K_nestrow
+        endRow(std::max(2, std::min(depth(), std::max(2, gr.para.itap))));
+        break;
+    }
+    return true;
+}
+
+void Tables::setLevel(int level)
+{
+    Body &body = m_ctx.body;
+    while (depth() > level) {
+        body.flushRun();
+        QTextTable *t = m_tables.back().table;
+        if (t->rows() > m_tables.back().usedRows)
+            t->removeRows(m_tables.back().usedRows, t->rows() - m_tables.back().usedRows);
+        applyMerges(m_tables.back());
+        if (!m_tables.back().rowWords.empty()) {
+            QTextTableFormat tf = t->format();
+            QByteArrayList rows(m_tables.back().rowWords.begin(), m_tables.back().rowWords.end());
+            tf.setProperty(RowWordsProperty, QVariant::fromValue(rows));
+            internal::keyFormat(tf, qHash(rows));
+            t->setFormat(tf);
+        }
+        m_tables.pop_back();
+        m_ctx.cur = t->lastCursorPosition();
+        m_ctx.cur.movePosition(QTextCursor::NextBlock);
+        body.startBlock();
+    }
+    while (depth() < level) {
+        body.flushRun();
+        // A table that starts a cell goes into that cell.
+        if (needsCell())
+            positionCell();
+        // A nested row's definition comes at the row's end, so the one at hand belongs to an
+        // earlier table: nested tables start with one column and grow with their cells.
+        const int newLevel = depth() + 1;
+        if (newLevel == 1)
+            defineRowAhead();
+        const int cols = newLevel > 1 ? 1 : std::clamp(int(m_rowDefs[newLevel].size()), 1, MaxTableColumns);
+        QTextTableFormat tf;
+        tf.setCellPadding(2);
+        tf.setBorder(1);
+        tf.setCellSpacing(0);
+        tf.setBorderCollapse(true);
+        QTextTable *t = m_ctx.cur.insertTable(1, cols, tf);
+        if (newLevel == 1)
+            m_ctx.record.tableMade(t);
+        Ctx ctx;
+        ctx.table = t;
+        ctx.positioned = true;
+        if (newLevel == 1 && int(m_rowDefs[1].size()) == cols) {
+            ctx.grid = m_rowDefs[1];
+            if (!std::is_sorted(ctx.grid.begin(), ctx.grid.end())
+                || std::adjacent_find(ctx.grid.begin(), ctx.grid.end()) != ctx.grid.end())
+                ctx.grid.clear();
+        }
+        m_tables.push_back(ctx);
+        if (newLevel == 1) {
+            layoutRow(m_tables.back());
+            applyWidths(m_tables.back(), newLevel);
+        }
+        m_ctx.cur = t->cellAt(0, 0).firstCursorPosition();
+        body.startBlock();
+        body.markBroke();
+    }
+}
+
+void Tables::positionCell()
+{
+    Ctx &ctx = m_tables.back();
+    QTextTable *t = ctx.table;
+    // Each appendRows costs Qt a pass over the whole table: rows added one at a time make a
+    // long table quadratic, so a long table grows a quarter ahead and drops the unused rows
+    // when it ends. Each row made costs far more than the pass, so a short one grows by one.
+    if (ctx.row >= t->rows())
+        t->appendRows(ctx.row - t->rows() + std::clamp(t->rows() / 4, 1, 256));
+    ctx.usedRows = std::max(ctx.usedRows, ctx.row + 1);
+    if (ctx.col == 0 && m_tables.size() == 1)
+        defineRowAhead();
+    if (ctx.col == 0 && !ctx.grid.empty())
+        layoutRow(ctx);
+    int col = cellColumn(ctx, ctx.col);
+    if (col >= t->columns()) {
+        if (t->columns() < MaxTableColumns)
+            t->appendColumns(col - t->columns() + 1);
+        else
+            col = t->columns() - 1;
+    }
+    m_ctx.cur = t->cellAt(ctx.row, col).firstCursorPosition();
+    ctx.positioned = true;
+    m_ctx.body.startBlock();
+}
+
+// Cells merged by their row definitions become one spanning cell. Only tables whose rows keep
+// to one grid are merged; the cells merged away are empty in what writers produce.
+void Tables::applyMerges(Ctx &ctx)
+{
+    QTextTable *t = ctx.table;
+    const int rows = std::min(t->rows(), int(ctx.merges.size()));
+    const int cols = t->columns();
+    auto flags = [&](int r, int c) -> uint8_t {
+        const auto &row = ctx.merges[size_t(r)];
+        return size_t(c) < row.size() ? row[size_t(c)] : 0;
+    };
+    bool any = false;
+    for (int r = 0; r < rows && !any; ++r)
+        for (uint8_t f : ctx.merges[size_t(r)])
+            any = any || f;
+    if (!any)
+        return;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const uint8_t f = flags(r, c);
+            if (!(f & (MergeFirst | VMergeFirst)) || (f & (MergeInto | VMergeInto)))
+                continue;
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            int colSpan = 1, rowSpan = 1;
+            if (f & MergeFirst)
+                while (c + colSpan < cols && (flags(r, c + colSpan) & MergeInto))
+                    ++colSpan;
+            if (f & VMergeFirst)
+                while (r + rowSpan < rows && (flags(r + rowSpan, c) & VMergeInto))
+                    ++rowSpan;
+            if (colSpan > 1 || rowSpan > 1)
+                t->mergeCells(r, c, rowSpan, colSpan);
+        }
+    }
+}
+
+int Tables::cellColumn(const Ctx &ctx, int cell)
+{
+    if (ctx.grid.empty())
+        return cell;
+    if (size_t(cell) < ctx.cellStart.size())
+        return ctx.cellStart[size_t(cell)];
+    // Cells beyond the row's definition follow its last one.
+    const int last = ctx.cellEnd.empty() ? -1 : ctx.cellEnd.back();
+    return last + 1 + cell - int(ctx.cellStart.size());
+}
+
+// Places the cells of the row about to start on the table's columns, splitting a column where
+// the row has a boundary inside it; the rows above then span both halves.
+void Tables::layoutRow(Ctx &ctx)
+{
+    ctx.cellStart.clear();
+    ctx.cellEnd.clear();
+    const std::vector<int> &def = m_rowDefs[1];
+    if (ctx.grid.empty() || def.empty())
+        return;
+    QTextTable *t = ctx.table;
+    for (int x : def) {
+        auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), x);
+        if ((it != ctx.grid.end() && *it == x) || ctx.grid.size() >= size_t(MaxTableColumns))
+            continue;
+        const int j = int(it - ctx.grid.begin());  // the column the boundary splits
+        ctx.grid.insert(it, x);
+        if (j >= t->columns()) {
+            t->appendColumns(1);
+        } else {
+            t->insertColumns(j + 1, 1);
+            for (auto &row : ctx.merges) {
+                if (size_t(j) >= row.size())
+                    continue;
+                const uint8_t f = row[size_t(j)];
+                row.insert(row.begin() + j + 1, uint8_t(MergeInto | (f & VMergeInto)));
+                if (!(f & MergeInto))
+                    row[size_t(j)] = uint8_t(f | MergeFirst);
+            }
+        }
+    }
+    int next = 0;
+    for (int x : def) {
+        const auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), x);
+        const int end = std::max(next, std::min(int(it - ctx.grid.begin()), int(ctx.grid.size()) - 1));
+        ctx.cellStart.push_back(next);
+        ctx.cellEnd.push_back(end);
+        next = end + 1;
+    }
+}
+
+void Tables::applyWidths(Ctx &ctx, int level)
+{
+    const std::vector<int> &def = ctx.grid.empty() ? m_rowDefs[level] : ctx.grid;
+    QTextTable *t = ctx.table;
+    // Setting a table's format costs a pass over it: rows that repeat the widths skip it.
+    if (def.empty() || int(def.size()) != t->columns() || def == ctx.widthsSet)
+        return;
+    ctx.widthsSet = def;
+    QTextTableFormat tf = t->format();
+    QList<QTextLength> widths;
+    QList<int> cellx;
+    int prev = 0;
+    for (int x : def) {
+        widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - prev) / 15.0));
+        cellx.append(x);
+        prev = x;
+    }
+    tf.setColumnWidthConstraints(widths);
+    tf.setProperty(CellXProperty, QVariant::fromValue(cellx));
+    internal::keyFormat(tf, qHash(cellx));
+    t->setFormat(tf);
+}
+
+void Tables::endCell(int level)
+{
+    ParaState &p = m_ctx.g().para;
+    if (Tables::level(p) < level) {
+        // A cell mark outside a table paragraph still belongs to a table.
+        p.intbl = true;
+        if (level > 1)
+            p.itap = level;
+    }
+    Body &body = m_ctx.body;
+    body.ensureContext();
+    body.flushRun();
+    body.formatEmptyMark();
+    body.finishParagraphFormat(body.endingLook(p));
+    body.dropPendingBreak();
+    if (depth() >= level && level > 0) {
+        Ctx &ctx = m_tables[size_t(level - 1)];
+        ++ctx.col;
+        ctx.positioned = false;
+    }
+}
+
+void Tables::endRow(int level)
+{
+    if (depth() < level || level <= 0)
+        return;
+    m_ctx.body.flushRun();
+    while (depth() > level)
+        setLevel(depth() - 1);
+    Ctx &ctx = m_tables[size_t(level - 1)];
+    applyWidths(ctx, level);
+    if (ctx.row < ctx.table->rows())
+        applyRowExtras(ctx, level);
+    if (ctx.merges.size() <= size_t(ctx.row))
+        ctx.merges.resize(size_t(ctx.row) + 1);
+    const auto &cellFlags = m_rowMerges[size_t(std::clamp(level, 1, MaxTableDepth))];
+    std::vector<uint8_t> &rowFlags = ctx.merges[size_t(ctx.row)];
+    rowFlags.clear();
+    for (size_t k = 0; k < cellFlags.size(); ++k) {
+        const int from = cellColumn(ctx, int(k));
+        const int to = ctx.grid.empty() || k >= ctx.cellEnd.size() ? from : ctx.cellEnd[k];
+        if (from >= MaxTableColumns)
+            break;
+        if (rowFlags.size() < size_t(to) + 1)
+            rowFlags.resize(size_t(to) + 1);
+        uint8_t f = cellFlags[k];
+        if (to > from && !(f & MergeInto))
+            f |= MergeFirst;
+        rowFlags[size_t(from)] = f;
+        for (int c = from + 1; c <= to; ++c)
+            rowFlags[size_t(c)] = uint8_t(MergeInto | (f & VMergeInto));
+    }
+    ++ctx.row;
+    ctx.col = 0;
+    ctx.positioned = false;
+    m_ctx.body.dropPendingBreak();
+}
+
+void Tables::defineRowAhead()
+{
+    if (m_freshDefinition)
+        return;
+    if (!m_scanned) {
+        m_aheadDefs = scanRowDefinitions();
+        m_scanned = true;
+    }
+    if (size_t(m_rowsEnded) >= m_aheadDefs.size())
+        return;
+    const std::vector<int> &def = m_aheadDefs[size_t(m_rowsEnded)];
+    if (def.empty() || def == m_rowDefs[1])
+        return;
+    // The row's own boundaries; its merges and words still come with its definition.
+    m_rowDefs[1] = def;
+    m_rowMerges[1].assign(def.size(), 0);
+    m_rowExtras[1] = RowExtras();
+}
+
+// The \cellx list in force at each top-level \row, in order, from a pass over the tokens that
+// leaves out the groups the reader does not read as body text.
+std::vector<std::vector<int>> Tables::scanRowDefinitions() const
+{
+    std::vector<std::vector<int>> defs;
+    std::vector<int> current;
+    Tokenizer tok(m_ctx.tok.bytes());
+    int depth = 0;
+    bool groupStart = false;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        switch (t.kind) {
+        case Token::GroupOpen:
+            ++depth;
+            groupStart = true;
+            continue;
+        case Token::GroupClose:
+            --depth;
+            break;
+        case Token::Symbol:
+            // A starred destination holds no rows of the body.
+            if (t.symbol == '*' && groupStart && depth > 1)
+                tok.skipGroup(), --depth;
+            break;
+        case Token::Word: {
+            const Keyword *k = findKeyword(t.name.data(), t.name.size());
+            if (!k)
+                break;
+            if (groupStart && depth > 1 && k->kind == KwKind::Destination && k->id != K_field
+                && k->id != K_fldrslt && k->id != K_shp && k->id != K_shptxt && k->id != K_listtext) {
+                tok.skipGroup();
+                --depth;
+            } else if (k->id == K_trowd) {
+                current.clear();
+            } else if (k->id == K_cellx && current.size() < size_t(MaxTableColumns)) {
+                current.push_back(std::clamp(t.param, 0, internal::MaxCellBoundary));
+            } else if (k->id == K_row) {
+                defs.push_back(current);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        groupStart = false;
+    }
+    return defs;
+}
+
+} // namespace rtf::reader

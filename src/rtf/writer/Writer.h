@@ -1,0 +1,195 @@
+#pragma once
+// The RTF writer: a document, or a range of it, out as RTF that word processors read. What the
+// reader kept of the file it came from goes back where it stood.
+#include "rtf/Codec.h"
+#include "core/CodePages.h"
+#include "../reader/Styles.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QTextFrame>
+
+#include <charconv>
+#include <vector>
+
+class QTextBlock;
+class QTextDocument;
+class QTextFragment;
+class QTextImageFormat;
+class QTextList;
+class QTextTable;
+
+namespace rtf::writer {
+
+struct RunState {
+    int bold = 0, italic = 0, underline = 0, ulKind = 0, strike = 0, valign = 0, font = -1,
+        fs = 24, fg = 0, bg = 0, bgKind = 0, hidden = 0;
+    // 1 all capitals, 2 small capitals; 3 not known, so both are turned off; 4 capitals over
+    // small capitals that may still be on
+    int caps = 0;
+    int dbch = 0;  // East Asian text: its font is the double-byte one (\dbch)
+    // What the file last stated for complex-script text (Hebrew, Arabic, Thai...), which
+    // readers draw with the associated words (\af, \afs, \ab, \ai); -1: nothing yet.
+    int csFont = -1, csFs = -1, csBold = -1, csItalic = -1;
+    int rtl = 0;  // \rtlch in force: plain words would go to complex-script text
+};
+
+struct RunInfo {
+    RunState state;
+    QString href;
+    QByteArray raw, rawBefore, rawAfter, kept;
+    int field = 0;
+    bool image = false;
+    bool shape = false;  // text a kept shape shows: the shape is written, not the text
+};
+
+struct FontEntry {
+    int num;
+    QString name;
+    int charset;
+    QByteArray words, groups;  // kept from the file: family, pitch; \panose, \falt
+};
+
+int twips(double px);
+// A font name as the font table can carry it.
+QString cleanFontName(QString name);
+
+class Writer {
+public:
+    Writer(const QTextDocument *doc, int start, int end, bool whole)
+        : m_doc(doc), m_start(start), m_end(end), m_whole(whole)
+    {
+    }
+    QByteArray run();
+    // Limits a selection to a block of cells of one table.
+    void setCells(QTextTable *table, int row, int rows, int col, int cols)
+    {
+        m_cellTable = table;
+        m_cellRow = row;
+        m_cellRows = rows;
+        m_cellCol = col;
+        m_cellCols = cols;
+    }
+
+private:
+    void word(const char *w) { word(w, 0, false); }
+    void word(const char *w, int n, bool withNumber = true)
+    {
+        char buf[48];
+        char *d = buf;
+        *d++ = '\\';
+        while (*w && d < buf + 32)
+            *d++ = *w++;
+        if (withNumber)
+            d = std::to_chars(d, buf + sizeof buf, n).ptr;
+        m_out.append(buf, d - buf);
+        m_space = true;
+    }
+    // Words kept from the file, as they came.
+    void words(const QByteArray &w)
+    {
+        if (w.isEmpty())
+            return;
+        m_out.append(w);
+        m_space = true;
+    }
+    void open() { m_out.append('{'); m_space = false; }
+    void close() { m_out.append('}'); m_space = false; }
+    void newline() { m_out.append('\n'); m_space = false; }
+    // unicodeOnly: beyond ASCII every character goes as \uN, for text in a font whose code
+    // page is not Windows-1252 (a reader decodes \'hh in the font's own code page).
+    static void text(QStringView s, QByteArray &out, bool &space, bool unicodeOnly = false);
+    void text(QStringView s) { text(s, m_out, m_space, m_unicodeFonts.contains(m_state.font)); }
+
+    // Runs (Runs.cpp)
+    int fontIndex(const QString &family);
+    // Of kept entries that share a font's name (one per character set, as Word and Outlook
+    // write them), the first whose code page has the text.
+    int fontForText(int font, QStringView text);
+    int colorIndex(const QColor &c);
+    const RunInfo &runInfo(const QTextFragment &f);
+    const RunInfo &runInfo(int key, const QTextCharFormat &f);
+    // complex: the run's text has complex-script characters, which take the run's look too.
+    void setState(const RunState &s, bool complex = false);
+    // The paragraph style kept paragraph words name (\sN), or -1.
+    static int styleOf(const QByteArray &kept);
+    // What a style sets of the character state: unknown now, for the next run to state.
+    void forgetState(uint32_t sets);
+
+    // Paragraphs and fields (Body.cpp)
+    void writeFrame(QTextFrame *frame, int level);
+    void writeItems(const std::vector<QTextFrame::iterator> &items, int level, bool cell);
+    // first, next: the fields this paragraph's and the next one's text begin in; those the
+    // next continues stay open over the mark.
+    void writeBlock(const QTextBlock &block, int level, const char *terminator,
+                    const std::vector<int> &first, const std::vector<int> &next);
+    std::vector<int> firstFieldChain(const QTextBlock &block);
+    void writeParagraphProps(const QTextBlock &block, int level, bool listText);
+    void writeImage(const QTextFragment &f, const QTextImageFormat &fmt);
+    void writeRunText(const QTextFragment &frag, const RunInfo &info, QStringView part);
+    std::vector<int> fieldChain(int field) const;
+    // Leaves open only the fields the next text is in; false when a field had to close.
+    bool closeFieldsTo(const std::vector<int> &chain);
+    void openFields(const std::vector<int> &chain);
+    bool inRange(const QTextBlock &b) const;
+    // A paragraph made only of a text box's text: its shape, or nothing, is written instead.
+    bool writeShapeOnly(const QTextBlock &block);
+    bool intersects(int from, int to) const { return from < m_end && to > m_start; }
+
+    // Tables (Tables.cpp)
+    void writeTable(QTextTable *table, int level, int row0 = 0, int rows = -1, int col0 = 0,
+                    int cols = -1);
+
+    // The document's header (Document.cpp)
+    void readKept();
+    QByteArray header() const;
+    QByteArray listTables() const;
+
+    const QTextDocument *m_doc;
+    int m_start, m_end;
+    bool m_whole;
+    QByteArray m_out;
+    bool m_space = false;
+    bool m_afterPar = false;
+    bool m_afterSect = false;
+    bool m_shapeWritten = false;  // a kept shape was written: the text it shows follows
+    RunState m_state;
+    reader::Styles m_styles;  // the kept style sheet's looks
+    bool m_styleLooks = false;  // paragraphs were read with their style's look
+    int m_lastStyle = 0;  // the paragraph style of the paragraph written last, 0 the default
+    bool m_rtlSections = false;  // the kept document or section words make text right to left
+    QHash<int, RunInfo> m_runs;
+
+    std::vector<FontEntry> m_fonts;
+    QHash<QString, int> m_fontByName;
+    int m_nextFont = 0;
+    bool m_smallCapsOffSaid = false;  // a \scaps0 was written and may still be in force
+    int m_defaultFont = 0;  // \deff: the kept default, which kept groups' \plain returns to
+    std::vector<QColor> m_colors{QColor()};
+    QHash<QRgb, int> m_colorByRgb;
+    QList<QTextList *> m_lists;
+    QHash<QTextList *, int> m_listIds;
+    QString m_defaultFamily;
+    QTextTable *m_cellTable = nullptr;
+    int m_cellRow = 0, m_cellRows = 0, m_cellCol = 0, m_cellCols = 0;
+    int m_defaultFs = 24;
+    QSet<int> m_unicodeFonts;  // kept fonts whose code page is not Windows-1252
+    QSet<int> m_eastAsianFonts;
+    // By the entry runs get: every entry of that name, with its code page (0: none to pick by).
+    QHash<int, std::vector<std::pair<int, int>>> m_sameName;
+    CodePageCoverage m_coverage;
+
+    // Kept from the file the document came from.
+    QByteArray m_listTable, m_overrideTable;
+    int m_maxListId = 0, m_maxLs = 0;
+    std::vector<QByteArray> m_fieldInst;  // by field id - 1
+    std::vector<int> m_fieldParent;
+    // Fields open around the text being written, outermost first, with the state before each.
+    std::vector<int> m_openFields;
+    std::vector<RunState> m_fieldSaved;
+};
+
+} // namespace rtf::writer
