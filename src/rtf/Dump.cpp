@@ -1,6 +1,7 @@
 #include "rtf/Dump.h"
 
 #include "core/Kept.h"
+#include "rtf/Units.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -59,8 +60,8 @@ QString dumpBlock(const QTextBlock &b, bool fonts)
     else if (al & Qt::AlignHCenter) line += "<c>";
     else if (al & Qt::AlignRight) line += "<r>";
     const QTextBlockFormat bf = b.blockFormat();
-    if (bf.leftMargin()) line += QStringLiteral("<li%1>").arg(qRound(bf.leftMargin() * 15));
-    if (bf.textIndent()) line += QStringLiteral("<fi%1>").arg(qRound(bf.textIndent() * 15));
+    if (bf.leftMargin()) line += QStringLiteral("<li%1>").arg(qRound(bf.leftMargin() * units::TwipsPerPixel));
+    if (bf.textIndent()) line += QStringLiteral("<fi%1>").arg(qRound(bf.textIndent() * units::TwipsPerPixel));
     if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) line += "<page>";
     if (QTextList *l = b.textList())
         line += QStringLiteral("<list%1.%2>").arg(int(l->format().style())).arg(l->format().indent());

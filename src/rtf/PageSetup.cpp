@@ -1,69 +1,45 @@
-// The page a document asks for, from the document and first-section words the reader kept.
+// The page a document asks for, from the page words the reader kept of the document and its
+// first section.
 #include "rtf/PageSetup.h"
-#include "core/Kept.h"
 
-#include <QTextDocument>
-#include <QVariant>
+#include "core/Kept.h"
+#include "core/Record.h"
+#include "rtf/Units.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace rtf {
-namespace {
-
-// The parameter of \name in a list of kept words; false when it is not there.
-bool wordValue(const QByteArray &words, const char *name, int *value)
-{
-    const QByteArray key = QByteArray("\\") + name;
-    for (qsizetype at = words.indexOf(key); at >= 0; at = words.indexOf(key, at + 1)) {
-        qsizetype i = at + key.size();
-        if (i < words.size() && std::isalpha(uchar(words[i])))
-            continue;  // a longer word
-        qsizetype j = i;
-        if (j < words.size() && words[j] == '-')
-            ++j;
-        while (j < words.size() && std::isdigit(uchar(words[j])))
-            ++j;
-        bool ok = false;
-        const int v = words.mid(i, j - i).toInt(&ok);
-        *value = ok ? v : 1;
-        return true;
-    }
-    return false;
-}
-
-} // namespace
 
 bool documentPageSetup(const QTextDocument &doc, PageSetup *setup)
 {
-    const QByteArray docWords = doc.property(internal::DocWordsProperty).toByteArray();
-    const QByteArray section = doc.property(internal::FirstSectionProperty).toByteArray();
+    const KeptDocument *kept = keptOf(&doc);
+    if (!kept)
+        return false;
+    const PageWords &w = kept->page;
     PageSetup s;
     bool given = false;
     // Section words override the document's for the first section's pages.
-    struct Pair { const char *docWord, *sectWord; int *target; };
+    struct Pair { std::optional<int> PageWords::*docWord, PageWords::*sectWord; int *target; };
     const Pair pairs[] = {
-        {"paperw", "pgwsxn", &s.paperWidth}, {"paperh", "pghsxn", &s.paperHeight},
-        {"margl", "marglsxn", &s.left}, {"margr", "margrsxn", &s.right},
-        {"margt", "margtsxn", &s.top}, {"margb", "margbsxn", &s.bottom},
+        {&PageWords::paperw, &PageWords::pgwsxn, &s.paperWidth}, {&PageWords::paperh, &PageWords::pghsxn, &s.paperHeight},
+        {&PageWords::margl, &PageWords::marglsxn, &s.left}, {&PageWords::margr, &PageWords::margrsxn, &s.right},
+        {&PageWords::margt, &PageWords::margtsxn, &s.top}, {&PageWords::margb, &PageWords::margbsxn, &s.bottom},
     };
     for (const Pair &p : pairs) {
-        int v = 0;
-        if (wordValue(section, p.sectWord, &v) || wordValue(docWords, p.docWord, &v)) {
-            *p.target = v;
+        if (const std::optional<int> &v = w.*p.sectWord ? w.*p.sectWord : w.*p.docWord) {
+            *p.target = *v;
             given = true;
         }
     }
-    int flag = 0;
-    s.landscape = wordValue(section, "lndscpsxn", &flag) || wordValue(docWords, "landscape", &flag);
+    s.landscape = w.lndscpsxn || w.landscape;
     given = given || s.landscape;
     // Sizes no printer has are not a page: they count as not given.
-    const auto sane = [](int twips, int lo) { return twips >= lo && twips <= 31680 * 2; };
-    if (!sane(s.paperWidth, 1440) || !sane(s.paperHeight, 1440))
+    const auto sane = [](int twips, int lo) { return twips >= lo && twips <= internal::MaxCellBoundary; };
+    if (!sane(s.paperWidth, units::TwipsPerInch) || !sane(s.paperHeight, units::TwipsPerInch))
         return false;
     for (int *m : {&s.left, &s.right, &s.top, &s.bottom})
-        *m = std::clamp(std::abs(*m), 0, 31680);
+        *m = std::clamp(std::abs(*m), 0, internal::MaxTwips);
     if (s.left + s.right >= s.paperWidth || s.top + s.bottom >= s.paperHeight)
         return false;
     if (given && setup)

@@ -2,6 +2,7 @@
 
 #include "rtf/Codec.h"
 #include "rtf/PageSetup.h"
+#include "rtf/Units.h"
 
 #include <QLocale>
 #include <QTextDocument>
@@ -14,7 +15,7 @@ QPageLayout pageLayoutFor(const QTextDocument &doc)
     rtf::PageSetup s;
     if (!rtf::documentPageSetup(doc, &s))
         return pageLayoutForLocale();
-    const auto points = [](int twips) { return twips / 20.0; };
+    using rtf::units::points;
     QSizeF size(points(s.paperWidth), points(s.paperHeight));
     // Landscape pages often give their paper as portrait: the longer side goes across.
     if (s.landscape && size.width() < size.height())

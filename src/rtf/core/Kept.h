@@ -1,5 +1,6 @@
 #pragma once
-// Shared between the reader and the writer: names of what a document keeps for the writer.
+// Shared between the reader and the writer: the format properties of what a run, paragraph or
+// table keeps for the writer, and the word tables both use.
 #include "rtf/Codec.h"
 #include "rtf/PageSetup.h"
 
@@ -24,7 +25,7 @@ enum FormatProperty {
     BackgroundKindProperty,         // int: \highlight 0, \cb 1, \chcbpat 2
     TabLeadersProperty,             // QList<int>: the leader of each tab stop
     RowWordsProperty,               // QByteArrayList: a table's row words, row by row
-    FieldIdProperty,                // int: the innermost field whose result the run is
+    FieldProperty,                  // FieldRef: the innermost field whose result the run is
     RawBeforeProperty,              // QByteArray: written before the run (bookmarks, comments)
     RawAfterProperty,               // QByteArray: written after the run
     ListOverrideProperty,           // int: a list's \ls number in the file it came from
@@ -43,27 +44,6 @@ enum FormatProperty {
 enum LateSpacing { LateBefore = 1, LateAfter = 2 };
 
 namespace internal {
-
-// Document (QObject) properties holding what was read but is not shown.
-inline constexpr char InfoProperty[] = "wrenpadRtfInfo";          // QByteArray: the \info group
-inline constexpr char SectionsProperty[] = "wrenpadRtfSections";  // QByteArray: header/footer groups
-inline constexpr char FontsProperty[] = "wrenpadRtfFonts";        // QVariantList of {num, name, charset}
-// int: the font table entry the file names as its default (\deff), which kept groups rely on
-inline constexpr char DefaultFontProperty[] = "wrenpadRtfDefaultFont";
-inline constexpr char ColorsProperty[] = "wrenpadRtfColors";      // QVariantList of QColor (entry 0 auto)
-inline constexpr char PictSerialProperty[] = "wrenpadRtfPictSerial";
-inline constexpr char DocWordsProperty[] = "wrenpadRtfDocWords";      // QByteArray: \paperw...
-inline constexpr char FirstSectionProperty[] = "wrenpadRtfSection";   // QByteArray: first section's words
-inline constexpr char DocGroupsProperty[] = "wrenpadRtfDocGroups";    // QByteArray: \stylesheet, \revtbl
-// QVariantList {list table group, override table group, largest \listid, largest \ls}
-inline constexpr char ListTablesProperty[] = "wrenpadRtfListTables";
-// QVariantList of {instruction group, parent field id}; field ids count from 1
-inline constexpr char FieldsProperty[] = "wrenpadRtfFields";
-// bool: the file's first text states no size (\fs): each reader's default stays in force
-inline constexpr char SizesUnstatedProperty[] = "wrenpadRtfSizesUnstated";
-// bool: the file leaves out of its paragraphs what their style gives (LibreOffice's files), so
-// they were read with their style's look
-inline constexpr char StyleLooksProperty[] = "wrenpadRtfStyleLooks";
 
 // The most columns a table takes, and the largest indent or cell width in twips (22 inches)
 // that reading keeps; a cell boundary may lie two of those from the table's left edge.

@@ -5,105 +5,109 @@
 #include <string_view>
 #include <vector>
 
-namespace rtf::reader {
+namespace rtf {
 namespace {
 
-constexpr KwKind F = KwKind::Flag, T = KwKind::Toggle, V = KwKind::Value,
-                 D = KwKind::Destination, S = KwKind::Symbol;
-constexpr uint8_t G = AtGroupStart, K = StarKnown, GK = AtGroupStart | StarKnown;
+// The part of the reader that acts on each word, in two letters to keep the rows short.
+constexpr KwPart Tx = KwPart::Text, DT = KwPart::DocTables, Ch = KwPart::Char, Pa = KwPart::Para,
+                 Rw = KwPart::Raw, Br = KwPart::Break, TD = KwPart::TableDef, TM = KwPart::TableMark,
+                 Li = KwPart::Lists, Pi = KwPart::Picture, Fd = KwPart::Field, Sy = KwPart::Symbol,
+                 Rc = KwPart::Record, Bd = KwPart::Border, In = KwPart::Inside;
+constexpr uint8_t G = AtGroupStart, K = StarKnown, GK = AtGroupStart | StarKnown, D = Destination,
+                  GD = G | D, KD = K | D, GKD = GK | D;
 
 const Keyword Table[] = {
     // header and code pages
-    {"ansi", K_ansi, F, 0, 0}, {"mac", K_mac, F, 0, 0}, {"pc", K_pc, F, 0, 0},
-    {"pca", K_pca, F, 0, 0}, {"ansicpg", K_ansicpg, V, 0, 0}, {"deff", K_deff, V, 0, 0},
-    {"uc", K_uc, V, 0, 0}, {"u", K_u, V, 0, 0}, {"upr", K_upr, D, 0, 0}, {"ud", K_ud, D, K, 0},
-    {"fonttbl", K_fonttbl, D, G, 0}, {"f", K_f, V, 0, 0}, {"fcharset", K_fcharset, V, 0, 0},
-    {"cpg", K_cpg, V, 0, 0}, {"colortbl", K_colortbl, D, G, 0}, {"red", K_red, V, 0, 0},
-    {"green", K_green, V, 0, 0}, {"blue", K_blue, V, 0, 0},
+    {"ansi", K_ansi, DT, 0, 0}, {"mac", K_mac, DT, 0, 0}, {"pc", K_pc, DT, 0, 0},
+    {"pca", K_pca, DT, 0, 0}, {"ansicpg", K_ansicpg, DT, 0, 0}, {"deff", K_deff, DT, 0, 0},
+    {"uc", K_uc, Tx, 0, 0}, {"u", K_u, Tx, 0, 0}, {"upr", K_upr, Tx, D, 0}, {"ud", K_ud, Tx, KD, 0},
+    {"fonttbl", K_fonttbl, DT, GD, 0}, {"f", K_f, Ch, 0, 0}, {"fcharset", K_fcharset, DT, 0, 0},
+    {"cpg", K_cpg, DT, 0, 0}, {"colortbl", K_colortbl, DT, GD, 0}, {"red", K_red, In, 0, 0},
+    {"green", K_green, In, 0, 0}, {"blue", K_blue, In, 0, 0},
     // destinations kept or shown
-    {"info", K_info, D, GK, 0}, {"footnote", K_footnote, D, GK, 0}, {"chftn", K_chftn, F, 0, 0},
-    {"header", K_rawdest, D, GK, 0}, {"headerl", K_rawdest, D, GK, 0},
-    {"headerr", K_rawdest, D, GK, 0}, {"headerf", K_rawdest, D, GK, 0},
-    {"footer", K_rawdest, D, GK, 0}, {"footerl", K_rawdest, D, GK, 0},
-    {"footerr", K_rawdest, D, GK, 0}, {"footerf", K_rawdest, D, GK, 0},
+    {"info", K_info, Rw, GKD, 0}, {"footnote", K_footnote, Rw, GKD, 0}, {"chftn", K_chftn, Rw, 0, 0},
+    {"header", K_rawdest, Rw, GKD, 0}, {"headerl", K_rawdest, Rw, GKD, 0},
+    {"headerr", K_rawdest, Rw, GKD, 0}, {"headerf", K_rawdest, Rw, GKD, 0},
+    {"footer", K_rawdest, Rw, GKD, 0}, {"footerl", K_rawdest, Rw, GKD, 0},
+    {"footerr", K_rawdest, Rw, GKD, 0}, {"footerf", K_rawdest, Rw, GKD, 0},
     // breaks
-    {"par", K_par, F, 0, 0}, {"page", K_page, F, 0, 0}, {"sect", K_sect, F, 0, 0},
-    {"pagebb", K_pagebb, T, 0, 0},
+    {"par", K_par, Br, 0, 0}, {"page", K_page, Br, 0, 0}, {"sect", K_sect, Br, 0, 0},
+    {"pagebb", K_pagebb, Pa, 0, 0},
     // special characters
-    {"line", K_char, S, 0, 0x2028}, {"tab", K_char, S, 0, '\t'},
-    {"emdash", K_char, S, 0, 0x2014}, {"endash", K_char, S, 0, 0x2013},
-    {"bullet", K_char, S, 0, 0x2022}, {"lquote", K_char, S, 0, 0x2018},
-    {"rquote", K_char, S, 0, 0x2019}, {"ldblquote", K_char, S, 0, 0x201C},
-    {"rdblquote", K_char, S, 0, 0x201D}, {"emspace", K_char, S, 0, 0x2003},
-    {"enspace", K_char, S, 0, 0x2002}, {"qmspace", K_char, S, 0, 0x2005},
-    {"zwj", K_char, S, 0, 0x200D}, {"zwnj", K_char, S, 0, 0x200C},
-    {"ltrmark", K_char, S, 0, 0x200E}, {"rtlmark", K_char, S, 0, 0x200F},
+    {"line", K_char, Sy, 0, 0x2028}, {"tab", K_char, Sy, 0, '\t'},
+    {"emdash", K_char, Sy, 0, 0x2014}, {"endash", K_char, Sy, 0, 0x2013},
+    {"bullet", K_char, Sy, 0, 0x2022}, {"lquote", K_char, Sy, 0, 0x2018},
+    {"rquote", K_char, Sy, 0, 0x2019}, {"ldblquote", K_char, Sy, 0, 0x201C},
+    {"rdblquote", K_char, Sy, 0, 0x201D}, {"emspace", K_char, Sy, 0, 0x2003},
+    {"enspace", K_char, Sy, 0, 0x2002}, {"qmspace", K_char, Sy, 0, 0x2005},
+    {"zwj", K_char, Sy, 0, 0x200D}, {"zwnj", K_char, Sy, 0, 0x200C},
+    {"ltrmark", K_char, Sy, 0, 0x200E}, {"rtlmark", K_char, Sy, 0, 0x200F},
     // character formatting
-    {"plain", K_plain, F, 0, 0}, {"b", K_b, T, 0, 0}, {"i", K_i, T, 0, 0}, 
-    {"ulnone", K_ulnone, F, 0, 0}, {"strike", K_strike, T, 0, 0}, {"striked", K_strike, T, 0, 0},
-    {"super", K_super, T, 0, 0}, {"sub", K_sub, T, 0, 0}, {"nosupersub", K_nosupersub, F, 0, 0},
-    {"fs", K_fs, V, 0, 0}, {"cf", K_cf, V, 0, 0}, {"cb", K_cb, V, 0, 1}, {"chcbpat", K_cb, V, 0, 2},
-    {"highlight", K_cb, V, 0, 0}, {"v", K_v, T, 0, 0}, {"webhidden", K_v, T, 0, 0},
-    {"caps", K_caps, T, 0, 0}, {"scaps", K_scaps, T, 0, 0}, {"up", K_up, V, 0, 0},
-    {"dn", K_dn, V, 0, 0}, {"ab", K_ab, T, 0, 0}, {"ai", K_ai, T, 0, 0}, {"afs", K_afs, V, 0, 0},
-    {"loch", K_loch, F, 0, 0}, {"hich", K_hich, F, 0, 0}, {"dbch", K_dbch, F, 0, 0},
-    {"af", K_af, V, 0, 0}, {"rtlch", K_rtlch, F, 0, 0}, {"ltrch", K_ltrch, F, 0, 0},
+    {"plain", K_plain, Ch, 0, 0}, {"b", K_b, Ch, 0, 0}, {"i", K_i, Ch, 0, 0}, 
+    {"ulnone", K_ulnone, Ch, 0, 0}, {"strike", K_strike, Ch, 0, 0}, {"striked", K_strike, Ch, 0, 0},
+    {"super", K_super, Ch, 0, 0}, {"sub", K_sub, Ch, 0, 0}, {"nosupersub", K_nosupersub, Ch, 0, 0},
+    {"fs", K_fs, Ch, 0, 0}, {"cf", K_cf, Ch, 0, 0}, {"cb", K_cb, Ch, 0, 1}, {"chcbpat", K_cb, Ch, 0, 2},
+    {"highlight", K_cb, Ch, 0, 0}, {"v", K_v, Ch, 0, 0}, {"webhidden", K_v, Ch, 0, 0},
+    {"caps", K_caps, Ch, 0, 0}, {"scaps", K_scaps, Ch, 0, 0}, {"up", K_up, Ch, 0, 0},
+    {"dn", K_dn, Ch, 0, 0}, {"ab", K_ab, Ch, 0, 0}, {"ai", K_ai, Ch, 0, 0}, {"afs", K_afs, Ch, 0, 0},
+    {"loch", K_loch, Ch, 0, 0}, {"hich", K_hich, Ch, 0, 0}, {"dbch", K_dbch, Ch, 0, 0},
+    {"af", K_af, Ch, 0, 0}, {"rtlch", K_rtlch, Ch, 0, 0}, {"ltrch", K_ltrch, Ch, 0, 0},
     // paragraph formatting
-    {"pard", K_pard, F, 0, 0}, {"ql", K_ql, F, 0, 0}, {"qc", K_qc, F, 0, 0}, {"qr", K_qr, F, 0, 0},
-    {"qj", K_qj, F, 0, 0}, {"qd", K_qj, F, 0, 0}, {"li", K_li, V, 0, 0}, {"lin", K_li, V, 0, 0},
-    {"ri", K_ri, V, 0, 0}, {"rin", K_ri, V, 0, 0}, {"fi", K_fi, V, 0, 0}, {"sb", K_sb, V, 0, 0},
-    {"sa", K_sa, V, 0, 0}, {"sl", K_sl, V, 0, 0}, {"slmult", K_slmult, T, 0, 0},
-    {"tx", K_tx, V, 0, 0}, {"tb", K_tb, V, 0, 0}, {"tqr", K_tqr, F, 0, 0}, {"tqc", K_tqc, F, 0, 0},
-    {"tqdec", K_tqdec, F, 0, 0}, {"rtlpar", K_rtlpar, F, 0, 0}, {"ltrpar", K_ltrpar, F, 0, 0},
+    {"pard", K_pard, Pa, 0, 0}, {"ql", K_ql, Pa, 0, 0}, {"qc", K_qc, Pa, 0, 0}, {"qr", K_qr, Pa, 0, 0},
+    {"qj", K_qj, Pa, 0, 0}, {"qd", K_qj, Pa, 0, 0}, {"li", K_li, Pa, 0, 0}, {"lin", K_li, Pa, 0, 0},
+    {"ri", K_ri, Pa, 0, 0}, {"rin", K_ri, Pa, 0, 0}, {"fi", K_fi, Pa, 0, 0}, {"sb", K_sb, Pa, 0, 0},
+    {"sa", K_sa, Pa, 0, 0}, {"sl", K_sl, Pa, 0, 0}, {"slmult", K_slmult, Pa, 0, 0},
+    {"tx", K_tx, Pa, 0, 0}, {"tb", K_tb, Pa, 0, 0}, {"tqr", K_tqr, Pa, 0, 0}, {"tqc", K_tqc, Pa, 0, 0},
+    {"tqdec", K_tqdec, Pa, 0, 0}, {"rtlpar", K_rtlpar, Pa, 0, 0}, {"ltrpar", K_ltrpar, Pa, 0, 0},
     // tables
-    {"trowd", K_trowd, F, 0, 0}, {"cellx", K_cellx, V, 0, 0}, {"clmgf", K_clmgf, F, 0, 0},
-    {"clmrg", K_clmrg, F, 0, 0}, {"clvmgf", K_clvmgf, F, 0, 0}, {"clvmrg", K_clvmrg, F, 0, 0},
-    {"intbl", K_intbl, T, 0, 0}, {"itap", K_itap, V, 0, 0}, {"cell", K_cell, F, 0, 0},
-    {"row", K_row, F, 0, 0}, {"nestcell", K_nestcell, F, 0, 0}, {"nestrow", K_nestrow, F, 0, 0},
-    {"nesttableprops", K_nesttableprops, D, K, 0},
+    {"trowd", K_trowd, TD, 0, 0}, {"cellx", K_cellx, TD, 0, 0}, {"clmgf", K_clmgf, TD, 0, 0},
+    {"clmrg", K_clmrg, TD, 0, 0}, {"clvmgf", K_clvmgf, TD, 0, 0}, {"clvmrg", K_clvmrg, TD, 0, 0},
+    {"intbl", K_intbl, Pa, 0, 0}, {"itap", K_itap, Pa, 0, 0}, {"cell", K_cell, TM, 0, 0},
+    {"row", K_row, TM, 0, 0}, {"nestcell", K_nestcell, TM, 0, 0}, {"nestrow", K_nestrow, TM, 0, 0},
+    {"nesttableprops", K_nesttableprops, TM, KD, 0},
     // lists
-    {"listtable", K_listtable, D, GK, 0}, {"list", K_list, F, 0, 0},
-    {"listlevel", K_listlevel, F, 0, 0}, {"levelnfc", K_levelnfc, V, 0, 0},
-    {"levelnfcn", K_levelnfc, V, 0, 0}, {"levelstartat", K_levelstartat, V, 0, 0},
-    {"listid", K_listid, V, 0, 0}, {"listoverridetable", K_listoverridetable, D, GK, 0},
-    {"listoverride", K_listoverride, F, 0, 0}, {"ls", K_ls, V, 0, 0}, {"ilvl", K_ilvl, V, 0, 0},
-    {"listtext", K_listtext, D, K, 0}, {"pntext", K_listtext, D, K, 0}, {"pn", K_pn, D, GK, 0},
-    {"pnlvlblt", K_pnlvlblt, F, 0, 0}, {"pnlvlbody", K_pnlvlbody, F, 0, 0},
-    {"pndec", K_pndec, F, 0, 0}, {"pnucltr", K_pnucltr, F, 0, 0}, {"pnlcltr", K_pnlcltr, F, 0, 0},
-    {"pnucrm", K_pnucrm, F, 0, 0}, {"pnlcrm", K_pnlcrm, F, 0, 0},
+    {"listtable", K_listtable, Li, GKD, 0}, {"list", K_list, In, 0, 0},
+    {"listlevel", K_listlevel, In, 0, 0}, {"levelnfc", K_levelnfc, In, 0, 0},
+    {"levelnfcn", K_levelnfc, In, 0, 0}, {"levelstartat", K_levelstartat, In, 0, 0},
+    {"listid", K_listid, In, 0, 0}, {"listoverridetable", K_listoverridetable, Li, GKD, 0},
+    {"listoverride", K_listoverride, In, 0, 0}, {"ls", K_ls, Pa, 0, 0}, {"ilvl", K_ilvl, Pa, 0, 0},
+    {"listtext", K_listtext, Li, KD, 0}, {"pntext", K_listtext, Li, KD, 0}, {"pn", K_pn, Li, GKD, 0},
+    {"pnlvlblt", K_pnlvlblt, In, 0, 0}, {"pnlvlbody", K_pnlvlbody, In, 0, 0},
+    {"pndec", K_pndec, In, 0, 0}, {"pnucltr", K_pnucltr, In, 0, 0}, {"pnlcltr", K_pnlcltr, In, 0, 0},
+    {"pnucrm", K_pnucrm, In, 0, 0}, {"pnlcrm", K_pnlcrm, In, 0, 0},
     // pictures
-    {"pict", K_pict, D, GK, 0}, {"shppict", K_shppict, D, K, 0}, {"pngblip", K_pngblip, F, 0, 0},
-    {"jpegblip", K_jpegblip, F, 0, 0}, {"emfblip", K_otherblip, F, 0, 0},
-    {"wmetafile", K_otherblip, V, 0, 0}, {"macpict", K_otherblip, F, 0, 0},
-    {"dibitmap", K_otherblip, V, 0, 0}, {"wbitmap", K_otherblip, V, 0, 0},
-    {"pmmetafile", K_otherblip, V, 0, 0}, {"picw", K_picw, V, 0, 0}, {"pich", K_pich, V, 0, 0},
-    {"picwgoal", K_picwgoal, V, 0, 0}, {"pichgoal", K_pichgoal, V, 0, 0},
-    {"picscalex", K_picscalex, V, 0, 0}, {"picscaley", K_picscaley, V, 0, 0},
+    {"pict", K_pict, Pi, GKD, 0}, {"shppict", K_shppict, In, KD, 0}, {"pngblip", K_pngblip, In, 0, 0},
+    {"jpegblip", K_jpegblip, In, 0, 0}, {"emfblip", K_otherblip, In, 0, 0},
+    {"wmetafile", K_otherblip, In, 0, 0}, {"macpict", K_otherblip, In, 0, 0},
+    {"dibitmap", K_otherblip, In, 0, 0}, {"wbitmap", K_otherblip, In, 0, 0},
+    {"pmmetafile", K_otherblip, In, 0, 0}, {"picw", K_picw, In, 0, 0}, {"pich", K_pich, In, 0, 0},
+    {"picwgoal", K_picwgoal, In, 0, 0}, {"pichgoal", K_pichgoal, In, 0, 0},
+    {"picscalex", K_picscalex, In, 0, 0}, {"picscaley", K_picscaley, In, 0, 0},
     // fields and objects
-    {"field", K_field, D, 0, 0}, {"fldinst", K_fldinst, D, K, 0}, {"fldrslt", K_fldrslt, D, K, 0},
-    {"result", K_result, D, K, 0},
+    {"field", K_field, Fd, D, 0}, {"fldinst", K_fldinst, Fd, KD, 0}, {"fldrslt", K_fldrslt, Fd, KD, 0},
+    {"result", K_result, In, KD, 0},
     // shapes
-    {"shp", K_shp, D, 0, 0}, {"shpinst", K_shpinst, D, GK, 0}, {"shptxt", K_shptxt, D, G, 0},
-    {"shprslt", K_shprslt, D, G, 0},
+    {"shp", K_shp, Rw, D, 0}, {"shpinst", K_shpinst, Rw, GKD, 0}, {"shptxt", K_shptxt, Rw, GD, 0},
+    {"shprslt", K_shprslt, Rw, GD, 0},
     // kept words with a meaning of their own
-    {"sectd", K_sectd, F, 0, 0}, {"s", K_style, V, 0, 0}, {"tldot", K_tabLeader, F, 0, 1}, {"tlmdot", K_tabLeader, F, 0, 2},
-    {"tlhyph", K_tabLeader, F, 0, 3}, {"tlul", K_tabLeader, F, 0, 4}, {"tlth", K_tabLeader, F, 0, 5},
-    {"tleq", K_tabLeader, F, 0, 6}, {"shading", K_paraShading, V, 0, 0},
-    {"cbpat", K_paraPattern, V, 0, 0}, {"clcbpat", K_cellPattern, V, 0, 0},
-    {"clshdng", K_cellShading, V, 0, 0}, {"clvertalt", K_cellVAlign, F, 0, 0},
-    {"clvertalc", K_cellVAlign, F, 0, 1}, {"clvertalb", K_cellVAlign, F, 0, 2},
-    {"trrh", K_trrh, V, 0, 0}, {"trgaph", K_trgaph, V, 0, 0}, {"expnd", K_expnd, V, 0, 0},
-    {"expndtw", K_expndtw, V, 0, 0}, {"charscalex", K_charscalex, V, 0, 0},
-    {"deleted", K_deleted, T, 0, 0}, {"chatn", K_inlineWord, F, 0, 0},
-    {"brdrw", K_borderWord, V, 0, 1}, {"brdrcf", K_borderWord, V, 0, 2},
-    {"brsp", K_borderWord, V, 0, 0},
+    {"sectd", K_sectd, Rc, 0, 0}, {"s", K_style, Pa, 0, 0}, {"tldot", K_tabLeader, Pa, 0, 1}, {"tlmdot", K_tabLeader, Pa, 0, 2},
+    {"tlhyph", K_tabLeader, Pa, 0, 3}, {"tlul", K_tabLeader, Pa, 0, 4}, {"tlth", K_tabLeader, Pa, 0, 5},
+    {"tleq", K_tabLeader, Pa, 0, 6}, {"shading", K_paraShading, Pa, 0, 0},
+    {"cbpat", K_paraPattern, Pa, 0, 0}, {"clcbpat", K_cellPattern, TD, 0, 0},
+    {"clshdng", K_cellShading, TD, 0, 0}, {"clvertalt", K_cellVAlign, TD, 0, 0},
+    {"clvertalc", K_cellVAlign, TD, 0, 1}, {"clvertalb", K_cellVAlign, TD, 0, 2},
+    {"trrh", K_trrh, TD, 0, 0}, {"trgaph", K_trgaph, TD, 0, 0}, {"expnd", K_expnd, Ch, 0, 0},
+    {"expndtw", K_expndtw, Ch, 0, 0}, {"charscalex", K_charscalex, Ch, 0, 0},
+    {"deleted", K_deleted, Ch, 0, 0}, {"chatn", K_inlineWord, Rw, 0, 0},
+    {"brdrw", K_borderWord, Bd, 0, 1}, {"brdrcf", K_borderWord, Bd, 0, 2},
+    {"brsp", K_borderWord, Bd, 0, 0},
     // underline styles: symbol is the kind, shared with the writer
-    {"ul", K_ul, T, 0, 0}, {"uld", K_ul, T, 0, 1}, {"uldash", K_ul, T, 0, 2},
-    {"uldashd", K_ul, T, 0, 3}, {"uldashdd", K_ul, T, 0, 4}, {"uldb", K_ul, T, 0, 5},
-    {"ulhwave", K_ul, T, 0, 6}, {"ulldash", K_ul, T, 0, 7}, {"ulth", K_ul, T, 0, 8},
-    {"ulthd", K_ul, T, 0, 9}, {"ulthdash", K_ul, T, 0, 10}, {"ulthdashd", K_ul, T, 0, 11},
-    {"ulthdashdd", K_ul, T, 0, 12}, {"ulthldash", K_ul, T, 0, 13}, {"ululdbwave", K_ul, T, 0, 14},
-    {"ulw", K_ul, T, 0, 15}, {"ulwave", K_ul, T, 0, 16},
+    {"ul", K_ul, Ch, 0, 0}, {"uld", K_ul, Ch, 0, 1}, {"uldash", K_ul, Ch, 0, 2},
+    {"uldashd", K_ul, Ch, 0, 3}, {"uldashdd", K_ul, Ch, 0, 4}, {"uldb", K_ul, Ch, 0, 5},
+    {"ulhwave", K_ul, Ch, 0, 6}, {"ulldash", K_ul, Ch, 0, 7}, {"ulth", K_ul, Ch, 0, 8},
+    {"ulthd", K_ul, Ch, 0, 9}, {"ulthdash", K_ul, Ch, 0, 10}, {"ulthdashd", K_ul, Ch, 0, 11},
+    {"ulthdashdd", K_ul, Ch, 0, 12}, {"ulthldash", K_ul, Ch, 0, 13}, {"ululdbwave", K_ul, Ch, 0, 14},
+    {"ulw", K_ul, Ch, 0, 15}, {"ulwave", K_ul, Ch, 0, 16},
 };
 
 // Words kept for the writer, by what they belong to. Each is written back as it came.
@@ -263,25 +267,25 @@ public:
         m_skipped.reserve(std::size(Skipped));
         m_extra.reserve(1024);
         for (const char *name : Skipped)
-            m_skipped.push_back(Keyword{name, K_skipdest, KwKind::Destination, AtGroupStart, 0});
-        auto add = [this](const char *name, Kw id, KwKind kind, uint8_t flags, char16_t symbol) {
-            m_extra.push_back(Keyword{name, id, kind, flags, symbol});
+            m_skipped.push_back(Keyword{name, K_skipdest, KwPart::Skip, AtGroupStart | Destination, 0});
+        auto add = [this](const char *name, Kw id, KwPart part, uint8_t flags, char16_t symbol) {
+            m_extra.push_back(Keyword{name, id, part, flags, symbol});
         };
-        for (const char *w : KeptDoc) add(w, K_keepDoc, KwKind::Value, 0, 0);
-        for (const char *w : KeptSect) add(w, K_keepSect, KwKind::Value, 0, 0);
-        for (const char *w : KeptPara) add(w, K_keepPara, KwKind::Value, 0, 0);
-        for (const char *w : KeptParaPattern) add(w, K_keepPara, KwKind::Flag, 0, 0);
-        for (const char *w : KeptChar) add(w, K_keepChar, KwKind::Value, 0, 0);
-        for (const char *w : KeptRow) add(w, K_keepRow, KwKind::Value, 0, 0);
-        for (const char *w : KeptCell) add(w, K_keepCell, KwKind::Value, 0, 0);
-        for (const BorderStyleWord &b : BorderStyles) add(b.name, K_borderWord, KwKind::Flag, 0, b.look);
-        for (const BorderOpener &b : BorderOpeners) add(b.name, K_borderOf, KwKind::Flag, 0, b.ownerSide);
-        for (const char *w : KeptFont) add(w, K_fontWord, KwKind::Value, 0, 0);
-        add("leveltext", K_leveltext, KwKind::Destination, AtGroupStart, 0);
-        add("panose", K_fontGroup, KwKind::Destination, AtGroupStart | StarKnown, 0);
-        add("falt", K_fontGroup, KwKind::Destination, AtGroupStart | StarKnown, 0);
-        for (const char *w : DocGroups) add(w, K_docGroup, KwKind::Destination, AtGroupStart | StarKnown, 0);
-        for (const char *w : InlineGroups) add(w, K_inlineGroup, KwKind::Destination, AtGroupStart | StarKnown, 0);
+        for (const char *w : KeptDoc) add(w, K_keepDoc, KwPart::Record, 0, 0);
+        for (const char *w : KeptSect) add(w, K_keepSect, KwPart::Record, 0, 0);
+        for (const char *w : KeptPara) add(w, K_keepPara, KwPart::Para, 0, 0);
+        for (const char *w : KeptParaPattern) add(w, K_keepPara, KwPart::Para, 0, 0);
+        for (const char *w : KeptChar) add(w, K_keepChar, KwPart::Char, 0, 0);
+        for (const char *w : KeptRow) add(w, K_keepRow, KwPart::TableDef, 0, 0);
+        for (const char *w : KeptCell) add(w, K_keepCell, KwPart::TableDef, 0, 0);
+        for (const BorderStyleWord &b : BorderStyles) add(b.name, K_borderWord, KwPart::Border, 0, b.look);
+        for (const BorderOpener &b : BorderOpeners) add(b.name, K_borderOf, KwPart::Border, 0, b.ownerSide);
+        for (const char *w : KeptFont) add(w, K_fontWord, KwPart::Inside, 0, 0);
+        add("leveltext", K_leveltext, KwPart::Inside, AtGroupStart | Destination, 0);
+        add("panose", K_fontGroup, KwPart::Inside, AtGroupStart | StarKnown | Destination, 0);
+        add("falt", K_fontGroup, KwPart::Inside, AtGroupStart | StarKnown | Destination, 0);
+        for (const char *w : DocGroups) add(w, K_docGroup, KwPart::Record, AtGroupStart | StarKnown | Destination, 0);
+        for (const char *w : InlineGroups) add(w, K_inlineGroup, KwPart::Raw, AtGroupStart | StarKnown | Destination, 0);
         for (const Keyword &k : Table)
             insert(&k);
         for (const Keyword &k : m_skipped)
@@ -346,4 +350,4 @@ const Keyword *findKeyword(const char *name, qsizetype len)
     return index.find(name, len);
 }
 
-} // namespace rtf::reader
+} // namespace rtf

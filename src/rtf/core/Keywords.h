@@ -1,9 +1,9 @@
 #pragma once
-// The control words the reader knows: one table of name, id and kind.
+// The control words the reader knows: one table of name, id and the part that reads it.
 #include <QtGlobal>
 #include <cstdint>
 
-namespace rtf::reader {
+namespace rtf {
 
 enum Kw : int16_t {
     K_none,
@@ -51,26 +51,40 @@ enum Kw : int16_t {
 enum BorderOwner : char16_t { BorderPara = 0, BorderCell = 1, BorderRow = 2, BorderSect = 3, BorderChar = 4 };
 enum BorderSide : char16_t { SideTop = 0, SideBottom = 1, SideLeft = 2, SideRight = 3, SideOther = 4 };
 
-// What a word does with its parameter.
-enum class KwKind : uint8_t {
-    Flag,         // acts by being there (\par, \pard, \plain)
-    Toggle,       // on, or off with a parameter of 0 (\b, \b0)
-    Value,        // takes its parameter (\fs24, \li720)
-    Destination,  // begins a group of its own kind (\fonttbl, \pict, \field)
-    Symbol,       // stands for one character (\emdash, \tab)
+// Which part of the reader acts on a word. The words of the body's own parts act only where
+// text is shown; elsewhere they are read for what they close (a field in an instruction).
+enum class KwPart : uint8_t {
+    Inside,     // read only by the table or picture whose destination holds it (\red, \picw)
+    Text,       // Unicode and its fallback (\uc, \u, \upr, \ud)
+    DocTables,  // code pages, the font and colour tables
+    Char,       // character formatting and kept run words
+    Para,       // paragraph formatting and kept paragraph words
+    Raw,        // groups and words kept at their places (\info, headers, shapes, footnotes)
+    Record,     // document and section words, document groups kept whole
+    TableDef,   // row and cell definitions
+    Border,     // border openers and the words of the border opened last
+    Skip,       // destinations skipped whole
+    // the body's own
+    Symbol,     // a word that stands for one character (\emdash, \tab)
+    Break,      // \par, \sect, \page
+    TableMark,  // \cell, \row and their nested forms
+    Lists,      // \listtable, \listoverridetable, \pn, \listtext
+    Picture,    // \pict (a picture shape's first)
+    Field,      // \field, \fldinst, \fldrslt
 };
 
-// How a destination word may appear.
+// Whether a word begins a destination, and how it may appear.
 enum KwFlags : uint8_t {
     NoFlags = 0,
     AtGroupStart = 1,  // opens its destination only as the first word of a nested group
     StarKnown = 2,     // understood after \*; other starred destinations are skipped whole
+    Destination = 4,   // begins a group of its own kind (\fonttbl, \pict, \field)
 };
 
 struct Keyword {
     const char *name;
     Kw id;
-    KwKind kind;
+    KwPart part;
     uint8_t flags;
     char16_t symbol;  // Symbol: the character it stands for
 };
@@ -78,4 +92,4 @@ struct Keyword {
 // The entry for a control word, or nullptr for a word the reader does not know.
 const Keyword *findKeyword(const char *name, qsizetype len);
 
-} // namespace rtf::reader
+} // namespace rtf

@@ -3,7 +3,7 @@
 namespace rtf::reader {
 
 Context::Context(QByteArrayView bytes, QTextDocument *doc, QTextCursor cursor, bool whole)
-    : tok(bytes), doc(doc), cur(cursor), whole(whole), record(*this), docTables(*this), formats(*this),
+    : tok(bytes), doc(doc), kept(keptFor(doc)), cur(cursor), whole(whole), record(*this), docTables(*this), formats(*this),
       text(*this), body(*this), tables(*this), lists(*this), pictures(*this), fields(*this),
       raw(*this)
 {

@@ -47,6 +47,7 @@ struct Context {
 
     Tokenizer tok;
     QTextDocument *doc;
+    KeptDocument &kept;  // the document's record, which this reading adds to
     QTextCursor cur;
     const bool whole;  // a whole document, not a paste at a cursor
     std::vector<Group> groups;
@@ -65,7 +66,7 @@ struct Context {
     Body body;
     Tables tables;
     Lists lists;
-    Styles styles;
+    StyleSheet styles;
     bool styleLooks = false;  // paragraphs take their style's look (the file leaves it out)
     Pictures pictures;
     Fields fields;

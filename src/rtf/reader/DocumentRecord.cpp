@@ -2,6 +2,7 @@
 
 #include "KeptWords.h"
 #include "core/Kept.h"
+#include "core/Record.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,11 +15,15 @@ bool DocumentRecord::word(Kw kw, const Token &t)
     switch (kw) {
     case K_keepDoc:
         setWord(m_docWords, t);
+        pageWord(t, false);
         return true;
     // A text box's text says nothing of the page's sections: the box keeps its words.
     case K_sectd:
-        if (m_ctx.g().shapeLevel < 0)
+        if (m_ctx.g().shapeLevel < 0) {
             currentSection().clear();
+            if (m_sections.empty())
+                m_page.clearSection();
+        }
         return true;
     case K_keepSect:
         if (m_ctx.g().shapeLevel < 0)
@@ -27,8 +32,11 @@ bool DocumentRecord::word(Kw kw, const Token &t)
     case K_docGroup: {
         const QByteArray group = m_ctx.takeGroup();
         // A paste reads the styles too: the markup's paragraphs start from them.
-        if (t.name == "stylesheet")
+        if (t.name == "stylesheet") {
             m_ctx.styles.read(group);
+            if (m_ctx.whole && !group.isEmpty())
+                m_styles = m_ctx.styles;
+        }
         // Only LibreOffice and its forebears write page styles, and only they leave out of a
         // paragraph what its style gives.
         if (t.name == "pgdsctbl")
@@ -50,6 +58,26 @@ void DocumentRecord::sectionWord(const Token &t, bool replace)
         setWord(currentSection(), t);
     else
         appendWord(currentSection(), t);
+    if (m_sections.empty())
+        pageWord(t, true);
+}
+
+void DocumentRecord::pageWord(const Token &t, bool section)
+{
+    // A word without a number counts as 1, as RTF's flags do.
+    const int v = t.hasParam ? t.param : 1;
+    struct Slot { const char *name; std::optional<int> PageWords::*value; };
+    static const Slot docSlots[] = {
+        {"paperw", &PageWords::paperw}, {"paperh", &PageWords::paperh}, {"margl", &PageWords::margl},
+        {"margr", &PageWords::margr}, {"margt", &PageWords::margt}, {"margb", &PageWords::margb}};
+    static const Slot sectSlots[] = {
+        {"pgwsxn", &PageWords::pgwsxn}, {"pghsxn", &PageWords::pghsxn}, {"marglsxn", &PageWords::marglsxn},
+        {"margrsxn", &PageWords::margrsxn}, {"margtsxn", &PageWords::margtsxn}, {"margbsxn", &PageWords::margbsxn}};
+    for (const Slot &s : section ? sectSlots : docSlots)
+        if (t.name == s.name)
+            m_page.*s.value = v;
+    if (section ? t.name == "lndscpsxn" : t.name == "landscape")
+        (section ? m_page.lndscpsxn : m_page.landscape) = true;
 }
 
 void DocumentRecord::sectionBreak()
@@ -78,18 +106,15 @@ void DocumentRecord::tableMade(QTextTable *table)
     m_sections.back().table = table;
 }
 
-void DocumentRecord::store(QTextDocument *doc) const
+void DocumentRecord::store(KeptDocument &kept) const
 {
-    if (!m_docWords.isEmpty())
-        doc->setProperty(internal::DocWordsProperty, m_docWords);
-    if (!m_first.isEmpty())
-        doc->setProperty(internal::FirstSectionProperty, m_first);
-    if (!m_groups.isEmpty())
-        doc->setProperty(internal::DocGroupsProperty, m_groups);
-    if (m_ctx.styleLooks)
-        doc->setProperty(internal::StyleLooksProperty, true);
-    if (!m_ctx.body.firstTextSized())
-        doc->setProperty(internal::SizesUnstatedProperty, true);
+    kept.docWords = m_docWords;
+    kept.firstSection = m_first;
+    kept.docGroups = m_groups;
+    kept.styles = m_styles;
+    kept.page = m_page;
+    kept.styleLooks = m_ctx.styleLooks;
+    kept.sizesUnstated = !m_ctx.body.firstTextSized();
     for (const Section &s : m_sections) {
         if (s.table) {
             QTextTableFormat tf = s.table->format();

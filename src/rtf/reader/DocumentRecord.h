@@ -2,6 +2,7 @@
 // What the document as a whole keeps for the writer: its formatting words, its sections with
 // the paragraphs they start at, and the groups kept whole (style sheet, revision table).
 #include "core/Keywords.h"
+#include "core/Record.h"
 #include "core/Tokenizer.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ public:
     void paragraphMade(const QTextBlock &block);
     // A top-level table begun: a section waiting for its first paragraph starts with it.
     void tableMade(QTextTable *table);
-    void store(QTextDocument *doc) const;
+    void store(KeptDocument &kept) const;
 
 private:
     struct Section {
@@ -41,10 +42,14 @@ private:
         QByteArray words;
     };
     QByteArray &currentSection() { return m_sections.empty() ? m_first : m_sections.back().words; }
+    // A page word of the document or of the first section, by value.
+    void pageWord(const Token &t, bool section);
 
     Context &m_ctx;
     QByteArray m_docWords, m_first, m_groups;
     std::vector<Section> m_sections;
+    PageWords m_page;
+    StyleSheet m_styles;  // the last style sheet kept
     bool m_breakPending = false;
 };
 

@@ -157,19 +157,15 @@ const FontDef *DocumentTables::font(int num) const
     return it == m_fonts.end() ? nullptr : &it->second;
 }
 
-void DocumentTables::store(QTextDocument *doc) const
+void DocumentTables::store(KeptDocument &kept) const
 {
-    QVariantList fonts;
+    kept.fonts.clear();
     for (int num : m_fontOrder) {
         const FontDef &f = m_fonts.at(num);
-        fonts.append(QVariant(QVariantList{num, f.name, f.charset, f.words, f.groups}));
+        kept.fonts.push_back(KeptFont{num, f.name, f.charset, f.words, f.groups});
     }
-    doc->setProperty(internal::FontsProperty, fonts);
-    doc->setProperty(internal::DefaultFontProperty, m_fonts.count(m_deff) ? QVariant(m_deff) : QVariant());
-    QVariantList colors;
-    for (const QColor &c : m_colors)
-        colors.append(c);
-    doc->setProperty(internal::ColorsProperty, colors);
+    kept.defaultFont = m_fonts.count(m_deff) ? std::optional<int>(m_deff) : std::nullopt;
+    kept.colors = m_colors;
 }
 
 } // namespace rtf::reader

@@ -1,5 +1,6 @@
 #pragma once
 // The font and colour tables, and the document's default code page and font.
+#include "core/Record.h"
 #include "core/Keywords.h"
 #include "core/Tokenizer.h"
 
@@ -46,7 +47,7 @@ public:
     int fontVersion() const { return m_fontVersion; }
     const std::vector<QColor> &colors() const { return m_colors; }
     // Keeps both tables on the document, for the writer.
-    void store(QTextDocument *doc) const;
+    void store(KeptDocument &kept) const;
 
 private:
     void finishFontEntry();

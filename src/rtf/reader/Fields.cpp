@@ -1,6 +1,7 @@
 #include "Context.h"
 
 #include "core/Kept.h"
+#include "core/Record.h"
 
 #include <QTextDocument>
 #include <QVariant>
@@ -56,19 +57,19 @@ void Fields::wordOutsideBody(Kw kw)
 
 int Fields::fieldId(const QByteArray &inst, int parent)
 {
-    const QVariant info(QVariantList{inst, parent});
-    if (m_base < 0) {
-        m_existing = m_ctx.doc->property(internal::FieldsProperty).toList();
-        m_base = int(m_existing.size());
-    }
+    const std::shared_ptr<const KeptField> &up = parent > 0 ? ref(parent).field : nullptr;
     // A paste of part of a field continues the same field where the document has it.
     if (!m_ctx.whole) {
-        const qsizetype at = m_existing.indexOf(info);
-        if (at >= 0)
-            return int(at) + 1;
+        for (const std::shared_ptr<const KeptField> &f : m_ctx.kept.fields) {
+            if (f->instruction == inst && f->parent == up) {
+                m_refs.push_back(FieldRef{f});
+                return int(m_refs.size());
+            }
+        }
     }
-    m_infos.append(info);
-    return m_base + int(m_infos.size());
+    m_refs.push_back(FieldRef{std::make_shared<const KeptField>(KeptField{inst, up})});
+    m_made.push_back(m_refs.back());
+    return int(m_refs.size());
 }
 
 void Fields::instructionClosed(const QByteArray &raw)
@@ -87,12 +88,10 @@ void Fields::instructionClosed(const QByteArray &raw)
     m_fields.back().instRaw = kept;
 }
 
-void Fields::store(QTextDocument *doc) const
+void Fields::store(KeptDocument &kept) const
 {
-    if (m_infos.isEmpty())
-        return;
-    doc->setProperty(internal::FieldsProperty,
-                     doc->property(internal::FieldsProperty).toList() + m_infos);
+    for (const FieldRef &r : m_made)
+        kept.fields.push_back(r.field);
 }
 
 void Fields::instructionText(QStringView s)

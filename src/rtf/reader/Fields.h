@@ -2,6 +2,7 @@
 // Fields: the instruction is read, the result shown; a HYPERLINK's result becomes a link.
 #include "FieldInstructions.h"
 #include "core/Keywords.h"
+#include "core/Record.h"
 #include "core/Tokenizer.h"
 
 #include <QString>
@@ -29,7 +30,10 @@ public:
     void close();
     // The \fldinst group closed: its bytes are what the writer writes back.
     void instructionClosed(const QByteArray &raw);
-    void store(QTextDocument *doc) const;
+    // The fields read go into the document's record.
+    void store(KeptDocument &kept) const;
+    // The field a run's state names (its number in this reading, from 1).
+    const FieldRef &ref(int id) const { return m_refs[size_t(id - 1)]; }
     const QString &link(int id) const { return m_links[id]; }
     int linkCount() const { return int(m_links.size()); }
 
@@ -42,9 +46,8 @@ private:
     };
     Context &m_ctx;
     std::vector<State> m_fields;
-    QVariantList m_infos;  // {instruction group, parent id} of each field with a result
-    int m_base = -1;       // fields the document had before this read
-    QVariantList m_existing;
+    std::vector<FieldRef> m_refs;  // each field with a result, by its number - 1
+    std::vector<FieldRef> m_made;  // the ones new to the document
     int fieldId(const QByteArray &inst, int parent);
     QStringList m_links{QString()};
 };

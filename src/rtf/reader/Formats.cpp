@@ -4,6 +4,7 @@
 #include "KeptWords.h"
 #include "core/Kept.h"
 #include "Styles.h"
+#include "rtf/Units.h"
 
 #include <algorithm>
 
@@ -195,21 +196,21 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
                                            Qt::AlignJustify};
     f.setAlignment(aligns[std::clamp(p.align, 0, 3)]);
     if (!p.listed()) {
-        f.setLeftMargin(std::max(0, p.li) / 15.0);
-        f.setTextIndent(p.fi / 15.0);
+        f.setLeftMargin(units::pixels(std::max(0, p.li)));
+        f.setTextIndent(units::pixels(p.fi));
     } else {
         f.setProperty(ListIndentsProperty, QVariant::fromValue(QList<int>{p.li, p.fi}));
     }
-    f.setRightMargin(std::max(0, p.ri) / 15.0);
-    f.setTopMargin(std::max(0, p.sb) / 15.0);
-    f.setBottomMargin(std::max(0, p.sa) / 15.0);
+    f.setRightMargin(units::pixels(std::max(0, p.ri)));
+    f.setTopMargin(units::pixels(std::max(0, p.sb)));
+    f.setBottomMargin(units::pixels(std::max(0, p.sa)));
     if (p.sl != 0) {
         if (p.slmult && p.sl > 0)
             f.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
         else if (p.sl > 0)
-            f.setLineHeight(p.sl / 15.0, QTextBlockFormat::MinimumHeight);
+            f.setLineHeight(units::pixels(p.sl), QTextBlockFormat::MinimumHeight);
         else
-            f.setLineHeight(-p.sl / 15.0, QTextBlockFormat::FixedHeight);
+            f.setLineHeight(units::pixels(-p.sl), QTextBlockFormat::FixedHeight);
     }
     if (!p.tabs.empty()) {
         static const QTextOption::TabType types[] = {QTextOption::LeftTab, QTextOption::RightTab,
@@ -217,7 +218,7 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
                                                      QTextOption::DelimiterTab};
         QList<QTextOption::Tab> tabs;
         for (const TabStop &t : p.tabs)
-            tabs.append(QTextOption::Tab(t.pos / 15.0, types[t.type],
+            tabs.append(QTextOption::Tab(units::pixels(t.pos), types[t.type],
                                          t.type == 3 ? QLatin1Char('.') : QChar()));
         f.setTabPositions(tabs);
         QList<int> leaders;
@@ -236,7 +237,7 @@ QTextBlockFormat blockFormat(const ParaState &p, const std::vector<QColor> &colo
                                          1 - p.shading / 10000.0));
     // Look words given at their default value: LibreOffice lays a style's look under the
     // paragraph, so the writer states these again where the style sets something else.
-    using S = Styles;
+    using S = StyleSheet;
     const uint32_t atDefault = (p.align == 0 ? S::SetsAlign : 0) | (p.li == 0 ? S::SetsLeft : 0)
         | (p.ri == 0 ? S::SetsRight : 0) | (p.fi == 0 ? S::SetsFirst : 0) | (p.sb == 0 ? S::SetsBefore : 0)
         | (p.sa == 0 ? S::SetsAfter : 0) | (p.sl == 0 ? S::SetsSpacing : 0);
@@ -380,14 +381,17 @@ QTextCharFormat CharFormats::build(const CharState &s) const
     }
     if (s.spacing) {
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        f.setFontLetterSpacing(s.spacing / 15.0);
+        f.setFontLetterSpacing(units::pixels(s.spacing));
     }
     if (s.scale && s.scale != 100)
         f.setFontStretch(s.scale);
     if (s.kept)
         internal::setKeptBytes(f, KeptWordsProperty, m_ctx.words.words(s.kept));
-    if (s.field)
-        f.setProperty(FieldIdProperty, s.field);
+    if (s.field) {
+        // Qt hashes a handle by its type alone: the field's number tells its formats apart.
+        f.setProperty(FieldProperty, QVariant::fromValue(m_ctx.fields.ref(s.field)));
+        internal::keyFormat(f, size_t(s.field));
+    }
     if (s.caps)
         f.setFontCapitalization(s.caps == 1 ? QFont::AllUppercase : QFont::SmallCaps);
     f.setFontStrikeOut(s.strike != 0);
@@ -399,7 +403,7 @@ QTextCharFormat CharFormats::build(const CharState &s) const
     if (font && !font->name.isEmpty())
         f.setFontFamilies(QStringList{font->name});
     const int fs = db && s.afs > 0 ? s.afs : s.fs;
-    f.setFontPointSize(fs > 0 ? fs / 2.0 : 12.0);
+    f.setFontPointSize(fs > 0 ? units::fromHalfPoints(fs) : 12.0);
     const std::vector<QColor> &colors = m_ctx.docTables.colors();
     if (s.fg > 0 && s.fg < int(colors.size()) && colors[s.fg].isValid())
         f.setForeground(colors[s.fg]);
@@ -419,7 +423,7 @@ QTextCharFormat CharFormats::build(const CharState &s) const
             f.setProperty(HiddenColorProperty, f.foreground());
         f.setForeground(QBrush(Qt::transparent));
         f.setProperty(QTextFormat::FontPixelSize, 1);
-        f.setFontPointSize(fs > 0 ? fs / 2.0 : 12.0);
+        f.setFontPointSize(fs > 0 ? units::fromHalfPoints(fs) : 12.0);
     }
     return f;
 }

@@ -60,7 +60,7 @@ struct ParaState {
     int shading = 0;  // shading in hundredths of a percent
     int pattern = 0;  // background colour index of the shading
     int kept = 0;     // words kept for the writer, as an id of the word pool
-    uint32_t stated = 0;  // the look words the paragraph gave itself (Styles::StyleSets bits)
+    uint32_t stated = 0;  // the look words the paragraph gave itself (StyleSheet::StyleSets bits)
     // A list draws the paragraph's indent itself.
     bool listed() const { return ls > 0 || pnKind > 0; }
     bool sameLook(const ParaState &o) const

@@ -150,12 +150,10 @@ void Lists::keepTable(const QByteArray &raw, bool overrides)
     kept = raw;
 }
 
-void Lists::store(QTextDocument *doc) const
+void Lists::store(KeptDocument &kept) const
 {
-    if (m_rawTable.isEmpty())
-        return;
-    doc->setProperty(internal::ListTablesProperty,
-                     QVariantList{m_rawTable, m_rawOverrides, m_maxListId, m_maxLs});
+    if (!m_rawTable.isEmpty())
+        kept.listTables = KeptDocument::ListTables{m_rawTable, m_rawOverrides, m_maxListId, m_maxLs};
 }
 
 void Lists::closePn(const ParaState &inner, ParaState &outer) const

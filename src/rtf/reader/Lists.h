@@ -1,6 +1,7 @@
 #pragma once
 // Lists: the list table and its overrides, legacy \pn numbering, and the number text that
 // older readers show (\listtext, \pntext), which a real list replaces.
+#include "core/Record.h"
 #include "GroupState.h"
 #include "core/Keywords.h"
 #include "core/Tokenizer.h"
@@ -32,7 +33,7 @@ public:
     void pnWord(Kw kw, const Token &t);
     // The list table or the override table closed: kept whole for the writer.
     void keepTable(const QByteArray &raw, bool overrides);
-    void store(QTextDocument *doc) const;
+    void store(KeptDocument &kept) const;
     // A \pn group closed: its numbering belongs to the paragraph around it.
     void closePn(const ParaState &inner, ParaState &outer) const;
     // Number text: where it starts and ends, so that a real list can take it out again.

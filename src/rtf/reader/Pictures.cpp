@@ -2,6 +2,8 @@
 
 #include "rtf/Codec.h"
 #include "core/Kept.h"
+#include "core/Record.h"
+#include "rtf/Units.h"
 
 #include <QImage>
 #include <QTextDocument>
@@ -87,14 +89,14 @@ void Pictures::finish()
         img.loadFromData(p.data, p.kind == 1 ? "PNG" : "JPEG");
     double w = 0, h = 0;
     if (p.goalw > 0 && p.goalh > 0) {
-        w = p.goalw / 15.0 * std::clamp(p.scalex, 1, 10000) / 100.0;
-        h = p.goalh / 15.0 * std::clamp(p.scaley, 1, 10000) / 100.0;
+        w = units::pixels(p.goalw) * std::clamp(p.scalex, 1, 10000) / 100.0;
+        h = units::pixels(p.goalh) * std::clamp(p.scaley, 1, 10000) / 100.0;
     } else if (!img.isNull()) {
         w = img.width() * std::clamp(p.scalex, 1, 10000) / 100.0;
         h = img.height() * std::clamp(p.scaley, 1, 10000) / 100.0;
     } else if (p.picw > 0 && p.pich > 0) {
-        w = p.picw / 15.0;
-        h = p.pich / 15.0;
+        w = units::pixels(p.picw);
+        h = units::pixels(p.pich);
     }
     // Absurd sizes are clamped to something a page can hold.
     w = std::clamp(w, 1.0, 4000.0);
@@ -118,8 +120,7 @@ void Pictures::finish()
         f.setProperty(PictKindProperty, p.kind);
     }
     QTextDocument *doc = m_ctx.doc;
-    const int serial = doc->property(internal::PictSerialProperty).toInt() + 1;
-    doc->setProperty(internal::PictSerialProperty, serial);
+    const int serial = ++m_ctx.kept.pictSerial;
     const QString name = QStringLiteral("%1:%2").arg(QLatin1String(internal::PictScheme)).arg(serial);
     doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
     f.setName(name);

@@ -252,12 +252,12 @@ bool RawGroups::readsShapePicture(const Token &t)
     return gr.shapePictureProp;
 }
 
-void RawGroups::store(QTextDocument *doc) const
+void RawGroups::store(KeptDocument &kept) const
 {
     if (!m_kept)
         return;
-    doc->setProperty(internal::InfoProperty, m_info);
-    doc->setProperty(internal::SectionsProperty, m_sections);
+    kept.info = m_info;
+    kept.headerGroups = m_sections;
 }
 
 } // namespace rtf::reader

@@ -1,6 +1,7 @@
 #pragma once
 // Groups kept as they came, for the writer: \info, headers and footers, footnotes; and the
 // shapes, of which only a text box's text is shown.
+#include "core/Record.h"
 #include "core/Keywords.h"
 #include "core/Tokenizer.h"
 
@@ -18,7 +19,7 @@ public:
 
     // \info, headers, footers, \footnote, \chftn and the shape words.
     bool word(Kw kw, const Token &t);
-    void store(QTextDocument *doc) const;
+    void store(KeptDocument &kept) const;
     // The \shp group closed: the text it showed is marked, the group kept on its first character.
     void closeShape(const QByteArray &raw);
     // A skipped destination word: true when the group is read instead, being the way to a

@@ -1,5 +1,7 @@
 #include "Reader.h"
 
+#include "core/Record.h"
+
 #include <QTextDocument>
 
 namespace rtf::reader {
@@ -120,13 +122,14 @@ Status Reader::run()
         endPaste(c);
     }
     c.tables.setLevel(0);
+    KeptDocument &kept = c.kept;
     if (c.whole) {
-        c.raw.store(c.doc);
-        c.docTables.store(c.doc);
-        c.record.store(c.doc);
-        c.lists.store(c.doc);
+        c.raw.store(kept);
+        c.docTables.store(kept);
+        c.record.store(kept);
+        c.lists.store(kept);
     }
-    c.fields.store(c.doc);
+    c.fields.store(kept);
     c.cur.endEditBlock();
     if (open > 0)
         status.repairs << QStringLiteral("%1 group(s) left open at the end were closed").arg(open);
@@ -247,49 +250,64 @@ void Reader::word(const Token &t, bool first)
     }
     if (kw == K_none)
         return;
-    if (kw == K_skipdest) {
+    Group &gr = c.g();
+    // Words that act in every destination the body's state reaches.
+    switch (k->part) {
+    case KwPart::Inside:
+        return;  // outside its table or picture it says nothing
+    case KwPart::Skip:
         if (!c.raw.readsShapePicture(t))
             c.skipGroup();
         return;
-    }
-    // Words that act in every destination the body's state reaches.
-    Group &gr = c.g();
-    if (kw == K_borderOf || kw == K_borderWord) {
+    case KwPart::Border:
         borderWord(*k, t);
         return;
-    }
-    if (kw == K_style && c.styleLooks)
-        c.styles.apply(t.param, gr, c.docTables.defaultFont(), c.words);
-    // No two of these parts know the same word, so the most frequent words are asked first
-    // (run() has already taken \uN).
-    if (kw >= K_uc && kw <= K_ud) {
+    case KwPart::Text:
         c.text.word(kw, t);
         return;
+    case KwPart::Char:
+        charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words);
+        return;
+    case KwPart::Para:
+        if (kw == K_style && c.styleLooks)
+            applyStyle(c.styles, t.param, gr, c.docTables.defaultFont(), c.words);
+        if (paraWord(gr, *k, t, c.words)) {
+            gr.para.stated |= StyleSheet::setsOf(kw) & StyleSheet::ParagraphSets;
+            c.body.paragraphWordGiven(gr);
+        }
+        return;
+    case KwPart::DocTables:
+        c.docTables.word(kw, t);
+        return;
+    case KwPart::Raw:
+        c.raw.word(kw, t);
+        return;
+    case KwPart::Record:
+        c.record.word(kw, t);
+        return;
+    case KwPart::TableDef:
+        c.tables.definitionWord(kw, t);
+        return;
+    case KwPart::Picture:
+        c.raw.word(kw, t);  // a picture shape's picture is shown where the shape stands
+        break;
+    default:
+        break;
     }
-    if (charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words))
-        return;
-    if (paraWord(gr, *k, t, c.words)) {
-        gr.para.stated |= Styles::setsOf(kw) & Styles::ParagraphSets;
-        c.body.paragraphWordGiven(gr);
-        return;
-    }
-    if (c.docTables.word(kw, t) || c.raw.word(kw, t) || c.record.word(kw, t))
-        return;
-    if (c.tables.definitionWord(kw, t))
-        return;
     // Words that act on the body only.
     if (gr.dest != Dest::Body && gr.dest != Dest::ListText) {
         c.fields.wordOutsideBody(kw);
         return;
     }
-    if (kw == K_char) {
-        c.text.unit(k->symbol);
-        return;
+    switch (k->part) {
+    case KwPart::Symbol: c.text.unit(k->symbol); return;
+    case KwPart::Break: c.body.word(kw, t); return;
+    case KwPart::TableMark: c.tables.markWord(kw, t); return;
+    case KwPart::Lists: c.lists.word(kw, t); return;
+    case KwPart::Picture: c.pictures.word(kw, t); return;
+    case KwPart::Field: c.fields.word(kw, t); return;
+    default: return;
     }
-    if (c.body.word(kw, t) || c.tables.markWord(kw, t) || c.lists.word(kw, t)
-        || c.pictures.word(kw, t))
-        return;
-    c.fields.word(kw, t);
 }
 
 // Border words describe the border opened last: a paragraph's, a cell's, a row's, a

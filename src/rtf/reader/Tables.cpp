@@ -3,6 +3,7 @@
 #include "rtf/Codec.h"
 #include "KeptWords.h"
 #include "core/Kept.h"
+#include "rtf/Units.h"
 
 #include <QTextTable>
 
@@ -128,7 +129,7 @@ void Tables::applyLook(QTextTableCellFormat &cf, const CellLook &look) const
         if (!b.style)
             continue;
         // Black lines of their own width; a hairline is still one pixel.
-        const double width = b.style == 3 ? 0.0 : std::max(1.0, b.width / 15.0);
+        const double width = b.style == 3 ? 0.0 : std::max(1.0, units::pixels(b.width));
         const QBrush brush(color(b.color, Qt::black));
         const QTextFrameFormat::BorderStyle style = styles[std::clamp(b.style, 0, 7)];
         switch (side) {
@@ -426,7 +427,7 @@ void Tables::applyWidths(Ctx &ctx, int level)
     QList<int> cellx;
     int prev = 0;
     for (int x : def) {
-        widths.append(QTextLength(QTextLength::FixedLength, std::max(1, x - prev) / 15.0));
+        widths.append(QTextLength(QTextLength::FixedLength, units::pixels(std::max(1, x - prev))));
         cellx.append(x);
         prev = x;
     }
@@ -540,7 +541,7 @@ std::vector<std::vector<int>> Tables::scanRowDefinitions() const
             const Keyword *k = findKeyword(t.name.data(), t.name.size());
             if (!k)
                 break;
-            if (groupStart && depth > 1 && k->kind == KwKind::Destination && k->id != K_field
+            if (groupStart && depth > 1 && (k->flags & Destination) && k->id != K_field
                 && k->id != K_fldrslt && k->id != K_shp && k->id != K_shptxt && k->id != K_listtext) {
                 tok.skipGroup();
                 --depth;

@@ -2,6 +2,7 @@
 #include "Writer.h"
 
 #include "core/Kept.h"
+#include "rtf/Units.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -58,7 +59,7 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
     const size_t fieldsOpen = m_openFields.size();
     // The fields a paragraph's text begins in, found once: as the next paragraph's while
     // writing the one before, then as its own.
-    std::vector<int> nextFirst;
+    FieldChain nextFirst;
     bool haveNext = false;
     for (size_t i = 0; i < n; ++i) {
         const bool carried = haveNext;
@@ -118,7 +119,7 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
         if (m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
             word("page");
-        const std::vector<int> first = carried ? std::move(nextFirst) : firstFieldChain(block);
+        const FieldChain first = carried ? std::move(nextFirst) : firstFieldChain(block);
         nextFirst.clear();
         if (i + 1 < n && !items[i + 1].currentFrame()) {
             nextFirst = firstFieldChain(items[i + 1].currentBlock());
@@ -130,7 +131,7 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
     }
     // Fields opened here end here.
     if (m_openFields.size() > fieldsOpen)
-        closeFieldsTo(std::vector<int>(m_openFields.begin(), m_openFields.begin() + qsizetype(fieldsOpen)));
+        closeFieldsTo(FieldChain(m_openFields.begin(), m_openFields.begin() + qsizetype(fieldsOpen)));
 }
 
 void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listText)
@@ -159,7 +160,7 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     }
     m_lastStyle = std::max(0, style);
     words(kept);
-    using S = reader::Styles;
+    using S = StyleSheet;
     const uint32_t styleSets = style >= 0 ? m_styles.sets(style) : 0;
     // A paragraph with a style starts from the style's look: in files read so, what the style
     // sets is given again as the paragraph has it, defaults too, characters included. Other
@@ -308,8 +309,8 @@ void Writer::writeImage(const QTextFragment &, const QTextImageFormat &fmt)
     }
     const int pw = img.isNull() ? 0 : img.width();
     const int ph = img.isNull() ? 0 : img.height();
-    const int gw = fmt.width() > 0 ? twips(fmt.width()) : pw * 15;
-    const int gh = fmt.height() > 0 ? twips(fmt.height()) : ph * 15;
+    const int gw = fmt.width() > 0 ? twips(fmt.width()) : twips(pw);
+    const int gh = fmt.height() > 0 ? twips(fmt.height()) : twips(ph);
     open();
     word("pict");
     word(kind == 2 ? "jpegblip" : "pngblip");
@@ -360,17 +361,16 @@ bool Writer::writeShapeOnly(const QTextBlock &block)
     return true;
 }
 
-std::vector<int> Writer::fieldChain(int field) const
+FieldChain Writer::fieldChain(const KeptField *field) const
 {
-    std::vector<int> chain;
-    // Parents come before their children, so the walk ends; the bound guards a broken list.
-    for (int f = field; f > 0 && size_t(f) <= m_fieldInst.size() && chain.size() < 64;
-         f = m_fieldParent[size_t(f - 1)])
+    FieldChain chain;
+    // A parent is made before its children, so the walk ends; the bound keeps it short.
+    for (const KeptField *f = field; f && chain.size() < 64; f = f->parent.get())
         chain.insert(chain.begin(), f);
     return chain;
 }
 
-bool Writer::closeFieldsTo(const std::vector<int> &chain)
+bool Writer::closeFieldsTo(const FieldChain &chain)
 {
     size_t keep = 0;
     while (keep < m_openFields.size() && keep < chain.size() && m_openFields[keep] == chain[keep])
@@ -387,14 +387,14 @@ bool Writer::closeFieldsTo(const std::vector<int> &chain)
     return true;
 }
 
-void Writer::openFields(const std::vector<int> &chain)
+void Writer::openFields(const FieldChain &chain)
 {
     for (size_t k = m_openFields.size(); k < chain.size(); ++k) {
         m_fieldSaved.push_back(m_state);
         m_openFields.push_back(chain[k]);
         open();
         word("field");
-        m_out.append(m_fieldInst[size_t(chain[k] - 1)]);
+        m_out.append(chain[k]->instruction);
         m_space = false;
         open();
         word("fldrslt");
@@ -418,7 +418,7 @@ void Writer::writeRunText(const QTextFragment &frag, const RunInfo &info, QStrin
     text(part);
 }
 
-std::vector<int> Writer::firstFieldChain(const QTextBlock &block)
+FieldChain Writer::firstFieldChain(const QTextBlock &block)
 {
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
@@ -429,7 +429,7 @@ std::vector<int> Writer::firstFieldChain(const QTextBlock &block)
 }
 
 void Writer::writeBlock(const QTextBlock &block, int level, const char *terminator,
-                        const std::vector<int> &first, const std::vector<int> &next)
+                        const FieldChain &first, const FieldChain &next)
 {
     // Fields that end before this paragraph close before its words, which their groups
     // would otherwise take back.
@@ -481,7 +481,7 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         const QString href = info.field ? QString() : info.href;
         if (href != openHref)
             closeLink();
-        const std::vector<int> chain = fieldChain(info.field);
+        const FieldChain chain = fieldChain(info.field);
         if (closeFieldsTo(chain)) {
             // The paragraph's words went with the field's groups: they are given again.
             writeParagraphProps(block, level, false);
@@ -549,7 +549,7 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         size_t keep = openBefore;
         while (keep < m_openFields.size() && keep < next.size() && m_openFields[keep] == next[keep])
             ++keep;
-        closeFieldsTo(std::vector<int>(m_openFields.begin(), m_openFields.begin() + qsizetype(keep)));
+        closeFieldsTo(FieldChain(m_openFields.begin(), m_openFields.begin() + qsizetype(keep)));
     }
     // An empty paragraph's mark carries its own character format (its height comes from it),
     // never raised or lowered: LibreOffice drops a paragraph whose mark is, text and all.

@@ -4,6 +4,7 @@
 
 #include "core/CodePages.h"
 #include "core/Kept.h"
+#include "rtf/Units.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,13 +21,13 @@ QByteArray Writer::run()
 {
     m_defaultFamily = m_doc->defaultFont().family();
     if (m_doc->defaultFont().pointSizeF() > 0)
-        m_defaultFs = std::clamp(int(std::lround(m_doc->defaultFont().pointSizeF() * 2)), 2, 3276);
+        m_defaultFs = std::clamp(units::halfPoints(m_doc->defaultFont().pointSizeF()), 2, 3276);
     readKept();
     fontIndex(m_defaultFamily);
     // The first run states its size even at the default 12 points: LibreOffice gives East
     // Asian text a smaller size of its own when none is stated. A file read without sizes
     // goes back without them, to keep each reader's default.
-    if (!m_doc->property(internal::SizesUnstatedProperty).toBool())
+    if (!m_kept.sizesUnstated)
         m_state.fs = 0;
 
     m_out.reserve(m_doc->characterCount() * 2 + 1024);
@@ -63,40 +64,22 @@ QByteArray Writer::run()
 // and words refer to them so), the list tables, the fields' instructions.
 void Writer::readKept()
 {
-    const QByteArray groups = m_doc->property(internal::DocGroupsProperty).toByteArray();
-    // A reader keeps the last style sheet it meets, and the kept ones all come before the body.
-    if (const qsizetype at = groups.lastIndexOf("{\\stylesheet"); at >= 0)
-        m_styles.read(groups.mid(at));
+    // The last style sheet a reader met, which the kept ones before the body end with.
+    m_styles = m_kept.styles;
     // Paragraphs of a file that leaves out what their style gives were read with it: they are
     // written with it in full. Others go as they came, each reader seeing them as before.
-    m_styleLooks = m_doc->property(internal::StyleLooksProperty).toBool();
-    for (const char *p : {internal::DocWordsProperty, internal::FirstSectionProperty, internal::SectionsProperty}) {
-        const QByteArray w = m_doc->property(p).toByteArray();
-        m_rtlSections = m_rtlSections || w.contains("\\rtlsect") || w.contains("\\rtldoc");
-    }
-    const QVariantList fieldList = m_doc->property(internal::FieldsProperty).toList();
-    for (const QVariant &v : fieldList) {
-        const QVariantList e = v.toList();
-        m_fieldInst.push_back(e.value(0).toByteArray());
-        // A parent is always an earlier field; anything else is cut off.
-        const int parent = e.value(1).toInt();
-        m_fieldParent.push_back(parent > 0 && parent <= int(m_fieldInst.size()) - 1 ? parent : 0);
-    }
+    m_styleLooks = m_kept.styleLooks;
+    for (const QByteArray *w : {&m_kept.docWords, &m_kept.firstSection, &m_kept.headerGroups})
+        m_rtlSections = m_rtlSections || w->contains("\\rtlsect") || w->contains("\\rtldoc");
     if (m_whole) {
-        const QVariantList lists = m_doc->property(internal::ListTablesProperty).toList();
-        if (lists.size() == 4) {
-            m_listTable = lists[0].toByteArray();
-            m_overrideTable = lists[1].toByteArray();
-            m_maxListId = std::max(0, lists[2].toInt());
-            m_maxLs = std::max(0, lists[3].toInt());
+        if (m_kept.listTables) {
+            m_listTable = m_kept.listTables->lists;
+            m_overrideTable = m_kept.listTables->overrides;
+            m_maxListId = std::max(0, m_kept.listTables->maxListId);
+            m_maxLs = std::max(0, m_kept.listTables->maxLs);
         }
-        const QVariantList fonts = m_doc->property(internal::FontsProperty).toList();
-        for (const QVariant &v : fonts) {
-            const QVariantList e = v.toList();
-            if (e.size() < 3)
-                continue;
-            FontEntry fe{e[0].toInt(), cleanFontName(e[1].toString()), e[2].toInt(),
-                         e.value(3).toByteArray(), e.value(4).toByteArray()};
+        for (const KeptFont &kf : m_kept.fonts) {
+            FontEntry fe{kf.num, cleanFontName(kf.name), kf.charset, kf.words, kf.groups};
             if (fe.num < 0 || fe.num > 32767)
                 continue;
             bool dup = false;
@@ -127,17 +110,11 @@ void Writer::readKept()
                 entries.emplace_back(fe.num, pickBy(fe));
             }
         }
-        const QVariant deff = m_doc->property(internal::DefaultFontProperty);
         for (const FontEntry &fe : m_fonts)
-            if (deff.isValid() && fe.num == deff.toInt())
+            if (m_kept.defaultFont && fe.num == *m_kept.defaultFont)
                 m_defaultFont = fe.num;
-        const QVariantList colors = m_doc->property(internal::ColorsProperty).toList();
-        if (!colors.isEmpty()) {
-            m_colors.clear();
-            for (const QVariant &v : colors)
-                m_colors.push_back(v.value<QColor>());
-            if (m_colors.empty())
-                m_colors.emplace_back();
+        if (!m_kept.colors.empty()) {
+            m_colors = m_kept.colors;
             for (size_t i = 1; i < m_colors.size(); ++i) {
                 const QColor &c = m_colors[i];
                 if (c.isValid() && !m_colorByRgb.contains(c.rgb() & 0xFFFFFF))
@@ -188,18 +165,17 @@ QByteArray Writer::header() const
     }
     o.append("}\n");
     if (m_whole)
-        o.append(m_doc->property(internal::DocGroupsProperty).toByteArray());
+        o.append(m_kept.docGroups);
     o.append(listTables());
     if (m_whole) {
-        o.append(m_doc->property(internal::InfoProperty).toByteArray());
-        o.append(m_doc->property(internal::DocWordsProperty).toByteArray());
+        o.append(m_kept.info);
+        o.append(m_kept.docWords);
     }
     o.append("\\viewkind4\\uc1\n");
     if (m_whole) {
-        const QByteArray section = m_doc->property(internal::FirstSectionProperty).toByteArray();
-        if (!section.isEmpty())
-            o.append("\\sectd").append(section).append('\n');
-        o.append(m_doc->property(internal::SectionsProperty).toByteArray());
+        if (!m_kept.firstSection.isEmpty())
+            o.append("\\sectd").append(m_kept.firstSection).append('\n');
+        o.append(m_kept.headerGroups);
     }
     return o;
 }

@@ -3,6 +3,7 @@
 
 #include "core/CodePages.h"
 #include "core/Kept.h"
+#include "rtf/Units.h"
 
 #include <QBrush>
 #include <QTextFragment>
@@ -12,7 +13,6 @@
 
 namespace rtf::writer {
 
-int twips(double px) { return int(std::lround(px * 15.0)); }
 
 void Writer::text(QStringView s, QByteArray &out, bool &space, bool unicodeOnly)
 {
@@ -161,7 +161,7 @@ const RunInfo &Writer::runInfo(int key, const QTextCharFormat &format)
     // Readers such as LibreOffice take East Asian text's font from \dbch\f only.
     s.dbch = m_eastAsianFonts.contains(s.font) ? 1 : 0;
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
-        s.fs = std::clamp(int(std::lround(f.fontPointSize() * 2)), 2, 3276);
+        s.fs = std::clamp(units::halfPoints(f.fontPointSize()), 2, 3276);
     else
         s.fs = m_defaultFs;
     s.hidden = f.property(HiddenProperty).toBool() ? 1 : 0;
@@ -184,7 +184,7 @@ const RunInfo &Writer::runInfo(int key, const QTextCharFormat &format)
     info.rawBefore = f.property(RawBeforeProperty).toByteArray();
     info.rawAfter = f.property(RawAfterProperty).toByteArray();
     info.kept = f.property(KeptWordsProperty).toByteArray();
-    info.field = f.property(FieldIdProperty).toInt();
+    info.field = f.property(FieldProperty).value<FieldRef>().field.get();
     info.shape = f.property(ShapeTextProperty).toBool();
     info.image = f.isImageFormat();
     return *m_runs.insert(key, info);
@@ -207,7 +207,7 @@ int Writer::styleOf(const QByteArray &kept)
 // next run states it whatever it is.
 void Writer::forgetState(uint32_t sets)
 {
-    using S = reader::Styles;
+    using S = StyleSheet;
     // For each thing a style sets, a value no run has.
     static const struct {
         uint32_t sets;

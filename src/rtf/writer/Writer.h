@@ -3,7 +3,9 @@
 // reader kept of the file it came from goes back where it stood.
 #include "rtf/Codec.h"
 #include "core/CodePages.h"
-#include "../reader/Styles.h"
+#include "core/Record.h"
+#include "core/StyleSheet.h"
+#include "rtf/Units.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -24,6 +26,16 @@ class QTextTable;
 
 namespace rtf::writer {
 
+// Fields around a run, outermost first.
+// A document's record; an empty one for a document made in the editor.
+inline const KeptDocument &keptOrNone(const QTextDocument *doc)
+{
+    static const KeptDocument none;
+    const KeptDocument *k = keptOf(doc);
+    return k ? *k : none;
+}
+using FieldChain = std::vector<const KeptField *>;
+
 struct RunState {
     int bold = 0, italic = 0, underline = 0, ulKind = 0, strike = 0, valign = 0, font = -1,
         fs = 24, fg = 0, bg = 0, bgKind = 0, hidden = 0;
@@ -41,7 +53,7 @@ struct RunInfo {
     RunState state;
     QString href;
     QByteArray raw, rawBefore, rawAfter, kept;
-    int field = 0;
+    const KeptField *field = nullptr;  // the innermost field whose result the run is
     bool image = false;
     bool shape = false;  // text a kept shape shows: the shape is written, not the text
 };
@@ -53,14 +65,14 @@ struct FontEntry {
     QByteArray words, groups;  // kept from the file: family, pitch; \panose, \falt
 };
 
-int twips(double px);
+using units::twips;
 // A font name as the font table can carry it.
 QString cleanFontName(QString name);
 
 class Writer {
 public:
     Writer(const QTextDocument *doc, int start, int end, bool whole)
-        : m_doc(doc), m_start(start), m_end(end), m_whole(whole)
+        : m_doc(doc), m_kept(keptOrNone(doc)), m_start(start), m_end(end), m_whole(whole)
     {
     }
     QByteArray run();
@@ -125,15 +137,15 @@ private:
     // first, next: the fields this paragraph's and the next one's text begin in; those the
     // next continues stay open over the mark.
     void writeBlock(const QTextBlock &block, int level, const char *terminator,
-                    const std::vector<int> &first, const std::vector<int> &next);
-    std::vector<int> firstFieldChain(const QTextBlock &block);
+                    const FieldChain &first, const FieldChain &next);
+    FieldChain firstFieldChain(const QTextBlock &block);
     void writeParagraphProps(const QTextBlock &block, int level, bool listText);
     void writeImage(const QTextFragment &f, const QTextImageFormat &fmt);
     void writeRunText(const QTextFragment &frag, const RunInfo &info, QStringView part);
-    std::vector<int> fieldChain(int field) const;
+    FieldChain fieldChain(const KeptField *field) const;
     // Leaves open only the fields the next text is in; false when a field had to close.
-    bool closeFieldsTo(const std::vector<int> &chain);
-    void openFields(const std::vector<int> &chain);
+    bool closeFieldsTo(const FieldChain &chain);
+    void openFields(const FieldChain &chain);
     bool inRange(const QTextBlock &b) const;
     // A paragraph made only of a text box's text: its shape, or nothing, is written instead.
     bool writeShapeOnly(const QTextBlock &block);
@@ -149,6 +161,7 @@ private:
     QByteArray listTables() const;
 
     const QTextDocument *m_doc;
+    const KeptDocument &m_kept;  // what the reader kept of the file, or nothing
     int m_start, m_end;
     bool m_whole;
     QByteArray m_out;
@@ -157,7 +170,7 @@ private:
     bool m_afterSect = false;
     bool m_shapeWritten = false;  // a kept shape was written: the text it shows follows
     RunState m_state;
-    reader::Styles m_styles;  // the kept style sheet's looks
+    StyleSheet m_styles;  // the kept style sheet's looks
     bool m_styleLooks = false;  // paragraphs were read with their style's look
     int m_lastStyle = 0;  // the paragraph style of the paragraph written last, 0 the default
     bool m_rtlSections = false;  // the kept document or section words make text right to left
@@ -185,10 +198,8 @@ private:
     // Kept from the file the document came from.
     QByteArray m_listTable, m_overrideTable;
     int m_maxListId = 0, m_maxLs = 0;
-    std::vector<QByteArray> m_fieldInst;  // by field id - 1
-    std::vector<int> m_fieldParent;
     // Fields open around the text being written, outermost first, with the state before each.
-    std::vector<int> m_openFields;
+    FieldChain m_openFields;
     std::vector<RunState> m_fieldSaved;
 };
 
