@@ -149,6 +149,22 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
         word("rtlpar");
     else if (m_rtlSections)
         word("ltrpar");  // a right-to-left section's paragraphs are right to left unless told
+    const uint32_t sets = writeParagraphStyle(bf);
+    writeAlignment(bf, sets);
+    QTextList *list = block.textList();
+    writeIndents(bf, list, sets);
+    writeSpacing(bf, sets);
+    writeTabs(bf);
+    // A page break with no paragraph mark before it to follow is the paragraph's own.
+    if (!m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
+        word("pagebb");
+    if (listText && list && (m_whole || block.position() >= m_start))
+        writeListText(block, list);
+}
+
+uint32_t Writer::writeParagraphStyle(const QTextBlockFormat &bf)
+{
     const QByteArray kept = bf.property(KeptWordsProperty).toByteArray();
     int style = styleOf(kept);
     // LibreOffice keeps a table paragraph in the style of the one before it unless told
@@ -171,6 +187,12 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
     const uint32_t stated = uint32_t(bf.intProperty(StatedDefaultsProperty));
     const uint32_t sets = m_styleLooks ? styleSets : stated ? stated & m_styles.sets(std::max(style, 0)) : 0;
     forgetState(m_styleLooks ? styleSets : style > 0 ? styleSets & S::CharacterSets : 0);
+    return sets;
+}
+
+void Writer::writeAlignment(const QTextBlockFormat &bf, uint32_t sets)
+{
+    using S = StyleSheet;
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
         word("qj");
@@ -180,7 +202,12 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
         word("qr");
     else if (sets & S::SetsAlign)
         word("ql");
-    QTextList *list = block.textList();
+}
+
+// A list paragraph's indents are its own or its list's; the list goes by its number.
+void Writer::writeIndents(const QTextBlockFormat &bf, QTextList *list, uint32_t sets)
+{
+    using S = StyleSheet;
     if (list) {
         const QTextListFormat lf = list->format();
         const int indent = std::clamp(lf.indent(), 1, 9);
@@ -213,6 +240,11 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
         if (int v = twips(bf.textIndent()); v || (sets & S::SetsFirst))
             word("fi", v);
     }
+}
+
+void Writer::writeSpacing(const QTextBlockFormat &bf, uint32_t sets)
+{
+    using S = StyleSheet;
     if (int v = twips(bf.rightMargin()); v || (sets & S::SetsRight))
         word("ri", v);
     const int late = bf.intProperty(LateSpacingProperty);
@@ -249,6 +281,10 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
             break;
         }
     }
+}
+
+void Writer::writeTabs(const QTextBlockFormat &bf)
+{
     const QList<int> leaders = bf.property(TabLeadersProperty).value<QList<int>>();
     const QList<QTextOption::Tab> tabs = bf.tabPositions();
     for (qsizetype k = 0; k < tabs.size(); ++k) {
@@ -264,28 +300,26 @@ void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listTe
             word("tqdec");
         word("tx", twips(t.position));
     }
-    // A page break with no paragraph mark before it to follow is the paragraph's own.
-    if (!m_afterPar && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-        && !bf.property(KeptWordsProperty).toByteArray().contains("\\pagebb"))
-        word("pagebb");
-    if (listText && list && (m_whole || block.position() >= m_start)) {
-        // The number as text, for readers without lists; ours drops it.
-        open();
-        word("listtext");
-        const QTextListFormat::Style style = list->format().style();
-        const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
-            || style == QTextListFormat::ListSquare;
-        const QString item = bullet ? QString() : list->itemText(block);
-        if (style == QTextListFormat::ListStyleUndefined) {
-            // A level with no number (LibreOffice's headings) has nothing before the tab.
-        } else if (item.isEmpty()) {
-            word("bullet");
-        } else {
-            text(item);
-        }
-        word("tab");
-        close();
+}
+
+void Writer::writeListText(const QTextBlock &block, QTextList *list)
+{
+    // The number as text, for readers without lists; ours drops it.
+    open();
+    word("listtext");
+    const QTextListFormat::Style style = list->format().style();
+    const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare;
+    const QString item = bullet ? QString() : list->itemText(block);
+    if (style == QTextListFormat::ListStyleUndefined) {
+        // A level with no number (LibreOffice's headings) has nothing before the tab.
+    } else if (item.isEmpty()) {
+        word("bullet");
+    } else {
+        text(item);
     }
+    word("tab");
+    close();
 }
 
 void Writer::writeImage(const QTextFragment &, const QTextImageFormat &fmt)
@@ -494,58 +528,80 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
         if (href != openHref && !href.isEmpty()) {
             beforeLink = m_state;
             openHref = href;
-            QString url = href;
-            url.replace(QLatin1Char('"'), QLatin1String("%22"));
-            url.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-            open();
-            word("field");
-            open();
-            word("*");
-            word("fldinst");
-            open();
-            text(QStringLiteral("HYPERLINK \"") + url + QLatin1Char('"'));
-            close();
-            close();
-            open();
-            word("fldrslt");
-            open();
+            openLink(href);
         }
-        if (!info.rawBefore.isEmpty()) {
-            m_out.append(info.rawBefore);
-            m_space = false;
-        }
-        const QString t = frag.text();
-        const QStringView part = QStringView(t).mid(from - frag.position(), to - from);
-        // Digits and punctuation among complex-script text are drawn with its words.
-        const bool complex = internal::hasComplexScript(part)
-            || (complexBlock && std::none_of(part.begin(), part.end(), [](QChar c) { return c.isLetter(); }));
-        RunState state = info.state;
-        if (const int font = fontForText(state.font, part); font != state.font) {
-            state.font = font;
-            state.dbch = m_eastAsianFonts.contains(font) ? 1 : 0;
-        }
-        if (!info.kept.isEmpty()) {
-            // Words the view does not show stay with their run, in a group of its own.
-            const RunState saved = m_state;
-            open();
-            words(info.kept);
-            setState(state, complex);
-            writeRunText(frag, info, part);
-            close();
-            m_state = saved;
-        } else {
-            setState(state, complex);
-            writeRunText(frag, info, part);
-        }
-        if (!info.rawAfter.isEmpty() && to == frag.position() + frag.length()) {
-            m_out.append(info.rawAfter);
-            m_space = false;
-        }
+        writeRun(frag, info, from, to, complexBlock);
     }
     closeLink();
+    if (terminator)
+        writeParagraphEnd(block, terminator, openBefore, next);
+    newline();
+}
+
+// A link made in the editor, as the field a word processor writes for it.
+void Writer::openLink(const QString &href)
+{
+    QString url = href;
+    url.replace(QLatin1Char('"'), QLatin1String("%22"));
+    url.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    open();
+    word("field");
+    open();
+    word("*");
+    word("fldinst");
+    open();
+    text(QStringLiteral("HYPERLINK \"") + url + QLatin1Char('"'));
+    close();
+    close();
+    open();
+    word("fldrslt");
+    open();
+}
+
+// The part [from, to) of a run, with its kept groups around it.
+void Writer::writeRun(const QTextFragment &frag, const RunInfo &info, int from, int to, bool complexBlock)
+{
+    if (!info.rawBefore.isEmpty()) {
+        m_out.append(info.rawBefore);
+        m_space = false;
+    }
+    const QString t = frag.text();
+    const QStringView part = QStringView(t).mid(from - frag.position(), to - from);
+    // Digits and punctuation among complex-script text are drawn with its words.
+    const bool complex = internal::hasComplexScript(part)
+        || (complexBlock && std::none_of(part.begin(), part.end(), [](QChar c) { return c.isLetter(); }));
+    RunState state = info.state;
+    if (const int font = fontForText(state.font, part); font != state.font) {
+        state.font = font;
+        state.dbch = m_eastAsianFonts.contains(font) ? 1 : 0;
+    }
+    if (!info.kept.isEmpty()) {
+        // Words the view does not show stay with their run, in a group of its own.
+        const RunState saved = m_state;
+        open();
+        words(info.kept);
+        setState(state, complex);
+        writeRunText(frag, info, part);
+        close();
+        m_state = saved;
+    } else {
+        setState(state, complex);
+        writeRunText(frag, info, part);
+    }
+    if (!info.rawAfter.isEmpty() && to == frag.position() + frag.length()) {
+        m_out.append(info.rawAfter);
+        m_space = false;
+    }
+}
+
+// The paragraph's mark: the fields that end with the paragraph, the mark's own look, and the
+// spacing given after the text.
+void Writer::writeParagraphEnd(const QTextBlock &block, const char *terminator, size_t openBefore,
+                               const FieldChain &next)
+{
     // A field that began in this paragraph and goes no further ends before its mark; one that
     // began before keeps the mark inside, since closing it would take the paragraph's words.
-    if (terminator && m_openFields.size() > openBefore) {
+    if (m_openFields.size() > openBefore) {
         size_t keep = openBefore;
         while (keep < m_openFields.size() && keep < next.size() && m_openFields[keep] == next[keep])
             ++keep;
@@ -553,25 +609,22 @@ void Writer::writeBlock(const QTextBlock &block, int level, const char *terminat
     }
     // An empty paragraph's mark carries its own character format (its height comes from it),
     // never raised or lowered: LibreOffice drops a paragraph whose mark is, text and all.
-    if (terminator && block.length() == 1) {
+    if (block.length() == 1) {
         RunState mark = runInfo(block.charFormatIndex(), block.charFormat()).state;
         mark.valign = 0;
         setState(mark);
     }
-    if (terminator && m_state.valign != 0) {
+    if (m_state.valign != 0) {
         word("nosupersub");
         m_state.valign = 0;
     }
-    if (terminator) {
-        const QTextBlockFormat bf = block.blockFormat();
-        const int late = bf.intProperty(LateSpacingProperty);
-        if (late & LateBefore)
-            word("sb", twips(bf.topMargin()));
-        if (late & LateAfter)
-            word("sa", twips(bf.bottomMargin()));
-        word(terminator);
-    }
-    newline();
+    const QTextBlockFormat bf = block.blockFormat();
+    const int late = bf.intProperty(LateSpacingProperty);
+    if (late & LateBefore)
+        word("sb", twips(bf.topMargin()));
+    if (late & LateAfter)
+        word("sa", twips(bf.bottomMargin()));
+    word(terminator);
 }
 
 } // namespace rtf::writer

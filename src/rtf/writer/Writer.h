@@ -140,7 +140,19 @@ private:
                     const FieldChain &first, const FieldChain &next);
     FieldChain firstFieldChain(const QTextBlock &block);
     void writeParagraphProps(const QTextBlock &block, int level, bool listText);
+    // Its parts: the style (returns what the style's look sets, StyleSheet bits), alignment,
+    // indents and list, spacing, tab stops, and the list number as text.
+    uint32_t writeParagraphStyle(const QTextBlockFormat &bf);
+    void writeAlignment(const QTextBlockFormat &bf, uint32_t sets);
+    void writeIndents(const QTextBlockFormat &bf, QTextList *list, uint32_t sets);
+    void writeSpacing(const QTextBlockFormat &bf, uint32_t sets);
+    void writeTabs(const QTextBlockFormat &bf);
+    void writeListText(const QTextBlock &block, QTextList *list);
     void writeImage(const QTextFragment &f, const QTextImageFormat &fmt);
+    void openLink(const QString &href);
+    void writeRun(const QTextFragment &frag, const RunInfo &info, int from, int to, bool complexBlock);
+    void writeParagraphEnd(const QTextBlock &block, const char *terminator, size_t openBefore,
+                           const FieldChain &next);
     void writeRunText(const QTextFragment &frag, const RunInfo &info, QStringView part);
     FieldChain fieldChain(const KeptField *field) const;
     // Leaves open only the fields the next text is in; false when a field had to close.
