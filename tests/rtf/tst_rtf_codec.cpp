@@ -540,8 +540,15 @@ void tst_RtfCodec::roundTrip()
     QFETCH(QString, path);
     QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     QTextDocument doc;
-    if (!rtf::readDocument(readFile(path), &doc).ok())
-        return;  // a malformed file that is refused
+    const QByteArray bytes = readFile(path);
+    if (const rtf::Status s = rtf::readDocument(bytes, &doc); !s.ok()) {
+        // Only a file that is not RTF at all is refused, and only among the malformed ones.
+        QVERIFY2(path.contains(QLatin1String("/malformed/")), qPrintable(s.message));
+        QCOMPARE(s.failure, rtf::Failure::NotRtf);
+        QVERIFY(!rtf::looksLikeRtf(bytes));
+        QVERIFY(!s.message.isEmpty());
+        return;
+    }
     // File -> document -> RTF -> document: the same document.
     const QByteArray first = rtf::writeDocument(&doc);
     QTextDocument again;

@@ -48,7 +48,10 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly_data()
     QTest::addColumn<QString>("text");
 
     const QDir dir(QStringLiteral(WRENPAD_TEST_DATA "/fuzz"));
-    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name)) {
+    const QFileInfoList fixtures = dir.entryInfoList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
+    // An empty or missing folder would pass every row it no longer has.
+    QVERIFY2(!fixtures.isEmpty(), qPrintable(dir.path() + QStringLiteral(" holds no fuzz fixture")));
+    for (const QFileInfo &fi : fixtures) {
         QFile f(fi.filePath());
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(fi.filePath()));
         QTest::newRow(qPrintable(fi.fileName())) << f.readAll() << QString();

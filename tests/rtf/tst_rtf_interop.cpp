@@ -464,20 +464,21 @@ private slots:
     void libreOfficeRtfReadsBackTheSame();
 
 private:
+    // LibreOffice's conversions, made once for the tests that need them; false with a message.
+    bool convertOnce(QString *why);
     // Converts every file to `format` into outDir; false with a message on failure or timeout.
     bool convert(const QString &format, const QStringList &files, const QString &outDir, QString *why);
     QByteArray readAll(const QString &path);
 
-    QString m_soffice;
+    const QString m_soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    int m_converted = -1;  // -1 not yet, 0 failed, 1 done
+    QString m_convertError;
     QTemporaryDir m_dir;
     QList<Seen> m_expected;
 };
 
 void TstRtfInterop::initTestCase()
 {
-    m_soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (m_soffice.isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it");
     QVERIFY(m_dir.isValid());
     m_expected = expected(sample());
 
@@ -493,12 +494,19 @@ void TstRtfInterop::initTestCase()
     QVERIFY(fodt.open(QIODevice::WriteOnly));
     fodt.write(writeFodt(sample()));
     fodt.close();
+}
 
-    QString why;
-    QVERIFY2(convert(QStringLiteral("fodt"), {ours.fileName()}, m_dir.filePath(QStringLiteral("lo")), &why),
-             qPrintable(why));
-    QVERIFY2(convert(QStringLiteral("rtf"), {ours.fileName(), fodt.fileName()}, m_dir.filePath(QStringLiteral("lo")), &why),
-             qPrintable(why));
+bool TstRtfInterop::convertOnce(QString *why)
+{
+    if (m_converted < 0) {
+        const QString ours = m_dir.filePath(QStringLiteral("ours.rtf"));
+        const QString theirs = m_dir.filePath(QStringLiteral("theirs.fodt"));
+        const QString out = m_dir.filePath(QStringLiteral("lo"));
+        m_converted = convert(QStringLiteral("fodt"), {ours}, out, &m_convertError)
+            && convert(QStringLiteral("rtf"), {ours, theirs}, out, &m_convertError);
+    }
+    *why = m_convertError;
+    return m_converted == 1;
 }
 
 bool TstRtfInterop::convert(const QString &format, const QStringList &files, const QString &outDir, QString *why)
@@ -548,6 +556,10 @@ void TstRtfInterop::sampleSurvivesOurOwnRoundTrip()
 
 void TstRtfInterop::libreOfficeShowsWhatWeWrite()
 {
+    if (m_soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it");
+    QString why;
+    QVERIFY2(convertOnce(&why), qPrintable(why));
     QString error;
     const QList<Seen> seen = FodtReader().read(readAll(m_dir.filePath(QStringLiteral("lo/ours.fodt"))), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -566,6 +578,10 @@ void TstRtfInterop::libreOfficeRtfReadsBackTheSame_data()
 void TstRtfInterop::libreOfficeRtfReadsBackTheSame()
 {
     QFETCH(QString, file);
+    if (m_soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it");
+    QString why;
+    QVERIFY2(convertOnce(&why), qPrintable(why));
     QTextDocument doc;
     const rtf::Status s = rtf::readDocument(readAll(m_dir.filePath(file)), &doc);
     QVERIFY2(s.ok(), qPrintable(s.message));

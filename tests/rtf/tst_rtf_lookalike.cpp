@@ -55,6 +55,9 @@ private slots:
     void savedFileLooksTheSame();
 
 private:
+    // LibreOffice renders every original and its saved twin once, for the tests that need it.
+    void renderOnce();
+    bool m_rendered = false;
     QTemporaryDir m_dir;
     QStringList m_files; // relative to the corpus
     QString m_sofficeLog; // the end of LibreOffice's output, for a file it rendered no PDF of
@@ -62,11 +65,6 @@ private:
 
 void TstRtfLookAlike::initTestCase()
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it");
-    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty(),
-             "pdftoppm (poppler-utils) is missing; scripts/install-deps.sh installs it");
     QVERIFY(m_dir.isValid());
 
     QDirIterator it(corpusDir(), {QStringLiteral("*.rtf")}, QDir::Files, QDirIterator::Subdirectories);
@@ -77,6 +75,16 @@ void TstRtfLookAlike::initTestCase()
     }
     m_files.sort();
     QVERIFY2(!m_files.isEmpty(), qPrintable(corpusDir() + QStringLiteral(" holds no RTF fixture")));
+}
+
+void TstRtfLookAlike::renderOnce()
+{
+    if (m_rendered)
+        return;
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty(),
+             "pdftoppm (poppler-utils) is missing; scripts/install-deps.sh installs it");
+    m_rendered = true;  // once, whatever comes of it: each file's test reports its own PDF
 
     // Each original beside its saved twin under flat names, so one LibreOffice run renders all.
     const QString in = m_dir.filePath(QStringLiteral("in"));
@@ -160,6 +168,11 @@ void TstRtfLookAlike::savedFileLooksTheSame_data()
 void TstRtfLookAlike::savedFileLooksTheSame()
 {
     QFETCH(QString, file);
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it");
+    renderOnce();
+    if (QTest::currentTestFailed())
+        return;
     const QString pdf = m_dir.filePath(QStringLiteral("pdf/")) + flatName(file);
     QVERIFY2(QFileInfo::exists(pdf + QStringLiteral(".pdf")) && QFileInfo::exists(pdf + QStringLiteral(".saved.pdf")),
              qPrintable(QStringLiteral("LibreOffice rendered no PDF: ") + m_sofficeLog));
