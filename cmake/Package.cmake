@@ -19,6 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/wrenpad")
 # Dependencies from dpkg-shlibdeps (Qt WebEngine's shlibs also name the package of Chromium's
 # helper program, which the browser windows start).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Documents written on Windows keep their line and page breaks with the metric-compatible fonts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-crosextra-carlito, fonts-crosextra-caladea")
 
 install(FILES resources/org.wrenpad.wrenpad.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

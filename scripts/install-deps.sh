@@ -7,6 +7,9 @@ PKGS=(
   g++ make cmake pkg-config
   qt6-base-dev qt6-webengine-dev qt6-svg-dev
   fonts-dejavu-core
+  # Metric-compatible stand-ins for Times New Roman, Arial, Courier New, Calibri and Cambria:
+  # with them, documents written on Windows break lines and pages where their authors saw them.
+  fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
   xvfb xauth            # headless test runs on a real X server
   openbox x11-utils     # a window manager on that server (xprop tells when it is up)
   poppler-utils         # pdftotext, to read printed PDFs back in tests
