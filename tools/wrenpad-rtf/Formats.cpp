@@ -1,5 +1,6 @@
 #include "Formats.h"
 
+#include "OdtWriter.h"
 #include "PageLayout.h"
 #include "rtf/Codec.h"
 #include "rtf/Dump.h"
@@ -39,13 +40,7 @@ QString writeMarkdown(QTextDocument &doc, QIODevice &out)
 
 QString writeOdt(QTextDocument &doc, QIODevice &out)
 {
-    // The ODF writer closes its device, which a QSaveFile does not allow: write to memory first.
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QTextDocumentWriter writer(&buffer, "odf");
-    if (!writer.write(&doc))
-        return QStringLiteral("could not write ODF");
-    return writeBytes(out, bytes);
+    return writeBytes(out, odtPackage(doc));
 }
 
 QString writePdf(QTextDocument &doc, QIODevice &out)

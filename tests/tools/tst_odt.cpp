@@ -1,0 +1,255 @@
+// The converter's OpenDocument text, read back by structure: the package unzipped by unzip, its
+// XML read element by element.
+#include "CodecTestMain.h"
+#include "OdtWriter.h"
+#include "rtf/Codec.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QXmlStreamReader>
+
+namespace {
+
+struct Element {
+    QString name;
+    QXmlStreamAttributes attrs;
+    QString attr(const char *n) const { return attrs.value(QLatin1String(n)).toString(); }
+};
+
+class Package {
+public:
+    explicit Package(const QByteArray &rtf)
+    {
+        QTextDocument doc;
+        m_ok = rtf::readDocument(rtf, &doc).ok() && m_dir.isValid();
+        QFile f(m_dir.filePath(QStringLiteral("out.odt")));
+        m_ok = m_ok && f.open(QIODevice::WriteOnly) && f.write(converter::odtPackage(doc)) > 0;
+    }
+    bool ok() const { return m_ok; }
+    // An entry's bytes as unzip gives them; empty when it is not there.
+    QByteArray entry(const QString &name) const
+    {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), m_dir.filePath(QStringLiteral("out.odt")), name});
+        unzip.waitForFinished(10000);
+        return unzip.readAllStandardOutput();
+    }
+    QStringList names() const
+    {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), m_dir.filePath(QStringLiteral("out.odt"))});
+        unzip.waitForFinished(10000);
+        return QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Every element of an entry's XML in document order; a parse error fails the whole list.
+    QList<Element> elements(const QString &name, QString *error) const
+    {
+        QList<Element> out;
+        QXmlStreamReader r(entry(name));
+        while (!r.atEnd()) {
+            if (r.readNext() == QXmlStreamReader::StartElement)
+                out.append({r.qualifiedName().toString(), r.attributes()});
+        }
+        if (r.hasError())
+            *error = name + QStringLiteral(": ") + r.errorString();
+        return out;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+// The style of a family and name among the automatic styles, as its properties element.
+Element propertiesOf(const QList<Element> &els, const QString &styleName)
+{
+    for (qsizetype i = 0; i + 1 < els.size(); ++i)
+        if (els[i].name == QLatin1String("style:style") && els[i].attr("style:name") == styleName)
+            return els[i + 1];
+    return {};
+}
+
+const QByteArray Head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}"
+                        "{\\colortbl;\\red255\\green0\\blue0;}";
+
+} // namespace
+
+class tst_Odt : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void packageIsWhatOdfReadersExpect();
+    void runsKeepTheirFontsAndLooks();
+    void tablesKeepColumnsBordersAndMerges();
+    void listsNestAndKeepTheirNumbering();
+    void thePageIsTheDocuments();
+};
+
+void tst_Odt::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed; scripts/install-deps.sh installs it");
+}
+
+void tst_Odt::packageIsWhatOdfReadersExpect()
+{
+    const Package p(Head + "{\\pict\\pngblip\\picw1\\pich1 89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                           "1f15c4890000000d49444154789c6360f8cfc0f01f0005fe02fe0de6e2a00000000049454e44ae426082}\\par}");
+    QVERIFY(p.ok());
+    const QStringList names = p.names();
+    // The mimetype comes first, so that a reader knows the file by its first bytes.
+    QVERIFY(!names.isEmpty());
+    QCOMPARE(names.first(), QStringLiteral("mimetype"));
+    QCOMPARE(p.entry(QStringLiteral("mimetype")), QByteArray("application/vnd.oasis.opendocument.text"));
+    QString error;
+    const QList<Element> manifest = p.elements(QStringLiteral("META-INF/manifest.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList listed;
+    for (const Element &e : manifest)
+        if (e.name == QLatin1String("manifest:file-entry"))
+            listed << e.attr("manifest:full-path");
+    for (const QString &n : names)
+        if (n != QLatin1String("mimetype") && n != QLatin1String("META-INF/manifest.xml"))
+            QVERIFY2(listed.contains(n), qPrintable(n + QStringLiteral(" is not in the manifest")));
+    QVERIFY(names.contains(QStringLiteral("Pictures/image1.png")));
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(std::any_of(content.begin(), content.end(), [](const Element &e) {
+        return e.name == QLatin1String("draw:image") && e.attr("xlink:href") == QLatin1String("Pictures/image1.png");
+    }));
+}
+
+void tst_Odt::runsKeepTheirFontsAndLooks()
+{
+    const Package p(Head + "\\f0\\fs24 Serif {\\f1\\b\\i\\ul\\cf1\\fs32 Sans}  two\\tab x\\line y\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> els = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList faces;
+    QMap<QString, Element> looks;  // the style of each span, by its text's first letter
+    for (qsizetype i = 0; i < els.size(); ++i) {
+        if (els[i].name == QLatin1String("style:font-face"))
+            faces << els[i].attr("style:name");
+        if (els[i].name == QLatin1String("text:span"))
+            looks.insert(els[i].attr("text:style-name"), propertiesOf(els, els[i].attr("text:style-name")));
+    }
+    QVERIFY(faces.contains(QStringLiteral("Times New Roman")));
+    QVERIFY(faces.contains(QStringLiteral("Arial")));
+    bool sans = false, serif = false;
+    for (const Element &e : std::as_const(looks)) {
+        if (e.attr("style:font-name") == QLatin1String("Arial")) {
+            sans = true;
+            QCOMPARE(e.attr("fo:font-weight"), QStringLiteral("bold"));
+            QCOMPARE(e.attr("fo:font-style"), QStringLiteral("italic"));
+            QCOMPARE(e.attr("style:text-underline-style"), QStringLiteral("solid"));
+            QCOMPARE(e.attr("fo:color"), QStringLiteral("#ff0000"));
+            QCOMPARE(e.attr("fo:font-size"), QStringLiteral("16pt"));
+        } else if (e.attr("style:font-name") == QLatin1String("Times New Roman")) {
+            serif = true;
+            QCOMPARE(e.attr("fo:font-size"), QStringLiteral("12pt"));
+        }
+    }
+    QVERIFY(sans && serif);
+    // Two spaces keep their width, and tabs and line breaks are elements of their own.
+    for (const char *n : {"text:s", "text:tab", "text:line-break"})
+        QVERIFY2(std::any_of(els.begin(), els.end(), [n](const Element &e) { return e.name == QLatin1String(n); }), n);
+}
+
+void tst_Odt::tablesKeepColumnsBordersAndMerges()
+{
+    const Package p(Head + "\\trowd\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\clbrdrb\\brdrs\\clmgf\\cellx1440\\clmrg\\cellx2880"
+                           "\\cellx5760 a\\cell\\cell c\\cell\\row\\pard x\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> els = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QList<Element> columns, cells;
+    int covered = 0;
+    for (const Element &e : els) {
+        if (e.name == QLatin1String("table:table-column"))
+            columns << propertiesOf(els, e.attr("table:style-name"));
+        if (e.name == QLatin1String("table:table-cell"))
+            cells << e;
+        covered += e.name == QLatin1String("table:covered-table-cell");
+    }
+    QCOMPARE(columns.size(), 3);
+    // 1440 twips: an inch, 72 points; the third column is two inches.
+    QCOMPARE(columns[0].attr("style:column-width"), QStringLiteral("72.00pt"));
+    QCOMPARE(columns[2].attr("style:column-width"), QStringLiteral("144.00pt"));
+    QCOMPARE(cells.size(), 2);
+    QCOMPARE(covered, 1);
+    QCOMPARE(cells[0].attr("table:number-columns-spanned"), QStringLiteral("2"));
+    const Element first = propertiesOf(els, cells[0].attr("table:style-name"));
+    QCOMPARE(first.attr("fo:border-top"), QStringLiteral("1.50pt solid #ff0000"));
+    QVERIFY2(first.attr("fo:border-bottom").contains(QLatin1String("solid")), qPrintable(first.attr("fo:border-bottom")));
+    QCOMPARE(first.attr("fo:border-left"), QStringLiteral("none"));
+}
+
+void tst_Odt::listsNestAndKeepTheirNumbering()
+{
+    // AbiWord's nested bullets, then numbers whose sublists come between their items.
+    QFile f(QStringLiteral(WRENPAD_CORPUS_DIR "/own/abiword3_nested_bullets_and_numbered_lists.rtf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const Package p(f.readAll());
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> els = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList ids, continued;
+    bool number = false, bullet = false;
+    int deepest = 0, depth = 0;
+    for (const Element &e : els) {
+        if (e.name == QLatin1String("text:list")) {
+            if (!e.attr("xml:id").isEmpty())
+                ids << e.attr("xml:id");
+            if (!e.attr("text:continue-list").isEmpty())
+                continued << e.attr("text:continue-list");
+        }
+        if (e.name == QLatin1String("text:list-level-style-number") && e.attr("style:num-format") == QLatin1String("1"))
+            number = number || e.attr("style:num-suffix") == QLatin1String(".");
+        if (e.name == QLatin1String("text:list-level-style-bullet"))
+            bullet = true;
+    }
+    // The structure of the body: how deep the lists nest.
+    QXmlStreamReader r(p.entry(QStringLiteral("content.xml")));
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        if (r.qualifiedName() == QLatin1String("text:list"))
+            depth += t == QXmlStreamReader::StartElement ? 1 : t == QXmlStreamReader::EndElement ? -1 : 0;
+        deepest = std::max(deepest, depth);
+    }
+    QVERIFY(number);
+    QVERIFY(bullet);
+    // Each list is named once and its later items continue it, whatever came between.
+    QVERIFY(!ids.isEmpty());
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+    for (const QString &c : std::as_const(continued))
+        QVERIFY2(ids.contains(c), qPrintable(c));
+    QVERIFY(continued.size() > ids.size());
+    QVERIFY2(deepest >= 3, "three levels of bullets nest three lists deep");
+}
+
+void tst_Odt::thePageIsTheDocuments()
+{
+    const Package p(Head + "\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1417\\margb1134 x\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> els = p.elements(QStringLiteral("styles.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto it = std::find_if(els.begin(), els.end(),
+                                 [](const Element &e) { return e.name == QLatin1String("style:page-layout-properties"); });
+    QVERIFY(it != els.end());
+    // A4 (595 by 842 points) with 2 cm margins at the sides and 2.5 cm at the top.
+    const auto points = [&](const char *a) { return it->attr(a).chopped(2).toDouble(); };
+    QVERIFY2(qAbs(points("fo:page-width") - 595.3) < 1, qPrintable(it->attr("fo:page-width")));
+    QVERIFY2(qAbs(points("fo:page-height") - 841.9) < 1, qPrintable(it->attr("fo:page-height")));
+    QVERIFY2(qAbs(points("fo:margin-left") - 56.7) < 0.5, qPrintable(it->attr("fo:margin-left")));
+    QVERIFY2(qAbs(points("fo:margin-top") - 70.85) < 0.5, qPrintable(it->attr("fo:margin-top")));
+}
+
+WRENPAD_CODEC_TEST_MAIN(tst_Odt)
+
+#include "tst_odt.moc"

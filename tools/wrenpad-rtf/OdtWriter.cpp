@@ -1,0 +1,760 @@
+#include "OdtWriter.h"
+
+#include "PageLayout.h"
+#include "rtf/Codec.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+#include <QXmlStreamWriter>
+
+#include <array>
+
+namespace converter {
+namespace {
+
+constexpr char OdtMime[] = "application/vnd.oasis.opendocument.text";
+
+// ---- A zip archive with stored entries, all ODF needs (the mimetype must be stored first).
+
+quint32 crc32(const QByteArray &data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char b : data)
+        c = table[(c ^ uchar(b)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+class StoredZip {
+public:
+    void add(const QByteArray &name, const QByteArray &data)
+    {
+        const quint32 crc = crc32(data);
+        const quint32 offset = quint32(m_out.size());
+        header(0x04034b50, name, data.size(), crc, false, 0);
+        m_out.append(name).append(data);
+        header(0x02014b50, name, data.size(), crc, true, offset);
+        m_central.append(name);
+        ++m_count;
+    }
+    QByteArray finish()
+    {
+        const quint32 at = quint32(m_out.size());
+        QByteArray out = m_out + m_central;
+        auto put = [&out](quint64 v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                out.append(char((v >> (8 * i)) & 0xFF));
+        };
+        put(0x06054b50, 4);
+        put(0, 2);
+        put(0, 2);
+        put(m_count, 2);
+        put(m_count, 2);
+        put(quint32(m_central.size()), 4);
+        put(at, 4);
+        put(0, 2);
+        return out;
+    }
+
+private:
+    void header(quint32 signature, const QByteArray &name, qsizetype size, quint32 crc, bool central,
+                quint32 offset)
+    {
+        QByteArray &o = central ? m_central : m_out;
+        auto put = [&o](quint64 v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                o.append(char((v >> (8 * i)) & 0xFF));
+        };
+        put(signature, 4);
+        if (central)
+            put(20, 2);  // made by
+        put(20, 2);      // needed to extract
+        put(0, 2);       // flags
+        put(0, 2);       // stored
+        put(0, 2);       // time
+        put(0x21, 2);    // date: 1980-01-01
+        put(crc, 4);
+        put(quint32(size), 4);
+        put(quint32(size), 4);
+        put(quint32(name.size()), 2);
+        put(0, 2);       // extra
+        if (central) {
+            put(0, 2);   // comment
+            put(0, 2);   // disk
+            put(0, 2);   // internal attributes
+            put(0, 4);   // external attributes
+            put(offset, 4);
+        }
+    }
+    QByteArray m_out, m_central;
+    quint32 m_count = 0;
+};
+
+// ---- The document's content.
+
+QString pt(double px) { return QString::number(px * 0.75, 'f', 2) + QStringLiteral("pt"); }
+QString colorName(const QColor &c) { return c.name(QColor::HexRgb); }
+
+const char *const Namespaces[][2] = {
+    {"xmlns:office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
+    {"xmlns:style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+    {"xmlns:text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
+    {"xmlns:table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
+    {"xmlns:draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"},
+    {"xmlns:fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
+    {"xmlns:xlink", "http://www.w3.org/1999/xlink"},
+    {"xmlns:svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"},
+    {"xmlns:meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
+    {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
+};
+
+void startDocument(QXmlStreamWriter &w, const char *root)
+{
+    w.writeStartDocument();
+    w.writeStartElement(QLatin1String(root));
+    for (const auto &ns : Namespaces)
+        w.writeAttribute(QLatin1String(ns[0]), QLatin1String(ns[1]));
+    w.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
+}
+
+using Props = QList<std::pair<QString, QString>>;
+
+class OdtBuilder {
+public:
+    explicit OdtBuilder(const QTextDocument &doc) : m_doc(doc), m_body(&m_bodyXml) {}
+
+    QByteArray package();
+
+private:
+    void frame(QTextFrame *f);
+    void block(const QTextBlock &b);
+    void table(QTextTable *t);
+    void runs(const QTextBlock &b);
+    void text(QStringView s, bool &atStart);
+    void image(const QTextImageFormat &f);
+
+    QString paragraphStyle(const QTextBlock &b);
+    QString textStyle(const QTextCharFormat &f);
+    QString cellStyle(const QTextTableCellFormat &cell, const QTextTableFormat &table);
+    QString listStyle(QTextList *list);
+    QString font(const QString &family);
+    // A style of the given family from its properties, one name for the same ones.
+    QString style(const char *family, const char *propsElement, const Props &props, const char *prefix,
+                  QHash<QString, QString> &known);
+
+    QByteArray content() const;
+    QByteArray styles() const;
+
+    const QTextDocument &m_doc;
+    QByteArray m_bodyXml;
+    QXmlStreamWriter m_body;
+    QByteArray m_autoXml;  // automatic styles of the content
+    QHash<QString, QString> m_paraStyles, m_textStyles, m_cellStyles, m_other;
+    QHash<const QTextList *, QString> m_lists;
+    QStringList m_fonts;
+    QList<std::pair<QString, QByteArray>> m_pictures;
+    int m_tables = 0;
+};
+
+QString OdtBuilder::font(const QString &family)
+{
+    if (!family.isEmpty() && !m_fonts.contains(family))
+        m_fonts << family;
+    return family;
+}
+
+QString OdtBuilder::style(const char *family, const char *propsElement, const Props &props, const char *prefix,
+                          QHash<QString, QString> &known)
+{
+    if (props.isEmpty())
+        return QString();
+    QString key;
+    for (const auto &[k, v] : props)
+        key += k + QLatin1Char('=') + v + QLatin1Char(';');
+    if (auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    const QString name = QLatin1String(prefix) + QString::number(known.size() + 1);
+    known.insert(key, name);
+    QByteArray xml;  // a writer on a byte array starts it anew: each style goes in its own
+    QXmlStreamWriter w(&xml);
+    w.writeStartElement(QStringLiteral("style:style"));
+    w.writeAttribute(QStringLiteral("style:name"), name);
+    w.writeAttribute(QStringLiteral("style:family"), QLatin1String(family));
+    w.writeStartElement(QLatin1String(propsElement));
+    for (const auto &[k, v] : props)
+        w.writeAttribute(k, v);
+    w.writeEndElement();
+    w.writeEndElement();
+    m_autoXml += xml;
+    return name;
+}
+
+QString OdtBuilder::paragraphStyle(const QTextBlock &b)
+{
+    const QTextBlockFormat f = b.blockFormat();
+    Props p;
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignJustify)
+        p.append({QStringLiteral("fo:text-align"), QStringLiteral("justify")});
+    else if (a & Qt::AlignHCenter)
+        p.append({QStringLiteral("fo:text-align"), QStringLiteral("center")});
+    else if (a & (Qt::AlignRight | Qt::AlignTrailing))
+        p.append({QStringLiteral("fo:text-align"), QStringLiteral("end")});
+    if (!b.textList()) {
+        if (f.leftMargin() != 0)
+            p.append({QStringLiteral("fo:margin-left"), pt(f.leftMargin())});
+        if (f.textIndent() != 0)
+            p.append({QStringLiteral("fo:text-indent"), pt(f.textIndent())});
+    }
+    if (f.rightMargin() != 0)
+        p.append({QStringLiteral("fo:margin-right"), pt(f.rightMargin())});
+    p.append({QStringLiteral("fo:margin-top"), pt(f.topMargin())});
+    p.append({QStringLiteral("fo:margin-bottom"), pt(f.bottomMargin())});
+    if (f.hasProperty(QTextFormat::LineHeightType)) {
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (f.lineHeight() > 0)
+                p.append({QStringLiteral("fo:line-height"), QString::number(qRound(f.lineHeight())) + QLatin1Char('%')});
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            p.append({QStringLiteral("style:line-height-at-least"), pt(f.lineHeight())});
+            break;
+        case QTextBlockFormat::FixedHeight:
+            p.append({QStringLiteral("fo:line-height"), pt(f.lineHeight())});
+            break;
+        default:
+            break;
+        }
+    }
+    if (f.background().style() != Qt::NoBrush)
+        p.append({QStringLiteral("fo:background-color"), colorName(f.background().color())});
+    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        p.append({QStringLiteral("fo:break-before"), QStringLiteral("page")});
+    if (f.layoutDirection() == Qt::RightToLeft)
+        p.append({QStringLiteral("style:writing-mode"), QStringLiteral("rl-tb")});
+    return style("paragraph", "style:paragraph-properties", p, "P", m_paraStyles);
+}
+
+QString OdtBuilder::textStyle(const QTextCharFormat &f)
+{
+    Props p;
+    const QStringList families = f.property(QTextFormat::FontFamilies).toStringList();
+    const QString family = !families.isEmpty() ? families.first() : f.property(QTextFormat::FontFamily).toString();
+    if (!family.isEmpty()) {
+        // The same font for Latin, East Asian and complex-script text, as the run gives one.
+        const QString name = font(family);
+        for (const char *k : {"style:font-name", "style:font-name-asian", "style:font-name-complex"})
+            p.append({QLatin1String(k), name});
+    }
+    if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0) {
+        const QString size = QString::number(f.fontPointSize()) + QStringLiteral("pt");
+        for (const char *k : {"fo:font-size", "style:font-size-asian", "style:font-size-complex"})
+            p.append({QLatin1String(k), size});
+    }
+    if (f.hasProperty(QTextFormat::FontWeight)) {
+        const QString weight = rtf::isBold(f) ? QStringLiteral("bold") : QStringLiteral("normal");
+        for (const char *k : {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"})
+            p.append({QLatin1String(k), weight});
+    }
+    if (f.fontItalic())
+        for (const char *k : {"fo:font-style", "style:font-style-asian", "style:font-style-complex"})
+            p.append({QLatin1String(k), QStringLiteral("italic")});
+    if (rtf::isUnderlined(f)) {
+        const bool dbl = f.underlineStyle() == QTextCharFormat::DashUnderline;
+        p.append({QStringLiteral("style:text-underline-style"), dbl ? QStringLiteral("dash") : QStringLiteral("solid")});
+        p.append({QStringLiteral("style:text-underline-width"), QStringLiteral("auto")});
+        p.append({QStringLiteral("style:text-underline-color"), QStringLiteral("font-color")});
+    }
+    if (f.fontStrikeOut())
+        p.append({QStringLiteral("style:text-line-through-style"), QStringLiteral("solid")});
+    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        p.append({QStringLiteral("fo:color"), colorName(f.foreground().color())});
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+        p.append({QStringLiteral("fo:background-color"), colorName(f.background().color())});
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        p.append({QStringLiteral("style:text-position"), QStringLiteral("super 58%")});
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        p.append({QStringLiteral("style:text-position"), QStringLiteral("sub 58%")});
+    if (f.fontCapitalization() == QFont::AllUppercase)
+        p.append({QStringLiteral("fo:text-transform"), QStringLiteral("uppercase")});
+    else if (f.fontCapitalization() == QFont::SmallCaps)
+        p.append({QStringLiteral("fo:font-variant"), QStringLiteral("small-caps")});
+    return style("text", "style:text-properties", p, "T", m_textStyles);
+}
+
+QString OdtBuilder::cellStyle(const QTextTableCellFormat &cell, const QTextTableFormat &table)
+{
+    Props p;
+    static const struct Side {
+        const char *attr;
+        QTextFormat::Property width, brush, style;
+    } Sides[] = {
+        {"fo:border-top", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderBrush, QTextFormat::TableCellTopBorderStyle},
+        {"fo:border-bottom", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderBrush, QTextFormat::TableCellBottomBorderStyle},
+        {"fo:border-left", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellLeftBorderStyle},
+        {"fo:border-right", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderBrush, QTextFormat::TableCellRightBorderStyle},
+    };
+    for (const Side &s : Sides) {
+        // A cell's own border, else the table's around every cell.
+        double width = table.border();
+        QBrush brush = table.borderBrush();
+        int kind = table.borderStyle();
+        if (cell.hasProperty(s.width)) {
+            width = cell.doubleProperty(s.width);
+            brush = cell.brushProperty(s.brush);
+            kind = cell.hasProperty(s.style) ? cell.intProperty(s.style) : int(QTextFrameFormat::BorderStyle_Solid);
+        }
+        static const char *const Kinds[] = {"none", "dotted", "dashed", "solid", "double", "dotted", "dotted",
+                                            "groove", "ridge", "inset", "outset"};
+        const QString line = width <= 0 || kind <= 0 || kind >= int(std::size(Kinds))
+            ? QStringLiteral("none")
+            : pt(width) + QLatin1Char(' ') + QLatin1String(Kinds[kind]) + QLatin1Char(' ')
+                + colorName(brush.style() != Qt::NoBrush ? brush.color() : QColor(Qt::black));
+        p.append({QLatin1String(s.attr), line});
+    }
+    if (cell.background().style() != Qt::NoBrush)
+        p.append({QStringLiteral("fo:background-color"), colorName(cell.background().color())});
+    const double pad = table.cellPadding();
+    p.append({QStringLiteral("fo:padding-top"), pt(cell.hasProperty(QTextFormat::TableCellTopPadding) ? cell.topPadding() : pad)});
+    p.append({QStringLiteral("fo:padding-bottom"), pt(cell.hasProperty(QTextFormat::TableCellBottomPadding) ? cell.bottomPadding() : pad)});
+    p.append({QStringLiteral("fo:padding-left"), pt(cell.hasProperty(QTextFormat::TableCellLeftPadding) ? cell.leftPadding() : pad)});
+    p.append({QStringLiteral("fo:padding-right"), pt(cell.hasProperty(QTextFormat::TableCellRightPadding) ? cell.rightPadding() : pad)});
+    switch (cell.verticalAlignment()) {
+    case QTextCharFormat::AlignMiddle: p.append({QStringLiteral("style:vertical-align"), QStringLiteral("middle")}); break;
+    case QTextCharFormat::AlignBottom: p.append({QStringLiteral("style:vertical-align"), QStringLiteral("bottom")}); break;
+    default: break;
+    }
+    return style("table-cell", "style:table-cell-properties", p, "Cell", m_cellStyles);
+}
+
+QString OdtBuilder::listStyle(QTextList *list)
+{
+    if (auto it = m_lists.constFind(list); it != m_lists.constEnd())
+        return *it;
+    const QString name = QStringLiteral("L%1").arg(m_lists.size() + 1);
+    m_lists.insert(list, name);
+    const QTextListFormat lf = list->format();
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    w.writeStartElement(QStringLiteral("text:list-style"));
+    w.writeAttribute(QStringLiteral("style:name"), name);
+    // Every level looks like the list: a reader nests it as deep as its indent.
+    for (int level = 1; level <= 10; ++level) {
+        QString format;
+        switch (lf.style()) {
+        case QTextListFormat::ListDecimal: format = QStringLiteral("1"); break;
+        case QTextListFormat::ListLowerAlpha: format = QStringLiteral("a"); break;
+        case QTextListFormat::ListUpperAlpha: format = QStringLiteral("A"); break;
+        case QTextListFormat::ListLowerRoman: format = QStringLiteral("i"); break;
+        case QTextListFormat::ListUpperRoman: format = QStringLiteral("I"); break;
+        default: break;
+        }
+        if (lf.style() == QTextListFormat::ListStyleUndefined) {
+            w.writeStartElement(QStringLiteral("text:list-level-style-number"));
+            w.writeAttribute(QStringLiteral("style:num-format"), QString());
+        } else if (format.isEmpty()) {
+            w.writeStartElement(QStringLiteral("text:list-level-style-bullet"));
+            const QChar bullet = lf.style() == QTextListFormat::ListCircle ? QChar(0x25E6)
+                : lf.style() == QTextListFormat::ListSquare                 ? QChar(0x25AA)
+                                                                            : QChar(0x2022);
+            w.writeAttribute(QStringLiteral("text:bullet-char"), QString(bullet));
+        } else {
+            w.writeStartElement(QStringLiteral("text:list-level-style-number"));
+            w.writeAttribute(QStringLiteral("style:num-format"), format);
+            if (!lf.numberPrefix().isEmpty())
+                w.writeAttribute(QStringLiteral("style:num-prefix"), lf.numberPrefix());
+            // Qt's lists end their numbers with a full stop unless told otherwise.
+            w.writeAttribute(QStringLiteral("style:num-suffix"),
+                             lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral("."));
+        }
+        w.writeAttribute(QStringLiteral("text:level"), QString::number(level));
+        w.writeStartElement(QStringLiteral("style:list-level-properties"));
+        w.writeAttribute(QStringLiteral("text:list-level-position-and-space-mode"), QStringLiteral("label-alignment"));
+        w.writeStartElement(QStringLiteral("style:list-level-label-alignment"));
+        w.writeAttribute(QStringLiteral("text:label-followed-by"), QStringLiteral("listtab"));
+        const int indent = std::max(1, lf.indent());
+        w.writeAttribute(QStringLiteral("text:list-tab-stop-position"), QStringLiteral("%1in").arg(0.5 * indent));
+        w.writeAttribute(QStringLiteral("fo:text-indent"), QStringLiteral("-0.25in"));
+        w.writeAttribute(QStringLiteral("fo:margin-left"), QStringLiteral("%1in").arg(0.5 * indent));
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+    m_autoXml += xml;
+    return name;
+}
+
+void OdtBuilder::frame(QTextFrame *f)
+{
+    for (QTextFrame::iterator it = f->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *child = it.currentFrame()) {
+            if (QTextTable *t = qobject_cast<QTextTable *>(child))
+                table(t);
+            else
+                frame(child);
+        } else if (it.currentBlock().isValid()) {
+            block(it.currentBlock());
+        }
+    }
+}
+
+void OdtBuilder::block(const QTextBlock &b)
+{
+    QTextList *list = b.textList();
+    int depth = 0;
+    if (list) {
+        // Each item its own list, continuing the numbering of the one before, nested to its level.
+        depth = std::clamp(list->format().indent(), 1, 10);
+        for (int d = 0; d < depth; ++d) {
+            m_body.writeStartElement(QStringLiteral("text:list"));
+            if (d == 0) {
+                // The first item names the list; the others continue it, whatever came between.
+                const bool first = !m_lists.contains(list);
+                const QString style = listStyle(list);
+                m_body.writeAttribute(QStringLiteral("text:style-name"), style);
+                m_body.writeAttribute(first ? QStringLiteral("xml:id") : QStringLiteral("text:continue-list"),
+                                      QStringLiteral("list-") + style);
+            }
+            m_body.writeStartElement(QStringLiteral("text:list-item"));
+        }
+    }
+    const int heading = b.blockFormat().headingLevel();
+    m_body.writeStartElement(heading > 0 && !list ? QStringLiteral("text:h") : QStringLiteral("text:p"));
+    if (heading > 0 && !list)
+        m_body.writeAttribute(QStringLiteral("text:outline-level"), QString::number(heading));
+    if (const QString s = paragraphStyle(b); !s.isEmpty())
+        m_body.writeAttribute(QStringLiteral("text:style-name"), s);
+    runs(b);
+    m_body.writeEndElement();
+    for (int d = 0; d < depth; ++d) {
+        m_body.writeEndElement();  // item
+        m_body.writeEndElement();  // list
+    }
+}
+
+void OdtBuilder::runs(const QTextBlock &b)
+{
+    bool atStart = true;
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        const QTextCharFormat f = frag.charFormat();
+        if (f.isImageFormat()) {
+            image(f.toImageFormat());
+            atStart = false;
+            continue;
+        }
+        const bool link = f.isAnchor() && !f.anchorHref().isEmpty();
+        if (link) {
+            m_body.writeStartElement(QStringLiteral("text:a"));
+            m_body.writeAttribute(QStringLiteral("xlink:type"), QStringLiteral("simple"));
+            m_body.writeAttribute(QStringLiteral("xlink:href"), f.anchorHref());
+        }
+        const QString s = textStyle(f);
+        if (!s.isEmpty()) {
+            m_body.writeStartElement(QStringLiteral("text:span"));
+            m_body.writeAttribute(QStringLiteral("text:style-name"), s);
+        }
+        text(frag.text(), atStart);
+        if (!s.isEmpty())
+            m_body.writeEndElement();
+        if (link)
+            m_body.writeEndElement();
+    }
+}
+
+void OdtBuilder::text(QStringView s, bool &atStart)
+{
+    QString plain;
+    int spaces = 0;
+    auto flush = [&] {
+        if (!plain.isEmpty())
+            m_body.writeCharacters(plain);
+        plain.clear();
+        if (spaces > 0) {
+            m_body.writeEmptyElement(QStringLiteral("text:s"));
+            if (spaces > 1)
+                m_body.writeAttribute(QStringLiteral("text:c"), QString::number(spaces));
+        }
+        spaces = 0;
+    };
+    // White space collapses in ODF: a second space, or one at the start, is written as text:s.
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == ' ' && (atStart || (plain.isEmpty() && spaces > 0) || plain.endsWith(QLatin1Char(' ')))) {
+            if (!plain.isEmpty() && plain.endsWith(QLatin1Char(' ')) && spaces == 0) {
+                plain.chop(1);
+                flush();
+                spaces = 1;
+            }
+            ++spaces;
+            atStart = false;
+            continue;
+        }
+        if (spaces > 0 || u == '\t' || u == 0x2028 || u == QChar::ObjectReplacementCharacter)
+            flush();
+        atStart = false;
+        if (u == '\t')
+            m_body.writeEmptyElement(QStringLiteral("text:tab"));
+        else if (u == 0x2028)
+            m_body.writeEmptyElement(QStringLiteral("text:line-break"));
+        else if (u == QChar::ObjectReplacementCharacter || (u < 0x20 && u != '\n'))
+            continue;  // nothing XML can hold
+        else
+            plain.append(c);
+    }
+    flush();
+}
+
+void OdtBuilder::image(const QTextImageFormat &f)
+{
+    // A metafile goes as its own bytes, which ODF readers draw; anything else as PNG.
+    const QVariant resource = m_doc.resource(QTextDocument::ImageResource, QUrl(f.name()));
+    QByteArray bytes;
+    QString kind = QStringLiteral("png");
+    QImage img = resource.value<QImage>();
+    if (resource.userType() == QMetaType::QByteArray) {
+        bytes = resource.toByteArray();
+        if (bytes.startsWith("\xd7\xcd\xc6\x9a"))
+            kind = QStringLiteral("wmf");
+        else if (bytes.size() > 44 && bytes.mid(40, 4) == " EMF")
+            kind = QStringLiteral("emf");
+        else
+            img = QImage::fromData(bytes);
+    }
+    if (kind == QLatin1String("png")) {
+        if (img.isNull())
+            return;
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+    }
+    const QString path = QStringLiteral("Pictures/image%1.%2").arg(m_pictures.size() + 1).arg(kind);
+    m_pictures.append({path, bytes});
+    const double w = f.width() > 0 ? f.width() : std::max(1, img.width());
+    const double h = f.height() > 0 ? f.height() : std::max(1, img.height());
+    m_body.writeStartElement(QStringLiteral("draw:frame"));
+    m_body.writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("as-char"));
+    m_body.writeAttribute(QStringLiteral("svg:width"), pt(w));
+    m_body.writeAttribute(QStringLiteral("svg:height"), pt(h));
+    m_body.writeEmptyElement(QStringLiteral("draw:image"));
+    m_body.writeAttribute(QStringLiteral("xlink:href"), path);
+    m_body.writeAttribute(QStringLiteral("xlink:type"), QStringLiteral("simple"));
+    m_body.writeAttribute(QStringLiteral("xlink:show"), QStringLiteral("embed"));
+    m_body.writeAttribute(QStringLiteral("xlink:actuate"), QStringLiteral("onLoad"));
+    m_body.writeEndElement();
+}
+
+void OdtBuilder::table(QTextTable *t)
+{
+    const QTextTableFormat tf = t->format();
+    const QString name = QStringLiteral("Table%1").arg(++m_tables);
+    const QList<QTextLength> widths = tf.columnWidthConstraints();
+    double total = 0;
+    bool fixed = !widths.isEmpty();
+    for (const QTextLength &l : widths) {
+        fixed = fixed && l.type() == QTextLength::FixedLength;
+        total += l.rawValue();
+    }
+    Props tp;
+    if (fixed)
+        tp.append({QStringLiteral("style:width"), pt(total)});
+    tp.append({QStringLiteral("table:align"), QStringLiteral("left")});
+    if (tf.leftMargin() != 0)
+        tp.append({QStringLiteral("fo:margin-left"), pt(tf.leftMargin())});
+    const QString tableStyle = style("table", "style:table-properties", tp, "Tbl", m_other);
+    m_body.writeStartElement(QStringLiteral("table:table"));
+    m_body.writeAttribute(QStringLiteral("table:name"), name);
+    m_body.writeAttribute(QStringLiteral("table:style-name"), tableStyle);
+    for (int c = 0; c < t->columns(); ++c) {
+        Props cp;
+        if (c < widths.size() && widths[c].type() == QTextLength::FixedLength)
+            cp.append({QStringLiteral("style:column-width"), pt(widths[c].rawValue())});
+        else if (c < widths.size() && widths[c].type() == QTextLength::PercentageLength)
+            cp.append({QStringLiteral("style:rel-column-width"), QString::number(qRound(widths[c].rawValue() * 100)) + QLatin1Char('*')});
+        m_body.writeEmptyElement(QStringLiteral("table:table-column"));
+        if (const QString s = style("table-column", "style:table-column-properties", cp, "Col", m_other); !s.isEmpty())
+            m_body.writeAttribute(QStringLiteral("table:style-name"), s);
+    }
+    for (int r = 0; r < t->rows(); ++r) {
+        m_body.writeStartElement(QStringLiteral("table:table-row"));
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                m_body.writeEmptyElement(QStringLiteral("table:covered-table-cell"));
+                continue;
+            }
+            m_body.writeStartElement(QStringLiteral("table:table-cell"));
+            m_body.writeAttribute(QStringLiteral("table:style-name"), cellStyle(cell.format().toTableCellFormat(), tf));
+            m_body.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
+            if (cell.columnSpan() > 1)
+                m_body.writeAttribute(QStringLiteral("table:number-columns-spanned"), QString::number(cell.columnSpan()));
+            if (cell.rowSpan() > 1)
+                m_body.writeAttribute(QStringLiteral("table:number-rows-spanned"), QString::number(cell.rowSpan()));
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                if (QTextFrame *child = it.currentFrame()) {
+                    if (QTextTable *inner = qobject_cast<QTextTable *>(child))
+                        table(inner);
+                    else
+                        frame(child);
+                } else if (it.currentBlock().isValid()) {
+                    block(it.currentBlock());
+                }
+            }
+            m_body.writeEndElement();
+        }
+        m_body.writeEndElement();
+    }
+    m_body.writeEndElement();
+}
+
+void writeFontFaces(QXmlStreamWriter &w, const QStringList &fonts)
+{
+    w.writeStartElement(QStringLiteral("office:font-face-decls"));
+    for (const QString &f : fonts) {
+        w.writeEmptyElement(QStringLiteral("style:font-face"));
+        w.writeAttribute(QStringLiteral("style:name"), f);
+        w.writeAttribute(QStringLiteral("svg:font-family"), QLatin1Char('\'') + f + QLatin1Char('\''));
+    }
+    w.writeEndElement();
+}
+
+QByteArray OdtBuilder::content() const
+{
+    QByteArray out;
+    {
+        QXmlStreamWriter w(&out);
+        startDocument(w, "office:document-content");
+        writeFontFaces(w, m_fonts);
+    }
+    // The styles and the body were written apart, the styles as the body met them.
+    out += "<office:automatic-styles>" + m_autoXml + "</office:automatic-styles>";
+    out += "<office:body><office:text>" + m_bodyXml + "</office:text></office:body>";
+    out += "</office:document-content>\n";
+    return out;
+}
+
+QByteArray OdtBuilder::styles() const
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    startDocument(w, "office:document-styles");
+    const QFont base = m_doc.defaultFont();
+    QStringList fonts = m_fonts;
+    if (!fonts.contains(base.family()))
+        fonts << base.family();
+    writeFontFaces(w, fonts);
+    w.writeStartElement(QStringLiteral("office:styles"));
+    w.writeStartElement(QStringLiteral("style:default-style"));
+    w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+    w.writeEmptyElement(QStringLiteral("style:text-properties"));
+    w.writeAttribute(QStringLiteral("style:font-name"), base.family());
+    if (base.pointSizeF() > 0)
+        w.writeAttribute(QStringLiteral("fo:font-size"), QString::number(base.pointSizeF()) + QStringLiteral("pt"));
+    w.writeEndElement();
+    w.writeEndElement();
+    // The page: the document's own size and margins when its file gives them.
+    const QPageLayout page = pageLayoutFor(m_doc);
+    const QSizeF size = page.fullRect(QPageLayout::Point).size();
+    const QMarginsF margins = page.margins(QPageLayout::Point);
+    auto points = [](double v) { return QString::number(v, 'f', 2) + QStringLiteral("pt"); };
+    w.writeStartElement(QStringLiteral("office:automatic-styles"));
+    w.writeStartElement(QStringLiteral("style:page-layout"));
+    w.writeAttribute(QStringLiteral("style:name"), QStringLiteral("pm1"));
+    w.writeEmptyElement(QStringLiteral("style:page-layout-properties"));
+    w.writeAttribute(QStringLiteral("fo:page-width"), points(size.width()));
+    w.writeAttribute(QStringLiteral("fo:page-height"), points(size.height()));
+    w.writeAttribute(QStringLiteral("style:print-orientation"),
+                     size.width() > size.height() ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+    w.writeAttribute(QStringLiteral("fo:margin-top"), points(margins.top()));
+    w.writeAttribute(QStringLiteral("fo:margin-bottom"), points(margins.bottom()));
+    w.writeAttribute(QStringLiteral("fo:margin-left"), points(margins.left()));
+    w.writeAttribute(QStringLiteral("fo:margin-right"), points(margins.right()));
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeStartElement(QStringLiteral("office:master-styles"));
+    w.writeEmptyElement(QStringLiteral("style:master-page"));
+    w.writeAttribute(QStringLiteral("style:name"), QStringLiteral("Standard"));
+    w.writeAttribute(QStringLiteral("style:page-layout-name"), QStringLiteral("pm1"));
+    w.writeEndElement();
+    w.writeEndElement();
+    w.writeEndDocument();
+    return out;
+}
+
+QByteArray OdtBuilder::package()
+{
+    m_body.setAutoFormatting(false);
+    frame(m_doc.rootFrame());
+    const QByteArray contentXml = content();
+    const QByteArray stylesXml = styles();
+
+    QByteArray meta;
+    QXmlStreamWriter mw(&meta);
+    startDocument(mw, "office:document-meta");
+    mw.writeStartElement(QStringLiteral("office:meta"));
+    mw.writeTextElement(QStringLiteral("meta:generator"), QStringLiteral("wrenpad-rtf"));
+    mw.writeEndElement();
+    mw.writeEndDocument();
+
+    QByteArray manifest;
+    QXmlStreamWriter w(&manifest);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("manifest:manifest"));
+    w.writeAttribute(QStringLiteral("xmlns:manifest"), QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"));
+    w.writeAttribute(QStringLiteral("manifest:version"), QStringLiteral("1.2"));
+    auto entry = [&w](const QString &path, const QString &type) {
+        w.writeEmptyElement(QStringLiteral("manifest:file-entry"));
+        w.writeAttribute(QStringLiteral("manifest:full-path"), path);
+        if (path == QLatin1String("/"))
+            w.writeAttribute(QStringLiteral("manifest:version"), QStringLiteral("1.2"));
+        w.writeAttribute(QStringLiteral("manifest:media-type"), type);
+    };
+    entry(QStringLiteral("/"), QLatin1String(OdtMime));
+    for (const char *f : {"content.xml", "styles.xml", "meta.xml"})
+        entry(QLatin1String(f), QStringLiteral("text/xml"));
+    for (const auto &[path, data] : std::as_const(m_pictures))
+        entry(path, path.endsWith(QLatin1String(".png")) ? QStringLiteral("image/png")
+                  : path.endsWith(QLatin1String(".wmf"))  ? QStringLiteral("image/x-wmf")
+                                                          : QStringLiteral("image/x-emf"));
+    w.writeEndElement();
+    w.writeEndDocument();
+
+    StoredZip zip;
+    zip.add("mimetype", OdtMime);
+    zip.add("content.xml", contentXml);
+    zip.add("styles.xml", stylesXml);
+    zip.add("meta.xml", meta);
+    for (const auto &[path, data] : std::as_const(m_pictures))
+        zip.add(path.toUtf8(), data);
+    zip.add("META-INF/manifest.xml", manifest);
+    return zip.finish();
+}
+
+} // namespace
+
+QByteArray odtPackage(const QTextDocument &doc)
+{
+    return OdtBuilder(doc).package();
+}
+
+} // namespace converter
