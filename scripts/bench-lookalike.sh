@@ -2,7 +2,8 @@
 # The round trip's look, file by file: every corpus fixture (but the malformed ones) opened and
 # saved by wrenpad, and opened and saved as RTF by LibreOffice itself; LibreOffice renders the
 # original and both saved files, and wrenpad-bench compares each saved rendering with the
-# original's (page counts, and a 0..1 look score: ink in place, block by block).
+# original's (page counts, and a 0..1 look score: ink in place, block by block). The odt columns
+# do the same for wrenpad's ODT of the original and for LibreOffice's own RTF to ODT conversion.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-build}"
@@ -17,7 +18,7 @@ export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/in" "$tmp/lo" "$tmp/pdf"
+mkdir -p "$tmp/in" "$tmp/lo" "$tmp/pdf" "$tmp/odt"
 lo() { # soffice with a private profile; converts the remaining arguments
   timeout 600 soffice -env:UserInstallation="file://$tmp/profile" --headless --norestore --nolockcheck \
     "$@" >>"$tmp/soffice.log" 2>&1 || { tail -n 20 "$tmp/soffice.log" >&2; exit 1; }
@@ -29,6 +30,7 @@ while IFS= read -r rel; do
   names+=("$name")
   cp "$corpus/$rel" "$tmp/in/$name.rtf"
   "$converter" rtf "$corpus/$rel" >"$tmp/in/$name.wrenpad.rtf" 2>/dev/null || : >"$tmp/in/$name.wrenpad.rtf"
+  "$converter" odt -o "$tmp/odt/$name.wodt.odt" "$corpus/$rel" 2>/dev/null || :
 done < <(cd "$corpus" && find . -name '*.rtf' -not -path '*/malformed/*' | sed 's|^\./||' | sort)
 
 originals=()
@@ -37,7 +39,11 @@ lo --convert-to rtf --outdir "$tmp/lo" "${originals[@]}"
 for n in "${names[@]}"; do
   [ -s "$tmp/lo/$n.rtf" ] && mv "$tmp/lo/$n.rtf" "$tmp/in/$n.libreoffice.rtf"
 done
-lo --convert-to pdf --outdir "$tmp/pdf" "$tmp"/in/*.rtf
+lo --convert-to odt --outdir "$tmp/lo" "${originals[@]}"
+for n in "${names[@]}"; do
+  [ -s "$tmp/lo/$n.odt" ] && mv "$tmp/lo/$n.odt" "$tmp/odt/$n.loodt.odt"
+done
+lo --convert-to pdf --outdir "$tmp/pdf" "$tmp"/in/*.rtf "$tmp"/odt/*.odt
 
 score() { # before.pdf after.pdf -> "pages score", or "- -" when a rendering is missing
   local out
@@ -50,15 +56,23 @@ score() { # before.pdf after.pdf -> "pages score", or "- -" when a rendering is 
 
 echo
 echo "Round-trip look (LibreOffice renders; pages before -> after; look: share of ink in place, 0..1):"
-printf '%-72s %5s | %7s %6s | %7s %6s\n' file pages wrenpad look LibreO look
-kept_w=0 kept_l=0 sum_w=0 sum_l=0 n=0
+printf '%-72s %5s | %7s %6s | %7s %6s | %7s %6s | %7s %6s\n' file pages wrenpad look LibreO look \
+  w.odt look LO.odt look
+kept_w=0 kept_l=0 sum_w=0 sum_l=0 n=0 kept_wo=0 kept_lo=0 sum_wo=0 sum_lo=0
 for name in "${names[@]}"; do
   pdf="$tmp/pdf/$name"
   pages=$(pdfinfo "$pdf.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')
   read -r pw sw <<<"$(score "$pdf.pdf" "$pdf.wrenpad.pdf")"
   read -r pl sl <<<"$(score "$pdf.pdf" "$pdf.libreoffice.pdf")"
-  printf '%-72s %5s | %7s %6s | %7s %6s\n' "${name//--//}" "${pages:--}" "$pw" "$sw" "$pl" "$sl"
+  read -r pwo swo <<<"$(score "$pdf.pdf" "$pdf.wodt.pdf")"
+  read -r plo slo <<<"$(score "$pdf.pdf" "$pdf.loodt.pdf")"
+  printf '%-72s %5s | %7s %6s | %7s %6s | %7s %6s | %7s %6s\n' "${name//--//}" "${pages:--}" "$pw" "$sw" "$pl" "$sl" \
+    "$pwo" "$swo" "$plo" "$slo"
   n=$((n + 1))
+  [ "$pwo" = "$pages" ] && kept_wo=$((kept_wo + 1))
+  [ "$plo" = "$pages" ] && kept_lo=$((kept_lo + 1))
+  sum_wo=$(awk -v a="$sum_wo" -v b="$swo" 'BEGIN { print a + (b == "-" ? 0 : b) }')
+  sum_lo=$(awk -v a="$sum_lo" -v b="$slo" 'BEGIN { print a + (b == "-" ? 0 : b) }')
   [ "$pw" = "$pages" ] && kept_w=$((kept_w + 1))
   [ "$pl" = "$pages" ] && kept_l=$((kept_l + 1))
   sum_w=$(awk -v a="$sum_w" -v b="$sw" 'BEGIN { print a + (b == "-" ? 0 : b) }')
@@ -67,3 +81,6 @@ done
 awk -v n="$n" -v kw="$kept_w" -v kl="$kept_l" -v sw="$sum_w" -v sl="$sum_l" 'BEGIN {
   printf "%d files: page count kept by wrenpad %d, by LibreOffice %d; mean look wrenpad %.3f, LibreOffice %.3f\n",
     n, kw, kl, sw / n, sl / n }'
+awk -v n="$n" -v kw="$kept_wo" -v kl="$kept_lo" -v sw="$sum_wo" -v sl="$sum_lo" 'BEGIN {
+  printf "ODT: page count kept by wrenpad %d, by LibreOffice %d; mean look wrenpad %.3f, LibreOffice %.3f\n",
+    kw, kl, sw / n, sl / n }'

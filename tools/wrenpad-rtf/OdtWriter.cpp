@@ -156,7 +156,7 @@ private:
     QString font(const QString &family);
     // A style of the given family from its properties, one name for the same ones.
     QString style(const char *family, const char *propsElement, const Props &props, const char *prefix,
-                  QHash<QString, QString> &known);
+                  QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs = {});
 
     QByteArray content() const;
     QByteArray styles() const;
@@ -180,13 +180,15 @@ QString OdtBuilder::font(const QString &family)
 }
 
 QString OdtBuilder::style(const char *family, const char *propsElement, const Props &props, const char *prefix,
-                          QHash<QString, QString> &known)
+                          QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs)
 {
-    if (props.isEmpty())
+    if (props.isEmpty() && tabs.isEmpty())
         return QString();
     QString key;
     for (const auto &[k, v] : props)
         key += k + QLatin1Char('=') + v + QLatin1Char(';');
+    for (const QTextOption::Tab &t : tabs)
+        key += QStringLiteral("tab=%1/%2;").arg(t.position).arg(int(t.type));
     if (auto it = known.constFind(key); it != known.constEnd())
         return *it;
     const QString name = QLatin1String(prefix) + QString::number(known.size() + 1);
@@ -199,6 +201,23 @@ QString OdtBuilder::style(const char *family, const char *propsElement, const Pr
     w.writeStartElement(QLatin1String(propsElement));
     for (const auto &[k, v] : props)
         w.writeAttribute(k, v);
+    if (!tabs.isEmpty()) {
+        w.writeStartElement(QStringLiteral("style:tab-stops"));
+        for (const QTextOption::Tab &t : tabs) {
+            w.writeEmptyElement(QStringLiteral("style:tab-stop"));
+            w.writeAttribute(QStringLiteral("style:position"), pt(t.position));
+            switch (t.type) {
+            case QTextOption::RightTab: w.writeAttribute(QStringLiteral("style:type"), QStringLiteral("right")); break;
+            case QTextOption::CenterTab: w.writeAttribute(QStringLiteral("style:type"), QStringLiteral("center")); break;
+            case QTextOption::DelimiterTab:
+                w.writeAttribute(QStringLiteral("style:type"), QStringLiteral("char"));
+                w.writeAttribute(QStringLiteral("style:char"), t.delimiter.isNull() ? QStringLiteral(".") : QString(t.delimiter));
+                break;
+            default: break;
+            }
+        }
+        w.writeEndElement();
+    }
     w.writeEndElement();
     w.writeEndElement();
     m_autoXml += xml;
@@ -248,7 +267,11 @@ QString OdtBuilder::paragraphStyle(const QTextBlock &b)
         p.append({QStringLiteral("fo:break-before"), QStringLiteral("page")});
     if (f.layoutDirection() == Qt::RightToLeft)
         p.append({QStringLiteral("style:writing-mode"), QStringLiteral("rl-tb")});
-    return style("paragraph", "style:paragraph-properties", p, "P", m_paraStyles);
+    // A paragraph's margins are relative to its text area, as tab stops are to the margin.
+    QList<QTextOption::Tab> tabs = f.tabPositions();
+    for (QTextOption::Tab &t : tabs)
+        t.position -= b.textList() ? 0 : f.leftMargin();
+    return style("paragraph", "style:paragraph-properties", p, "P", m_paraStyles, tabs);
 }
 
 QString OdtBuilder::textStyle(const QTextCharFormat &f)
@@ -311,10 +334,10 @@ QString OdtBuilder::cellStyle(const QTextTableCellFormat &cell, const QTextTable
         {"fo:border-right", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderBrush, QTextFormat::TableCellRightBorderStyle},
     };
     for (const Side &s : Sides) {
-        // A cell's own border, else the table's around every cell.
-        double width = table.border();
-        QBrush brush = table.borderBrush();
-        int kind = table.borderStyle();
+        // Only a cell's own borders: the table's grid is the editor's, for tables without any.
+        double width = 0;
+        QBrush brush;
+        int kind = 0;
         if (cell.hasProperty(s.width)) {
             width = cell.doubleProperty(s.width);
             brush = cell.brushProperty(s.brush);
@@ -666,6 +689,9 @@ QByteArray OdtBuilder::styles() const
     w.writeStartElement(QStringLiteral("office:styles"));
     w.writeStartElement(QStringLiteral("style:default-style"));
     w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+    // Tab stops every so often where a paragraph sets none, as the document has them.
+    w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
+    w.writeAttribute(QStringLiteral("style:tab-stop-distance"), pt(m_doc.defaultTextOption().tabStopDistance()));
     w.writeEmptyElement(QStringLiteral("style:text-properties"));
     w.writeAttribute(QStringLiteral("style:font-name"), base.family());
     if (base.pointSizeF() > 0)
