@@ -2,6 +2,8 @@
 
 #include "OdtWriter.h"
 #include "PageLayout.h"
+#include "pages/Paper.h"
+#include "pages/RtfPaper.h"
 #include "rtf/Codec.h"
 #include "rtf/Dump.h"
 #include "rtf/PlainText.h"
@@ -47,14 +49,14 @@ QString writePdf(QTextDocument &doc, QIODevice &out)
 {
     QPdfWriter pdf(&out);
     pdf.setCreator(QStringLiteral("wrenpad-rtf"));
-    if (!pdf.setPageLayout(pageLayoutFor(doc)))
+    const pages::Paper paper = pages::paperOf(doc, pageLayoutForLocale());
+    if (!pdf.setPageLayout(paper.page))
         return QStringLiteral("the page layout is not valid");
-    // Laid out with the PDF's own metrics, whatever the display, on a page size of our own:
-    // print() adds page numbers only to a document without one.
-    doc.documentLayout()->setPaintDevice(&pdf);
-    doc.setDocumentMargin(0);
-    doc.setPageSize(pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
-    doc.print(&pdf);
+    // Laid out with the PDF's own metrics, whatever the display, with the document's own
+    // headers, footers and footnotes: a page number only where they ask for one.
+    pages::PaperLayout layout(doc, paper, &pdf);
+    if (!layout.print())
+        return QStringLiteral("the PDF could not be written");
     return QString();
 }
 

@@ -1,8 +1,6 @@
 #include "PageLayout.h"
 
-#include "rtf/Codec.h"
-#include "rtf/PageSetup.h"
-#include "rtf/Units.h"
+#include "pages/RtfPaper.h"
 
 #include <QLocale>
 #include <QTextDocument>
@@ -12,17 +10,7 @@ namespace converter {
 QPageLayout pageLayoutFor(const QTextDocument &doc)
 {
     // The page and margins the file gives; the locale's paper when it gives none.
-    rtf::PageSetup s;
-    if (!rtf::documentPageSetup(doc, &s))
-        return pageLayoutForLocale();
-    using rtf::units::points;
-    QSizeF size(points(s.paperWidth), points(s.paperHeight));
-    // Landscape pages often give their paper as portrait: the longer side goes across.
-    if (s.landscape && size.width() < size.height())
-        size.transpose();
-    return QPageLayout(QPageSize(size, QPageSize::Point), QPageLayout::Portrait,
-                       QMarginsF(points(s.left), points(s.top), points(s.right), points(s.bottom)),
-                       QPageLayout::Point);
+    return pages::documentPage(doc, pageLayoutForLocale());
 }
 
 QPageLayout pageLayoutForLocale()

@@ -1,0 +1,265 @@
+// Headers, footers and notes are kept as the file gave them, raw groups for the writer. Each is
+// read here through the codec again, as a document of its own that begins with the file's font,
+// colour and style tables, so that it shows as the body does.
+#include "rtf/Sections.h"
+
+#include "core/Kept.h"
+#include "core/Record.h"
+#include "core/Tokenizer.h"
+#include "rtf/Codec.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVariant>
+
+#include <algorithm>
+#include <cctype>
+
+namespace rtf {
+namespace {
+
+// The parameter of \name in a list of kept words; false when it is not there.
+bool wordValue(QByteArrayView words, QByteArrayView name, int *value)
+{
+    Tokenizer tok(words);
+    bool found = false;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::Word && t.name == name) {
+            *value = t.hasParam ? t.param : 1;
+            found = true;  // the last one counts
+        }
+    }
+    return found;
+}
+
+// The text of an instruction group: its words dropped, its escaped characters kept.
+QString instructionText(QByteArrayView raw)
+{
+    Tokenizer tok(raw);
+    QByteArray text;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::Text)
+            text.append(t.data.data(), t.data.size());
+        else if (t.kind == Token::Symbol && (t.symbol == '\\' || t.symbol == '{' || t.symbol == '}'))
+            text.append(t.symbol);
+        else if (t.kind == Token::Word && t.name == "fldinst")
+            text.clear();  // what came before the word is the group's own
+    }
+    return QString::fromLatin1(text).simplified();
+}
+
+// The font, colour, style and list tables of the document as a file's beginning, which its
+// kept groups refer to by number.
+QByteArray tables(const KeptDocument &kept)
+{
+    QByteArray o("{\\rtf1\\ansi\\ansicpg1252");
+    if (kept.defaultFont)
+        o.append("\\deff").append(QByteArray::number(*kept.defaultFont));
+    o.append("{\\fonttbl");
+    for (const KeptFont &f : kept.fonts) {
+        o.append("{\\f").append(QByteArray::number(f.num));
+        o.append(f.words.isEmpty() ? QByteArray("\\fnil") : f.words);
+        o.append("\\fcharset").append(QByteArray::number(std::max(0, f.charset))).append(' ');
+        for (const QChar ch : f.name) {
+            if (ch == QLatin1Char(';') || ch == QLatin1Char('{') || ch == QLatin1Char('}') || ch == QLatin1Char('\\'))
+                continue;
+            if (ch.unicode() < 0x80)
+                o.append(char(ch.unicode()));
+            else
+                o.append("\\u").append(QByteArray::number(int(int16_t(ch.unicode())))).append('?');
+        }
+        o.append(";}");
+    }
+    o.append("}{\\colortbl;");
+    for (size_t i = 1; i < kept.colors.size(); ++i) {
+        const QColor &c = kept.colors[i];
+        if (c.isValid())
+            o.append("\\red").append(QByteArray::number(c.red())).append("\\green")
+                .append(QByteArray::number(c.green())).append("\\blue").append(QByteArray::number(c.blue()));
+        o.append(';');
+    }
+    o.append("}\n");
+    o.append(kept.docGroups);
+    if (kept.listTables)
+        o.append(kept.listTables->lists).append(kept.listTables->overrides);
+    o.append('\n');
+    return o;
+}
+
+// A kept destination group read as a document: "{\footer ...}" becomes the body of a file.
+std::shared_ptr<QTextDocument> readGroup(const QByteArray &prefix, QByteArrayView group, const QTextDocument &like)
+{
+    // The destination word goes; the group's own formatting words stay.
+    Tokenizer tok(group);
+    Token t = tok.next();
+    if (t.kind != Token::GroupOpen)
+        return nullptr;
+    qsizetype from = tok.position();
+    for (t = tok.next(); t.kind == Token::Symbol && t.symbol == '*'; t = tok.next())
+        from = tok.position();
+    if (t.kind == Token::Word)
+        from = tok.position();
+    QByteArray bytes = prefix;
+    bytes.append("\\pard\\plain ").append(group.sliced(from).data(), group.size() - from).append('\n');
+    auto doc = std::make_shared<QTextDocument>();
+    doc->setDefaultFont(like.defaultFont());
+    if (!readDocument(bytes, doc.get()).ok())
+        return nullptr;
+    // A group ends with its paragraph mark: no empty paragraph under it.
+    const QTextBlock last = doc->lastBlock();
+    if (doc->blockCount() > 1 && last.length() == 1 && !last.previous().text().isEmpty()) {
+        QTextCursor c(doc.get());
+        c.movePosition(QTextCursor::End);
+        c.deletePreviousChar();
+    }
+    return doc;
+}
+
+// The kept groups, one after another, with the name of each.
+std::vector<std::pair<QByteArray, QByteArrayView>> keptGroups(QByteArrayView bytes)
+{
+    std::vector<std::pair<QByteArray, QByteArrayView>> out;
+    Tokenizer tok(bytes);
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind != Token::GroupOpen)
+            continue;
+        const qsizetype start = t.offset;
+        Token w = tok.next();
+        while (w.kind == Token::Symbol && w.symbol == '*')
+            w = tok.next();
+        const QByteArray name = w.kind == Token::Word ? w.name.toByteArray() : QByteArray();
+        const qsizetype end = w.kind == Token::GroupClose ? tok.position() : tok.skipGroup();
+        out.emplace_back(name, bytes.sliced(start, end - start));
+    }
+    return out;
+}
+
+// A note read alone numbers its own mark (\chftn) 1: it shows the number of its mark in the body.
+void numberMark(QTextDocument *note, const QString &number)
+{
+    for (QTextBlock b = note->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().property(RawRtfProperty).toByteArray().startsWith("\\chftn"))
+                continue;
+            // The mark was read before the note's own formatting words: it takes the size and
+            // font of the note's text.
+            QTextCursor c(note);
+            c.setPosition(f.position() + f.length() + 1);
+            const QTextCharFormat look = c.block() == b && c.position() > f.position() + f.length() ? c.charFormat() : f.charFormat();
+            c.setPosition(f.position());
+            c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            c.insertText(number, look);
+            return;
+        }
+}
+
+} // namespace
+
+QList<FieldResult> fieldResults(const QTextDocument &doc)
+{
+    QList<FieldResult> out;
+    std::shared_ptr<const KeptField> open;  // the field of the result being gathered
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const std::shared_ptr<const KeptField> field = f.charFormat().property(FieldProperty).value<FieldRef>().field;
+            if (field && field == open && out.last().position + out.last().length == f.position()) {
+                out.last().length += f.length();
+                continue;
+            }
+            open = field;
+            if (field)
+                out.append({f.position(), f.length(), instructionText(field->instruction)});
+        }
+    }
+    return out;
+}
+
+PageBands pageBands(const QTextDocument &doc)
+{
+    PageBands out;
+    const KeptDocument *kept = keptOf(&doc);
+    if (!kept)
+        return out;
+    const QByteArray &section = kept->firstSection;
+    const QByteArray &docWords = kept->docWords;
+    int v = 0;
+    if (wordValue(section, "headery", &v) && v >= 0)
+        out.headerY = v;
+    if (wordValue(section, "footery", &v) && v >= 0)
+        out.footerY = v;
+    out.titlePage = wordValue(section, "titlepg", &v) && v != 0;
+    out.facingPages = wordValue(docWords, "facingp", &v) && v != 0;
+    if (wordValue(section, "pgnrestart", &v) && wordValue(section, "pgnstarts", &v))
+        out.firstPageNumber = v;
+    else if (wordValue(section, "pgnstarts", &v))
+        out.firstPageNumber = v;
+
+    if (kept->headerGroups.isEmpty())
+        return out;
+    const QByteArray prefix = tables(*kept);
+    struct Kind { const char *name; bool footer; HeaderFooter::Pages pages; };
+    static const Kind kinds[] = {
+        {"header", false, HeaderFooter::All}, {"headerr", false, HeaderFooter::Right},
+        {"headerl", false, HeaderFooter::Left}, {"headerf", false, HeaderFooter::First},
+        {"footer", true, HeaderFooter::All}, {"footerr", true, HeaderFooter::Right},
+        {"footerl", true, HeaderFooter::Left}, {"footerf", true, HeaderFooter::First},
+    };
+    for (const auto &[name, group] : keptGroups(kept->headerGroups)) {
+        const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind &k) { return name == k.name; });
+        if (kind == std::end(kinds))
+            continue;
+        // The first section's come first; a later section's of the same kind are not its.
+        const bool seen = std::any_of(out.bands.begin(), out.bands.end(), [&](const HeaderFooter &b) {
+            return b.footer == kind->footer && b.pages == kind->pages;
+        });
+        if (seen)
+            continue;
+        HeaderFooter band;
+        band.footer = kind->footer;
+        band.pages = kind->pages;
+        band.text = readGroup(prefix, group, doc);
+        if (!band.text)
+            continue;
+        band.fields = fieldResults(*band.text);
+        out.bands.push_back(std::move(band));
+    }
+    return out;
+}
+
+std::vector<Note> notes(const QTextDocument &doc)
+{
+    std::vector<Note> out;
+    const KeptDocument *kept = keptOf(&doc);
+    if (!kept)
+        return out;
+    QByteArray prefix;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QByteArray raw = f.charFormat().property(RawRtfProperty).toByteArray();
+            const qsizetype at = raw.indexOf("{\\footnote");
+            const qsizetype star = raw.indexOf("{\\*\\footnote");
+            const qsizetype from = at >= 0 && (star < 0 || at < star) ? at : star;
+            if (from < 0)
+                continue;
+            if (prefix.isEmpty())
+                prefix = tables(*kept);
+            const QByteArrayView group = QByteArrayView(raw).sliced(from);
+            Note note;
+            note.position = f.position();
+            int v = 0;
+            note.endnote = wordValue(group.first(std::min<qsizetype>(group.size(), 64)), "ftnalt", &v);
+            note.text = readGroup(prefix, group, doc);
+            if (!note.text)
+                continue;
+            numberMark(note.text.get(), f.text());
+            out.push_back(std::move(note));
+        }
+    }
+    return out;
+}
+
+} // namespace rtf

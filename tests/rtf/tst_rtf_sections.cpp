@@ -1,0 +1,112 @@
+// Headers, footers and notes of a read document as documents of their own, for paper.
+#include "CodecTestMain.h"
+#include "rtf/Codec.h"
+#include "rtf/Sections.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+// Fonts and colours the kept groups use by number; a header with fields, a first-page footer,
+// a left header, and two footnotes (the second an endnote).
+const char kDocument[] =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}"
+    "{\\colortbl;\\red255\\green0\\blue0;}\\facingp\\paperw11906\\paperh16838"
+    "\\sectd\\headery500\\footery400\\titlepg\\pgnrestart\\pgnstarts3"
+    "{\\header\\pard\\f1\\cf1 Page {\\field{\\*\\fldinst PAGE \\\\* MERGEFORMAT}{\\fldrslt 1}} of "
+    "{\\field{\\*\\fldinst {NUMPAGES}}{\\fldrslt 9}}\\par}"
+    "{\\headerl\\pard Left\\par}"
+    "{\\footerf\\pard\\qc First foot\\par}"
+    "\\pard Body{\\super\\chftn{\\footnote\\pard\\plain\\fs18{\\super\\chftn} First note.}} text"
+    "{\\super\\chftn{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} An endnote.}} ends.\\par}";
+
+} // namespace
+
+class TstRtfSections : public QObject {
+    Q_OBJECT
+private slots:
+    void headersAndFootersAreDocumentsOfTheirOwn();
+    void notesShowTheirMarksNumbers();
+    void savingIsUnchanged();
+    void documentWithoutThemHasNone();
+};
+
+void TstRtfSections::headersAndFootersAreDocumentsOfTheirOwn()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(kDocument, &doc).ok());
+    const rtf::PageBands p = rtf::pageBands(doc);
+    QCOMPARE(p.headerY, 500);
+    QCOMPARE(p.footerY, 400);
+    QVERIFY(p.titlePage);
+    QVERIFY(p.facingPages);
+    QCOMPARE(p.firstPageNumber, 3);
+    QCOMPARE(int(p.bands.size()), 3);
+
+    const rtf::HeaderFooter &header = p.bands[0];
+    QVERIFY(!header.footer);
+    QCOMPARE(header.pages, rtf::HeaderFooter::All);
+    QCOMPARE(header.text->toPlainText(), QStringLiteral("Page 1 of 9"));
+    // Read with the file's fonts and colours.
+    const QTextCharFormat look = header.text->begin().begin().fragment().charFormat();
+    QCOMPARE(look.fontFamilies().toStringList().value(0), QStringLiteral("Arial"));
+    QCOMPARE(look.foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(header.fields.size(), 2);
+    QCOMPARE(header.fields[0].position, 5);
+    QCOMPARE(header.fields[0].length, 1);
+    QCOMPARE(header.fields[0].instruction, QStringLiteral("PAGE \\* MERGEFORMAT"));
+    QCOMPARE(header.fields[1].position, 10);
+    QCOMPARE(header.fields[1].instruction, QStringLiteral("NUMPAGES"));
+
+    QCOMPARE(p.bands[1].pages, rtf::HeaderFooter::Left);
+    QCOMPARE(p.bands[1].text->toPlainText(), QStringLiteral("Left"));
+    QVERIFY(p.bands[2].footer);
+    QCOMPARE(p.bands[2].pages, rtf::HeaderFooter::First);
+    QCOMPARE(p.bands[2].text->toPlainText(), QStringLiteral("First foot"));
+    QCOMPARE(p.bands[2].text->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QVERIFY(p.bands[2].fields.isEmpty());
+}
+
+void TstRtfSections::notesShowTheirMarksNumbers()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(kDocument, &doc).ok());
+    const std::vector<rtf::Note> notes = rtf::notes(doc);
+    QCOMPARE(int(notes.size()), 2);
+    QCOMPARE(doc.characterAt(notes[0].position), QLatin1Char('1'));
+    QCOMPARE(doc.characterAt(notes[1].position), QLatin1Char('2'));
+    QVERIFY(!notes[0].endnote);
+    QVERIFY(notes[1].endnote);
+    QCOMPARE(notes[0].text->toPlainText(), QStringLiteral("1 First note."));
+    // Its own mark read alone would be 1 again.
+    QCOMPARE(notes[1].text->toPlainText(), QStringLiteral("2 An endnote."));
+    QCOMPARE(notes[0].text->begin().begin().fragment().charFormat().fontPointSize(), 9.0);
+}
+
+void TstRtfSections::savingIsUnchanged()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(kDocument, &doc).ok());
+    const QByteArray before = rtf::writeDocument(&doc);
+    rtf::pageBands(doc);
+    rtf::notes(doc);
+    QCOMPARE(rtf::writeDocument(&doc), before);
+}
+
+void TstRtfSections::documentWithoutThemHasNone()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1 Plain\\par}", &doc).ok());
+    QVERIFY(rtf::pageBands(doc).bands.empty());
+    QVERIFY(rtf::notes(doc).empty());
+    QTextDocument typed;
+    typed.setPlainText(QStringLiteral("typed"));
+    QVERIFY(rtf::pageBands(typed).bands.empty());
+    QCOMPARE(rtf::pageBands(typed).headerY, 720);
+}
+
+WRENPAD_CODEC_TEST_MAIN(TstRtfSections)
+
+#include "tst_rtf_sections.moc"
