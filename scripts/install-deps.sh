@@ -15,6 +15,7 @@ PKGS=(
   poppler-utils         # pdftotext, to read printed PDFs back in tests
   libreoffice-writer-nogui   # the RTF interoperability peer in tests
   unzip                 # reads back the converter's ODT in tests
+  cmark-gfm             # reads back the converter's Markdown in tests
   dpkg-dev file         # make deb: dpkg-shlibdeps, and CPack's search for programs
   desktop-file-utils appstream man-db   # the package's desktop entry, metainfo and man page
 )

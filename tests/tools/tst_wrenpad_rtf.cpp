@@ -6,10 +6,13 @@
 #include "rtf/Codec.h"
 #include "rtf/Dump.h"
 #include "core/Kept.h"
+#include "rtf/Outline.h"
 #include "rtf/PlainText.h"
 #include "WrenpadVersion.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,7 +21,10 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <QThread>
+#include <QXmlStreamReader>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -131,6 +137,11 @@ private slots:
     void failures_data();
     void failures();
     void helpAndVersion();
+    void markdownReadsBackAsTheSameStructure_data();
+    void markdownReadsBackAsTheSameStructure();
+    void batchOnWorkers_data();
+    void batchOnWorkers();
+    void parallelBatchMatchesOneAtATime();
 };
 
 void tst_WrenpadRtf::arguments_data()
@@ -160,6 +171,13 @@ void tst_WrenpadRtf::arguments_data()
     row("unknown option", {"text", "-x", "a.rtf"}, "error: unknown option '-x'");
     row("-o without a value", {"text", "a.rtf", "-o"}, "error: -o needs a value");
     row("empty --from=", {"rtf", "--from=", "a"}, "error: --from needs a value");
+    row("jobs and timeout", {"text", "-j", "3", "--timeout=2.5", "-d", "o", "a", "b"},
+        "text - - o a,b j3 t2.5");
+    row("glued jobs, no timeout", {"text", "-j2", "--timeout", "0", "a"}, "text - - - a j2 t0");
+    row("no jobs", {"text", "-j", "0", "a"}, "error: -j needs a whole number of at least 1, not '0'");
+    row("jobs in words", {"text", "-j", "many", "a"}, "error: -j needs a whole number");
+    row("negative timeout", {"text", "--timeout", "-1", "a"}, "error: --timeout needs seconds, not '-1'");
+    row("timeout in words", {"text", "--timeout=soon", "a"}, "error: --timeout needs seconds");
     row("--help wins", {"bogus", "--help", "-x"}, "help");
     row("--version wins", {"--version"}, "version");
 }
@@ -182,6 +200,10 @@ void tst_WrenpadRtf::arguments()
                              o.output.isEmpty() ? "-" : o.output,
                              o.directory.isEmpty() ? "-" : o.directory, o.inputs.join(',')}
                      .join(' ');
+    // Jobs and timeout only when they differ from the defaults: the cores, and a minute.
+    if (!o.help && !o.version && parsed.error.isEmpty()
+        && (o.jobs != qMax(1, QThread::idealThreadCount()) || o.timeout != 60))
+        actual += QStringLiteral(" j%1 t%2").arg(o.jobs).arg(o.timeout);
     if (expected.startsWith("error: "))
         QVERIFY2(actual.startsWith(expected), qPrintable(actual));
     else
@@ -282,7 +304,7 @@ void tst_WrenpadRtf::formats_data()
     QTest::newRow("html from rtf") << "html" << "in.rtf" << sampleRtf
         << QStringList{"font-weight:700;\">world</span>", "<li", ">first</li>", "<table", ">four</"};
     QTest::newRow("markdown from rtf") << "markdown" << "in.rtf" << sampleRtf
-        << QStringList{"Hello **world**", "1.  first", "- apple", "|three|four|"};
+        << QStringList{"Hello **world**", "1. first\n2. second\n- apple", "| one | two |\n| --- | --- |\n| three | four |"};
     QTest::newRow("odt from rtf") << "odt" << "in.rtf" << sampleRtf
         << QStringList{"world</text:span>", "<text:list", "first", "<table:table-cell", "four"};
     QTest::newRow("pdf from rtf") << "pdf" << "in.rtf" << sampleRtf
@@ -474,6 +496,295 @@ void tst_WrenpadRtf::helpAndVersion()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.out, QByteArray("wrenpad-rtf " WRENPAD_VERSION "\n"));
+}
+
+namespace {
+
+// What a reader of the Markdown should find: headings ("2 Title"), list items with how deep
+// each sits, tables, and no code.
+struct Structure {
+    QStringList headings;
+    QStringList items;
+    QList<int> depths;  // the reader's list depth; from the document, its nesting key
+    QList<bool> sameRun;  // from the document: the item follows the item before with nothing between
+    int tables = 0;
+    int codeBlocks = 0;
+    QString error;
+};
+
+QString shownText(const QTextBlock &block)
+{
+    QString text;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (!rtf::isHidden(it.fragment().charFormat()))
+            text += it.fragment().text();
+    return text.remove(QChar::ObjectReplacementCharacter).simplified();
+}
+
+void documentFrame(const QTextFrame *frame, const rtf::Outline &outline, Structure &s, bool &run)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame *child = it.currentFrame()) {
+            run = false;
+            if (qobject_cast<const QTextTable *>(child))
+                ++s.tables;
+            else
+                documentFrame(child, outline, s, run);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        const QTextList *list = block.textList();
+        const QString text = shownText(block);
+        if (list && list->format().style() != QTextListFormat::ListStyleUndefined) {
+            s.items << text;
+            s.depths << list->format().indent() * 16 + qMax(0, rtf::listLevel(list->format()));
+            s.sameRun << run;
+            run = true;
+        } else if (!text.isEmpty()) {
+            run = false;
+            if (const int level = outline.headingLevel(block))
+                s.headings << QString::number(qMin(level, 6)) + ' ' + text;
+        }
+    }
+}
+
+Structure documentStructure(const QTextDocument &doc)
+{
+    Structure s;
+    bool run = false;
+    documentFrame(doc.rootFrame(), rtf::Outline(doc), s, run);
+    return s;
+}
+
+// cmark-gfm's tree of a Markdown file, with GitHub's tables.
+Structure markdownStructure(const QString &file)
+{
+    Structure s;
+    const QByteArray xml = runHelper(QStringLiteral("cmark-gfm"), {"-e", "table", "-t", "xml", file});
+    if (!xml.startsWith("<?xml")) {
+        s.error = QString::fromUtf8(xml);
+        return s;
+    }
+    QXmlStreamReader r(xml);
+    QStringList open;           // the elements we are in
+    QString *collecting = nullptr;  // the heading or item text being read
+    int collectDepth = 0;
+    bool itemHasText = true;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            const QString name = r.name().toString();
+            if (name == u"html_block") {
+                if (r.readElementText().startsWith(QLatin1String("<table")))
+                    ++s.tables;
+                continue;
+            }
+            if (name == u"table") {
+                ++s.tables;
+                r.skipCurrentElement();
+                continue;
+            }
+            open << name;
+            if (name == u"code_block") {
+                ++s.codeBlocks;
+            } else if (name == u"item") {
+                s.items << QString();
+                s.depths << int(open.count(QStringLiteral("list")));
+                itemHasText = false;
+            } else if (name == u"paragraph" && open.value(open.size() - 2) == u"item" && !itemHasText) {
+                itemHasText = true;
+                collecting = &s.items.last();
+                collectDepth = int(open.size());
+            } else if (name == u"heading" && !collecting) {
+                s.headings << r.attributes().value(QLatin1String("level")).toString() + ' ';
+                collecting = &s.headings.last();
+                collectDepth = int(open.size());
+            } else if (collecting && (name == u"softbreak" || name == u"linebreak")) {
+                *collecting += ' ';
+            }
+        } else if (r.isEndElement()) {
+            if (collecting && open.size() == collectDepth) {
+                *collecting = collecting->simplified();
+                collecting = nullptr;
+            }
+            open.removeLast();
+        } else if (r.isCharacters() && collecting
+                   && (open.last() == u"text" || open.last() == u"code")) {
+            *collecting += r.text();
+        }
+    }
+    if (r.hasError())
+        s.error = r.errorString();
+    return s;
+}
+
+} // namespace
+
+void tst_WrenpadRtf::markdownReadsBackAsTheSameStructure_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    // Lists nested three deep, bullets after numbers, a TextEdit list whose items start with a
+    // tab, headings by outline level and by style, text that looks like Markdown, runs of every
+    // emphasis with spaces at their edges, and a table with a two-line cell.
+    QTest::newRow("made for it") << QByteArray(
+        "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}{\\s2\\sbasedon0 heading 2;}}"
+        "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}\\li360}"
+        "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}\\li720}"
+        "{\\listlevel\\levelnfc0{\\leveltext\\'02\\'02.;}\\li1080}\\listid1}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\n"
+        "\\pard\\outlinelevel0 Title #1\\par\n"
+        "\\pard\\s2 By style\\par\n"
+        "\\pard 1. not a list, # not a heading, *not emphasis*, a_b, <tag> & [link]\\par\n"
+        "\\pard {\\b bold }{\\i italic}{\\b\\i  both }plain{\\strike gone}\\line second line\\par\n"
+        "\\pard\\ls1\\ilvl0 one\\par\\ls1\\ilvl1\\tab bullet\\par\\ls1\\ilvl2 deep\\par"
+        "\\ls1\\ilvl2 deeper still\\par\\ls1\\ilvl0 two\\par\n"
+        "\\pard between\\par\n"
+        "\\pard\\ls1\\ilvl1\\tab a lone bullet\\par\n"
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell b\\cell\\row\n"
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl c\\line d\\cell e\\cell\\row\n"
+        "\\pard after\\par}");
+    // Every fixture with lists or tables.
+    QDirIterator it(QStringLiteral(WRENPAD_CORPUS_DIR), {QStringLiteral("*.rtf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString &file : std::as_const(files)) {
+        if (file.contains(QLatin1String("/malformed/")))
+            continue;
+        const QByteArray bytes = readFile(file);
+        QTextDocument doc;
+        if (!rtf::readDocument(bytes, &doc).ok())
+            continue;
+        const Structure s = documentStructure(doc);
+        if (!s.items.isEmpty() || s.tables > 0)
+            QTest::newRow(qPrintable(QFileInfo(file).fileName())) << bytes;
+    }
+}
+
+void tst_WrenpadRtf::markdownReadsBackAsTheSameStructure()
+{
+    QFETCH(QByteArray, rtf);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("in.rtf"), rtf));
+    const Result r = runTool({"markdown", "-o", "out.md", "in.rtf"}, QByteArray(), dir.path());
+    QCOMPARE(r.exitCode, 0);
+    const QString markdown = QString::fromUtf8(readFile(dir.filePath("out.md")));
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    const Structure want = documentStructure(doc);
+    const Structure got = markdownStructure(dir.filePath("out.md"));
+    const QByteArray context = "\n--- in ---\n" + markdown.toUtf8();
+    QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
+    QVERIFY2(!QRegularExpression(QStringLiteral("^\t")).match(markdown).hasMatch()
+                 && !markdown.contains(QLatin1String("\n\t")), context.constData());
+    QCOMPARE(got.codeBlocks, 0);
+    QCOMPARE(got.tables, want.tables);
+    QCOMPARE(got.headings, want.headings);
+    QCOMPARE(got.items, want.items);
+    // A list after other text starts at the top; an item deeper than the one before it is
+    // inside it, one of the same list beside it.
+    for (qsizetype i = 0; i < want.items.size(); ++i) {
+        const QByteArray where = "item " + QByteArray::number(i) + ": " + want.items.at(i).toUtf8() + context;
+        if (!want.sameRun.at(i))
+            QVERIFY2(got.depths.at(i) == 1, where.constData());
+        else if (want.depths.at(i) > want.depths.at(i - 1))
+            QVERIFY2(got.depths.at(i) == got.depths.at(i - 1) + 1, where.constData());
+        else if (want.depths.at(i) == want.depths.at(i - 1))
+            QVERIFY2(got.depths.at(i) == got.depths.at(i - 1), where.constData());
+        else
+            QVERIFY2(got.depths.at(i) < got.depths.at(i - 1), where.constData());
+    }
+    if (QTest::currentDataTag() == QByteArray("made for it")) {
+        // Emphasis from the runs, and the plain text that looked like Markdown kept as text.
+        for (const char *part : {"**bold** *italic **both*** plain~~gone~~\\\nsecond line",
+                                 "1\\. not a list, # not a heading, \\*not emphasis\\*, a\\_b, \\<tag> & \\[link\\]",
+                                 "<td>c<br>d</td>"})
+            QVERIFY2(markdown.contains(QString::fromUtf8(part)), qPrintable(part + context));
+        QCOMPARE(want.headings, QStringList({"1 Title #1", "2 By style"}));
+        QCOMPARE(want.items.size(), 6);
+    }
+}
+
+void tst_WrenpadRtf::batchOnWorkers_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("one worker") << QStringList{"-j", "1"};
+    QTest::newRow("three workers") << QStringList{"-j", "3"};
+}
+
+// Error lines come in the order of the inputs whichever worker finishes first; an input that
+// never ends (a named pipe nobody writes) fails alone when its time is up, and the batch goes on.
+void tst_WrenpadRtf::batchOnWorkers()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    // The first input is large, so that the inputs after it finish first on other workers.
+    QByteArray big = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 20000; ++i)
+        big += "{\\b paragraph} number " + QByteArray::number(i) + " of a long document\\par\n";
+    big += '}';
+    QVERIFY(writeFile(dir.filePath("big.rtf"), big));
+    QVERIFY(writeFile(dir.filePath("a.rtf"), "{\\rtf1 alpha\\par}"));
+    QVERIFY(writeFile(dir.filePath("bad.rtf"), "plain words"));
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    QVERIFY(writeFile(dir.filePath("sub/a.rtf"), "{\\rtf1 another alpha\\par}"));
+    QVERIFY(writeFile(dir.filePath("c.rtf"), "{\\rtf1 gamma\\par}"));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("stuck.rtf")).constData(), 0600), 0);
+
+    const QStringList inputs{"big.rtf", "bad.rtf", "a.rtf", "stuck.rtf", "none.rtf", "sub/a.rtf", "c.rtf"};
+    QElapsedTimer clock;
+    clock.start();
+    const Result r = runTool(QStringList{"text", "-d", "out", "--timeout", "1"} + options + inputs,
+                             QByteArray(), dir.path());
+    QCOMPARE(r.exitCode, 1);
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    const QStringList starts{"wrenpad-rtf: bad.rtf: ", "wrenpad-rtf: stuck.rtf: took more than 1 s",
+                             "wrenpad-rtf: none.rtf: ", "wrenpad-rtf: sub/a.rtf: out/a.txt was already written"};
+    QCOMPARE(lines.size(), starts.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(starts.at(i)), qPrintable(r.err));
+    QCOMPARE(readFile(dir.filePath("out/a.txt")), QByteArray("alpha\n"));
+    QCOMPARE(readFile(dir.filePath("out/c.txt")), QByteArray("gamma\n"));
+    QVERIFY(readFile(dir.filePath("out/big.txt")).endsWith("paragraph number 19999 of a long document\n"));
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList({"a.txt", "big.txt", "c.txt"}));
+    QVERIFY2(clock.elapsed() < 30000, "the stuck input held up the batch");
+
+    // One input is converted in this process; the same limit ends it.
+    const Result one = runTool({"text", "--timeout", "1", "stuck.rtf"}, QByteArray(), dir.path());
+    QCOMPARE(one.exitCode, 1);
+    QCOMPARE(one.err, QStringLiteral("wrenpad-rtf: stuck.rtf: took more than 1 s; stopped\n"));
+}
+
+// Workers change when an input is converted, never what comes of it.
+void tst_WrenpadRtf::parallelBatchMatchesOneAtATime()
+{
+    QDirIterator it(QStringLiteral(WRENPAD_CORPUS_DIR), {QStringLiteral("*.rtf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    QVERIFY(files.size() > 40);
+    QTemporaryDir dir;
+    QStringList outputs;
+    QString errors;
+    for (const char *jobs : {"1", "3"}) {
+        const Result r = runTool(QStringList{"text", "-j", jobs, "-d", jobs} + files, QByteArray(), dir.path());
+        QCOMPARE(r.exitCode, 1);  // malformed/ holds files that are no RTF at all
+        QDir out(dir.filePath(jobs));
+        QString all;
+        for (const QString &name : out.entryList(QDir::Files))
+            all += name + '\n' + QString::fromUtf8(readFile(out.filePath(name)));
+        outputs << all;
+        if (errors.isEmpty())
+            errors = r.err;
+        else
+            QCOMPARE(r.err, errors);
+    }
+    QVERIFY(!errors.isEmpty());
+    QCOMPARE(outputs.at(1), outputs.at(0));
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_WrenpadRtf)

@@ -2,15 +2,21 @@
 
 #include "Formats.h"
 #include "Inputs.h"
+#include "Workers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QHash>
 #include <QSet>
 #include <QTextDocument>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace converter {
@@ -103,6 +109,129 @@ QString convert(const QString &input, const QString &output, const Format &forma
     return writeTo(output, format, doc);
 }
 
+namespace {
+
+// One input in this process, ended with its error line when it runs past the timeout.
+int runOne(const Options &options, const Format &format)
+{
+    const QString &input = options.inputs.first();
+    const QString output = options.directory.isEmpty()
+                               ? options.output
+                               : outputPathIn(options.directory, input, format);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watchdog;
+    if (options.timeout > 0) {
+        watchdog = std::thread([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            const auto limit = std::chrono::duration<double>(options.timeout);
+            if (!finished.wait_for(lock, limit, [&] { return done; })) {
+                report(input, timeoutError(options.timeout));
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        });
+    }
+    const QString error = convert(input, output, format, options.from);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    if (watchdog.joinable())
+        watchdog.join();
+    if (error.isEmpty())
+        return 0;
+    report(input, error);
+    return 1;
+}
+
+// Several inputs on worker processes; each one's lines come out in the order of the inputs.
+int runMany(const Options &options, const Format &format)
+{
+    const qsizetype n = options.inputs.size();
+    std::vector<Job> jobs;
+    std::vector<QString> outputs;               // absolute, to tell two inputs' outputs apart
+    std::vector<qsizetype> previous(size_t(n), -1);  // the last earlier input of the same output
+    QHash<QString, qsizetype> lastWriter;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &input = options.inputs.at(i);
+        const QString output = outputPathIn(options.directory, input, format);
+        jobs.push_back({input, output});
+        outputs.push_back(QFileInfo(output).absoluteFilePath());
+        if (const auto it = lastWriter.constFind(outputs.back()); it != lastWriter.constEnd())
+            previous[size_t(i)] = *it;
+        lastWriter.insert(outputs.back(), i);
+    }
+
+    enum class State { Waiting, Running, Done };
+    std::vector<State> states(size_t(n), State::Waiting);
+    std::vector<std::optional<Outcome>> outcomes(static_cast<size_t>(n));
+    QSet<QString> written;
+    const Progress progress(n);
+    progress.show(0, options.inputs.first());
+    qsizetype shown = 0;    // outcomes reported so far, in input order
+    qsizetype pending = 0;  // the first input not yet started
+    bool failed = false;
+
+    const auto finish = [&](qsizetype i, const Outcome &outcome) {
+        states[size_t(i)] = State::Done;
+        outcomes[size_t(i)] = outcome;
+        if (outcome.error.isEmpty())
+            written.insert(outputs[size_t(i)]);
+        while (shown < n && outcomes[size_t(shown)]) {
+            const Outcome &o = *outcomes[size_t(shown)];
+            if (!o.messages.isEmpty() || !o.error.isEmpty())
+                progress.clear();
+            std::fputs(qPrintable(o.messages), stderr);
+            if (!o.error.isEmpty()) {
+                report(options.inputs.at(shown), o.error);
+                failed = true;
+            }
+            outcomes[size_t(shown)].reset();
+            if (++shown < n)
+                progress.show(shown, options.inputs.at(shown));
+        }
+    };
+    // An input whose output an earlier one also names waits for it, so that the first to
+    // succeed keeps the output, as when converting one after another.
+    const auto next = [&]() -> qsizetype {
+        while (pending < n && states[size_t(pending)] != State::Waiting)
+            ++pending;
+        for (qsizetype i = pending; i < n; ++i) {
+            if (states[size_t(i)] != State::Waiting)
+                continue;
+            const qsizetype before = previous[size_t(i)];
+            if (before >= 0 && states[size_t(before)] != State::Done)
+                continue;
+            if (written.contains(outputs[size_t(i)])) {
+                finish(i, {QStringLiteral("%1 was already written from another input")
+                               .arg(jobs[size_t(i)].output),
+                           QString()});
+                continue;
+            }
+            states[size_t(i)] = State::Running;
+            return i;
+        }
+        return -1;
+    };
+    runOnWorkers(jobs, options, next, finish);
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+QString timeoutError(double seconds)
+{
+    return QStringLiteral("took more than %1 s; stopped").arg(seconds);
+}
+
+bool convertsInProcess(const Options &options)
+{
+    return options.inputs.size() == 1;
+}
+
 int runBatch(const Options &options)
 {
     const Format *format = formatNamed(options.format);
@@ -111,30 +240,7 @@ int runBatch(const Options &options)
         report(options.directory, QStringLiteral("cannot create the folder"));
         return 1;
     }
-    const Progress progress(options.inputs.size());
-    QSet<QString> written;  // two inputs of one name would write one output
-    bool failed = false;
-    for (qsizetype i = 0; i < options.inputs.size(); ++i) {
-        const QString &input = options.inputs.at(i);
-        progress.show(i, input);
-        QString output = options.output;
-        QString error;
-        if (!options.directory.isEmpty()) {
-            output = outputPathIn(options.directory, input, *format);
-            if (written.contains(QFileInfo(output).absoluteFilePath()))
-                error = QStringLiteral("%1 was already written from another input").arg(output);
-        }
-        if (error.isEmpty())
-            error = convert(input, output, *format, options.from);
-        if (error.isEmpty()) {
-            written.insert(QFileInfo(output).absoluteFilePath());
-        } else {
-            progress.clear();
-            report(input, error);
-            failed = true;
-        }
-    }
-    return failed ? 1 : 0;
+    return convertsInProcess(options) ? runOne(options, *format) : runMany(options, *format);
 }
 
 } // namespace converter

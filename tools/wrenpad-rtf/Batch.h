@@ -1,5 +1,6 @@
 #pragma once
-// Converting every input of a command line: each stands alone, a failure is one line on stderr.
+// Converting every input of a command line: each stands alone, a failure is one line on stderr,
+// and the lines come in the order of the inputs.
 #include "Options.h"
 
 namespace converter {
@@ -15,6 +16,12 @@ QString convert(const QString &input, const QString &output, const Format &forma
                 std::optional<InputKind> from);
 
 // Runs valid options to the end; returns the exit code, 0 when every input was converted, else 1.
+// One input is converted in this process, which then needs a QGuiApplication; several go to
+// worker processes, options.jobs at once, each given options.timeout seconds.
 int runBatch(const Options &options);
+bool convertsInProcess(const Options &options);
+
+// The error of an input that ran past the timeout.
+QString timeoutError(double seconds);
 
 } // namespace converter

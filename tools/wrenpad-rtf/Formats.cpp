@@ -1,5 +1,6 @@
 #include "Formats.h"
 
+#include "Markdown.h"
 #include "OdtWriter.h"
 #include "PageLayout.h"
 #include "pages/Paper.h"
@@ -37,7 +38,7 @@ QString writeHtml(QTextDocument &doc, QIODevice &out)
 
 QString writeMarkdown(QTextDocument &doc, QIODevice &out)
 {
-    return writeBytes(out, doc.toMarkdown().toUtf8());
+    return writeBytes(out, toMarkdown(doc).toUtf8());
 }
 
 QString writeOdt(QTextDocument &doc, QIODevice &out)

@@ -2,6 +2,8 @@
 
 #include "Formats.h"
 
+#include <QThread>
+
 namespace converter {
 
 std::optional<InputKind> inputKindNamed(QStringView name)
@@ -13,9 +15,21 @@ std::optional<InputKind> inputKindNamed(QStringView name)
     return std::nullopt;
 }
 
+QString inputKindName(InputKind kind)
+{
+    switch (kind) {
+    case InputKind::Rtf: return QStringLiteral("rtf");
+    case InputKind::Html: return QStringLiteral("html");
+    case InputKind::Markdown: return QStringLiteral("markdown");
+    case InputKind::Text: return QStringLiteral("text");
+    }
+    return QString();
+}
+
 QString synopsis()
 {
-    return QStringLiteral("usage: wrenpad-rtf FORMAT [--from KIND] [-o OUT | -d DIR] FILE...");
+    return QStringLiteral("usage: wrenpad-rtf FORMAT [--from KIND] [-o OUT | -d DIR] [-j N] [--timeout S] "
+                          "FILE...");
 }
 
 QString helpText()
@@ -33,10 +47,15 @@ QString helpText()
         "               extension\n"
         "  --from KIND  read the inputs as rtf, html, markdown or text (format rtf only; by\n"
         "               default .html .htm .xhtml, .md .markdown and .txt say so, else RTF)\n"
+        "  -j N         convert N inputs at once, each batch worker a process of its own\n"
+        "               (default: the number of cores)\n"
+        "  --timeout S  give up on an input that takes more than S seconds, and go on with\n"
+        "               the others (default 60; 0 for no limit)\n"
         "  -h, --help   show this help\n"
         "  --version    show the version\n\n"
         "FILE '-' reads standard input. With one input and neither -o nor -d the output goes to\n"
         "standard output (pdf and odt need -o or -d).\n"
+        "Error lines come in the order of the inputs.\n"
         "Exit status: 0 when every input was converted, 1 when any failed, 2 for a usage error.\n");
 }
 
@@ -98,6 +117,7 @@ ParsedArguments parseArguments(const QStringList &args)
     Options &o = r.options;
     QStringList positional;
     bool optionsEnded = false;
+    o.jobs = qMax(1, QThread::idealThreadCount());
     for (qsizetype i = 0; i < args.size() && r.error.isEmpty(); ++i) {
         const QString &arg = args.at(i);
         if (optionsEnded || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
@@ -110,6 +130,16 @@ ParsedArguments parseArguments(const QStringList &args)
             o.version = true;
         } else if (takeValue(args, i, arg, QStringLiteral("-o"), &o.output, &r.error)
                    || takeValue(args, i, arg, QStringLiteral("-d"), &o.directory, &r.error)) {
+        } else if (QString n; takeValue(args, i, arg, QStringLiteral("-j"), &n, &r.error)) {
+            bool ok = false;
+            o.jobs = n.toInt(&ok);
+            if (r.error.isEmpty() && (!ok || o.jobs < 1))
+                r.error = QStringLiteral("-j needs a whole number of at least 1, not '%1'").arg(n);
+        } else if (QString s; takeValue(args, i, arg, QStringLiteral("--timeout"), &s, &r.error)) {
+            bool ok = false;
+            o.timeout = s.toDouble(&ok);
+            if (r.error.isEmpty() && (!ok || !(o.timeout >= 0) || o.timeout > 1e6))
+                r.error = QStringLiteral("--timeout needs seconds, not '%1'").arg(s);
         } else if (QString from; takeValue(args, i, arg, QStringLiteral("--from"), &from, &r.error)) {
             if (r.error.isEmpty() && !(o.from = inputKindNamed(from)))
                 r.error = QStringLiteral("unknown input kind '%1' for --from").arg(from);

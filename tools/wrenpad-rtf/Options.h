@@ -16,6 +16,8 @@ struct Options {
     QString output;                 // -o: the one output file, "-" for standard output
     QString directory;              // -d: the folder for every output
     QStringList inputs;             // "-" is standard input
+    int jobs = 1;                   // -j: conversions at once; the number of cores unless given
+    double timeout = 60;            // --timeout: seconds an input may take, 0 for no limit
     bool help = false;
     bool version = false;
 };
@@ -33,5 +35,6 @@ QString synopsis();
 QString helpText();
 
 std::optional<InputKind> inputKindNamed(QStringView name);
+QString inputKindName(InputKind kind);
 
 } // namespace converter

@@ -1,12 +1,14 @@
 // wrenpad-rtf: converts documents with wrenpad's RTF codec; see helpText() or wrenpad-rtf.1.
 #include "Batch.h"
 #include "Options.h"
+#include "Workers.h"
 
 #include "WrenpadVersion.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -33,6 +35,15 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    // Fonts and pictures need a GUI application; no window is shown, so no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    if (args.value(0) == QLatin1String(converter::workerArgument)) {
+        defaultHandler = qInstallMessageHandler(filterMessages);
+        QGuiApplication app(qtArgc, argv);
+        return converter::runWorker(args.mid(1));
+    }
     const converter::ParsedArguments parsed = converter::parseArguments(args);
     if (parsed.options.help) {
         std::fputs(qPrintable(converter::helpText()), stdout);
@@ -48,11 +59,10 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    // Fonts and pictures need a GUI application; no window is shown, so no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A batch of several inputs converts on worker processes, and needs no application here.
     defaultHandler = qInstallMessageHandler(filterMessages);
-    int qtArgc = 1;
-    QGuiApplication app(qtArgc, argv);
+    std::optional<QGuiApplication> app;
+    if (converter::convertsInProcess(parsed.options))
+        app.emplace(qtArgc, argv);
     return converter::runBatch(parsed.options);
 }

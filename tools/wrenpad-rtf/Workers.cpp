@@ -1,0 +1,292 @@
+#include "Workers.h"
+
+#include "Batch.h"
+#include "Formats.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace converter {
+namespace {
+
+// A message is one line of space-separated fields, each percent-encoded UTF-8.
+QByteArray encodeLine(const QStringList &fields)
+{
+    QByteArrayList parts;
+    for (const QString &f : fields)
+        parts << f.toUtf8().toPercentEncoding();
+    return parts.join(' ') + '\n';
+}
+
+QStringList decodeLine(const QByteArray &line)
+{
+    QStringList fields;
+    for (const QByteArray &part : line.split(' '))
+        fields << QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+    return fields;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QString selfPath()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? QString::fromLocal8Bit(buffer, n) : QString();
+}
+
+class Worker {
+public:
+    ~Worker() { stop(); }
+
+    bool running() const { return m_pid > 0; }
+    bool busy() const { return m_job >= 0; }
+    qsizetype job() const { return m_job; }
+    int readFd() const { return m_from; }
+    qint64 startedMs() const { return m_startedMs; }
+
+    QString start(const QStringList &args)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+            const int e = errno;
+            ::close(toChild[0]);
+            ::close(toChild[1]);
+            return QString::fromLocal8Bit(std::strerror(e));
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+        std::vector<QByteArray> bytes;
+        for (const QString &a : args)
+            bytes.push_back(a.toLocal8Bit());
+        std::vector<char *> argv;
+        for (QByteArray &b : bytes)
+            argv.push_back(b.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        if (error != 0) {
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            return QString::fromLocal8Bit(std::strerror(error));
+        }
+        m_pid = pid;
+        m_to = toChild[1];
+        m_from = fromChild[0];
+        m_buffer.clear();
+        return QString();
+    }
+
+    bool send(qsizetype job, const Job &j, qint64 nowMs)
+    {
+        if (!writeAll(m_to, encodeLine({j.input, j.output})))
+            return false;
+        m_job = job;
+        m_startedMs = nowMs;
+        return true;
+    }
+
+    enum class Read { Nothing, Line, Ended };
+    // Reads what the worker wrote; a whole line is its outcome of the job.
+    Read read(Outcome *outcome)
+    {
+        char chunk[4096];
+        const ssize_t n = ::read(m_from, chunk, sizeof chunk);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return Read::Nothing;
+        if (n <= 0)
+            return Read::Ended;
+        m_buffer.append(chunk, n);
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end < 0)
+            return Read::Nothing;
+        const QStringList fields = decodeLine(m_buffer.left(end));
+        m_buffer.remove(0, end + 1);
+        outcome->error = fields.value(0);
+        outcome->messages = fields.value(1);
+        m_job = -1;
+        return Read::Line;
+    }
+
+    // Ends the worker at once; returns how it ended, for a worker that ended by itself.
+    QString stop()
+    {
+        if (m_pid <= 0)
+            return QString();
+        ::close(m_to);
+        ::close(m_from);
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+        m_job = -1;
+        if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL)
+            return QStringLiteral("the conversion crashed (%1)")
+                .arg(QString::fromLocal8Bit(::strsignal(WTERMSIG(status))));
+        return QStringLiteral("the conversion ended without a result");
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_to = -1;
+    int m_from = -1;
+    qsizetype m_job = -1;
+    qint64 m_startedMs = 0;
+    QByteArray m_buffer;
+};
+
+QString *capturedMessages = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (capturedMessages)
+        *capturedMessages += qFormatLogMessage(type, context, message) + QLatin1Char('\n');
+}
+
+} // namespace
+
+void runOnWorkers(const std::vector<Job> &jobs, const Options &options,
+                  const std::function<qsizetype()> &next,
+                  const std::function<void(qsizetype, const Outcome &)> &done)
+{
+    // A worker that has gone leaves its pipe: writing to it must fail, not end the batch.
+    std::signal(SIGPIPE, SIG_IGN);
+    QStringList args{selfPath(), QString::fromLatin1(workerArgument), options.format};
+    if (options.from)
+        args << QStringLiteral("--from") << inputKindName(*options.from);
+    const int count = qMax(1, qMin<qsizetype>(options.jobs, qsizetype(jobs.size())));
+    std::vector<Worker> workers(static_cast<size_t>(count));
+    const qint64 timeoutMs = qRound64(options.timeout * 1000);
+    QElapsedTimer clock;
+    clock.start();
+
+    for (;;) {
+        // Every idle worker takes the next job that may start.
+        bool waiting = false;  // no job may start until a running one ends
+        for (Worker &w : workers) {
+            if (w.busy())
+                continue;
+            const qsizetype i = next();
+            if (i < 0) {
+                waiting = true;
+                break;
+            }
+            QString error;
+            if (!w.running())
+                error = w.start(args);
+            if (error.isEmpty() && !w.send(i, jobs[size_t(i)], clock.elapsed()))
+                error = w.stop();
+            if (!error.isEmpty())
+                done(i, {QStringLiteral("cannot start a worker: %1").arg(error), QString()});
+        }
+        std::vector<pollfd> fds;
+        std::vector<Worker *> polled;
+        qint64 wait = -1;
+        for (Worker &w : workers) {
+            if (!w.busy())
+                continue;
+            fds.push_back({w.readFd(), POLLIN, 0});
+            polled.push_back(&w);
+            if (timeoutMs > 0) {
+                const qint64 left = qMax<qint64>(0, w.startedMs() + timeoutMs - clock.elapsed());
+                wait = wait < 0 ? left : qMin(wait, left);
+            }
+        }
+        if (fds.empty()) {
+            if (waiting)
+                return;  // and nothing runs that could let one start
+            continue;    // workers that could not start took their jobs with them
+        }
+        const int ready = ::poll(fds.data(), nfds_t(fds.size()), int(qMin<qint64>(wait, 1 << 30)));
+        if (ready < 0 && errno != EINTR)
+            return;
+        for (size_t k = 0; k < fds.size(); ++k) {
+            Worker &w = *polled[k];
+            const qsizetype job = w.job();
+            if (fds[k].revents != 0) {
+                Outcome outcome;
+                switch (w.read(&outcome)) {
+                case Worker::Read::Nothing:
+                    break;
+                case Worker::Read::Line:
+                    done(job, outcome);
+                    continue;
+                case Worker::Read::Ended:
+                    done(job, {w.stop(), QString()});
+                    continue;
+                }
+            }
+            if (timeoutMs > 0 && clock.elapsed() - w.startedMs() >= timeoutMs) {
+                w.stop();
+                done(job, {timeoutError(options.timeout), QString()});
+            }
+        }
+    }
+}
+
+int runWorker(const QStringList &args)
+{
+    // The worker ends with the batch, however the batch ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // FORMAT [--from KIND], as the batch gives them.
+    const Format *format = formatNamed(args.value(0));
+    std::optional<InputKind> from;
+    if (args.size() == 3 && args.at(1) == u"--from")
+        from = inputKindNamed(args.at(2));
+    if (!format || args.size() != (from ? 3 : 1))
+        return 2;
+    // Outcomes go over the first standard output; anything else written there goes to stderr.
+    const int replies = ::dup(STDOUT_FILENO);
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    QFile in;
+    if (replies < 0 || !in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    QString messages;
+    capturedMessages = &messages;
+    qInstallMessageHandler(captureMessage);
+    for (;;) {
+        const QByteArray line = in.readLine();
+        if (line.isEmpty())
+            return 0;
+        const QStringList fields = decodeLine(line.chopped(line.endsWith('\n') ? 1 : 0));
+        messages.clear();
+        const QString error = convert(fields.value(0), fields.value(1), *format, from);
+        if (!writeAll(replies, encodeLine({error, messages})))
+            return 1;
+    }
+}
+
+} // namespace converter
