@@ -10,7 +10,9 @@
 #include "rtf/PlainText.h"
 #include "WrenpadVersion.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -41,6 +43,19 @@ const QByteArray sampleRtf =
     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl one\\cell two\\cell\\row\n"
     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl three\\cell four\\cell\\row\n"
     "\\pard after\\par}";
+
+// Red text and a small PNG picture.
+QByteArray pictureRtf()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "{\\rtf1\\ansi{\\colortbl;\\red192\\green0\\blue0;}\\pard {\\cf1 red} "
+           "{\\pict\\pngblip\\picw4\\pich3 " + png.toHex() + "}\\par}";
+}
 
 struct Result {
     int exitCode = -1;
@@ -303,6 +318,8 @@ void tst_WrenpadRtf::formats_data()
                        "one\ttwo\nthree\tfour\nafter\n"};
     QTest::newRow("html from rtf") << "html" << "in.rtf" << sampleRtf
         << QStringList{"font-weight:700;\">world</span>", "<li", ">first</li>", "<table", ">four</"};
+    QTest::newRow("html pictures inside") << "html" << "in.rtf" << pictureRtf()
+        << QStringList{"color:#c00000;\">red</span>", "<img src=\"data:image/png;base64,iVBORw0KGgo"};
     QTest::newRow("markdown from rtf") << "markdown" << "in.rtf" << sampleRtf
         << QStringList{"Hello **world**", "1. first\n2. second\n- apple", "| one | two |\n| --- | --- |\n| three | four |"};
     QTest::newRow("odt from rtf") << "odt" << "in.rtf" << sampleRtf

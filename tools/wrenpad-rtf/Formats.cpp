@@ -1,5 +1,6 @@
 #include "Formats.h"
 
+#include "Html.h"
 #include "Markdown.h"
 #include "OdtWriter.h"
 #include "PageLayout.h"
@@ -33,7 +34,7 @@ QString writeText(QTextDocument &doc, QIODevice &out)
 
 QString writeHtml(QTextDocument &doc, QIODevice &out)
 {
-    return writeBytes(out, doc.toHtml().toUtf8());
+    return writeBytes(out, toHtml(doc).toUtf8());
 }
 
 QString writeMarkdown(QTextDocument &doc, QIODevice &out)
@@ -80,7 +81,9 @@ const std::vector<Format> &formats()
          QStringLiteral("the text a reader sees, with list numbers and bullets; table cells\n"
                         "            separated by tabs, one row a line"),
          false, writeText},
-        {QStringLiteral("html"), QStringLiteral("html"), QStringLiteral("HTML"), false, writeHtml},
+        {QStringLiteral("html"), QStringLiteral("html"),
+         QStringLiteral("HTML with fonts, colours, borders and list types; pictures inside it"),
+         false, writeHtml},
         {QStringLiteral("markdown"), QStringLiteral("md"), QStringLiteral("Markdown"), false,
          writeMarkdown},
         {QStringLiteral("odt"), QStringLiteral("odt"), QStringLiteral("OpenDocument text"), true,
