@@ -1,7 +1,9 @@
-// Printing the rich text box's selection or whole text.
+// Printing the rich text box's selection, or its whole text on the document's paper.
 #include "RichTextBox.h"
 
 #include "VbError.h"
+#include "pages/Paper.h"
+#include "pages/RtfPaper.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -31,6 +33,14 @@ void RichTextBox::SelPrint(QPrinter *printer) const
     // left on the printer would otherwise cut pages away.
     printer->setPrintRange(QPrinter::AllPages);
     printer->setFromTo(0, 0);
+    if (!selection.hasSelection()) {
+        // The whole document on its own paper when it gives one, else the printer's, with its
+        // headers, footers and footnotes.
+        pages::PaperLayout paper(*doc, pages::paperOf(*document(), printer->pageLayout()), printer);
+        if (!paper.print())
+            vb::raise(vb::ErrInvalidPropertyValue, QStringLiteral("The printer cannot be printed on"));
+        return;
+    }
 
     QPainter painter(printer);
     if (!painter.isActive())

@@ -6,6 +6,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/RichTextBox.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -160,6 +161,55 @@ private slots:
         const QRegularExpression pageNumber(QStringLiteral("^\\s*\\d+\\s*$"), QRegularExpression::MultilineOption);
         const QRegularExpressionMatch number = pageNumber.match(printed);
         QVERIFY2(!number.hasMatch(), qPrintable(number.captured(0)));
+    }
+
+    // The whole document prints on its own paper with its header, its page numbers and its
+    // footnotes; a selection of it prints alone, without them.
+    void documentPrintsWithItsHeaderFooterAndNotes_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("whole document") << false;
+        QTest::newRow("selection") << true;
+    }
+    void documentPrintsWithItsHeaderFooterAndNotes()
+    {
+        QFETCH(bool, selection);
+        QByteArray rtf("{\\rtf1\\ansi\\paperw8391\\paperh11906\\margl1134\\margr1134\\margt1134\\margb1134"
+                       "{\\header\\pard Running title\\par}"
+                       "{\\footer\\pard Sheet {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
+                       "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}"
+                       "\\pard Noted{\\super\\chftn{\\footnote\\pard{\\super\\chftn} The note text.}}\\par ");
+        for (int i = 1; i <= 60; ++i)
+            rtf += "Paragraph line " + QByteArray::number(i) + "\\par ";
+        rtf += "}";
+        const QString file = m_dir.filePath("noted.rtf");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(rtf) == rtf.size());
+        out.close();
+        box()->LoadFile(file);
+        if (selection) {
+            const QString text = box()->toPlainText();
+            select(text.indexOf("Paragraph line 2"), text.indexOf("Paragraph line 3"));
+        }
+        const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        answerPrintDialog(pdf, nullptr);
+        run("mnuFilePrint");
+        QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+        const QString printed = pdfText(pdf);
+        if (selection) {
+            QCOMPARE(printed.simplified(), QStringLiteral("Paragraph line 2"));
+            return;
+        }
+        // A5 paper, as the file gives it: 60 lines make more than one page.
+        const QStringList pages = printed.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() >= 2, qPrintable(printed));
+        for (int i = 0; i < pages.size(); ++i) {
+            QVERIFY2(pages[i].contains("Running title"), qPrintable(pages[i]));
+            const QString foot = QStringLiteral("Sheet %1 of %2").arg(i + 1).arg(pages.size());
+            QVERIFY2(pages[i].contains(foot), qPrintable(pages[i]));
+        }
+        QVERIFY2(printed.contains("The note text."), qPrintable(printed));
+        QVERIFY(printed.indexOf("The note text.") < printed.indexOf(QLatin1Char('\f')));
     }
 
     void cancelPrintsNothingAndPageSetupKeepsTheFlags()
