@@ -8,6 +8,7 @@
 #include "pages/RtfPaper.h"
 #include "rtf/Codec.h"
 #include "rtf/Dump.h"
+#include "rtf/PictureDrawing.h"
 #include "rtf/PlainText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -44,6 +45,7 @@ QString writeMarkdown(QTextDocument &doc, QIODevice &out)
 
 QString writeOdt(QTextDocument &doc, QIODevice &out)
 {
+    rtf::keepMetafileBytes(&doc); // ODF readers draw WMF and EMF themselves
     return writeBytes(out, odtPackage(doc));
 }
 

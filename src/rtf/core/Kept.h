@@ -37,6 +37,9 @@ enum FormatProperty {
     EmptyParagraphProperty,         // bool: an empty block before a table is a paragraph, not its place
     LateSpacingProperty,            // int: 1 space before, 2 after, given after the text (LateSpacing)
     StatedDefaultsProperty,         // int: look words the file gave at their default value (StyleSets bits)
+    MetafileProperty,               // QByteArray: a WMF, EMF or old bitmap picture's bytes, drawn by the player
+    MetafileShapeProperty,          // QList<int>: its metafile::Format, then a \wbitmap's width, height,
+                                    // bytes a line, bits a pixel and planes
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the

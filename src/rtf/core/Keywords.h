@@ -28,7 +28,8 @@ enum Kw : int16_t {
     K_listoverride, K_ls, K_ilvl, K_listtext, K_pn, K_pnlvlblt, K_pnlvlbody, K_pndec, K_pnucltr,
     K_pnlcltr, K_pnucrm, K_pnlcrm,
     // pictures, fields, objects
-    K_pict, K_shppict, K_pngblip, K_jpegblip, K_otherblip, K_picw, K_pich, K_picwgoal, K_pichgoal,
+    K_pict, K_shppict, K_pngblip, K_jpegblip, K_otherblip, K_wmetafile, K_emfblip, K_dibitmap,
+    K_wbitmap, K_wbmbitspixel, K_wbmplanes, K_wbmwidthbytes, K_picw, K_pich, K_picwgoal, K_pichgoal,
     K_picscalex, K_picscaley, K_field, K_fldinst, K_fldrslt, K_result,
     K_shp, K_shpinst, K_shptxt, K_shprslt,
     // words kept for the writer, by what they belong to (Keyword::symbol holds a detail)

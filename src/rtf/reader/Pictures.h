@@ -1,5 +1,6 @@
 #pragma once
-// Pictures (\pict): PNG and JPEG shown at their goal size, other formats kept as they came.
+// Pictures (\pict): PNG, JPEG, Windows metafiles, enhanced metafiles and old bitmaps shown at
+// their goal size; the metafiles and bitmaps, and other formats, are saved as they came.
 #include "core/Keywords.h"
 #include "core/Tokenizer.h"
 
@@ -24,8 +25,9 @@ public:
 
 private:
     struct State {
-        int kind = 0;  // 1 png, 2 jpeg, 3 other
+        int kind = 0;  // 1 png, 2 jpeg, 3 other, 4 WMF, 5 EMF, 6 DIB, 7 device-dependent bitmap
         int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+        int bitsPixel = 1, planes = 1, widthBytes = 0;
         QByteArray data;
         int nibble = -1;
     };
