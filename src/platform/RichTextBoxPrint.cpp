@@ -2,6 +2,7 @@
 #include "RichTextBox.h"
 
 #include "VbError.h"
+#include "rtf/PictureDrawing.h"
 #include "pages/Paper.h"
 #include "pages/RtfPaper.h"
 
@@ -48,6 +49,7 @@ void RichTextBox::SelPrint(QPrinter *printer) const
     // The text fills the page within the printer's margins, laid out for the printer itself. Qt's
     // own document printing would add margins of its own and a page number at every foot.
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    rtf::drawPictures(doc.get()); // metafiles as vectors on paper
     layout->setPaintDevice(printer);
     const QSizeF page(printer->width(), printer->height());
     doc->setPageSize(page);
