@@ -2,6 +2,7 @@
 // above its footnotes, breaking before a line, a table row or a forced page break. Qt's own
 // pagination cannot give pages of different heights, which footnotes need.
 #include "pages/Paper.h"
+#include "rtf/PictureDrawing.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLocale>
@@ -123,6 +124,7 @@ struct PaperLayout::Private {
 std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument &text) const
 {
     std::unique_ptr<QTextDocument> doc(text.clone());
+    rtf::drawPictures(doc.get()); // metafile pictures as vectors
     doc->documentLayout()->setPaintDevice(device);
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(bodyRect.width(), -1));
@@ -267,6 +269,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
     if (!b)
         return nullptr;
     std::unique_ptr<QTextDocument> doc(b->text->clone());
+    rtf::drawPictures(doc.get());
     // From the last, so that the earlier places stay where they were.
     QList<Field> fields = b->fields;
     std::sort(fields.begin(), fields.end(), [](const Field &x, const Field &y) { return x.position > y.position; });
