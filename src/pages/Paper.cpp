@@ -147,7 +147,8 @@ void PaperLayout::Private::addCuts(QTextFrame *frame, std::vector<Cut> &out) con
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *child = it.currentFrame()) {
             const QRectF r = layout->frameBoundingRect(child);
-            const bool breakBefore = child->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+            const bool breakBefore = (child->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                || paper.breaksBefore.contains(child->firstPosition());
             out.push_back({r.top(), breakBefore});
             if (QTextTable *table = qobject_cast<QTextTable *>(child)) {
                 // Between rows; a row taller than a page also between its lines, below.
@@ -174,8 +175,10 @@ void PaperLayout::Private::addCuts(QTextFrame *frame, std::vector<Cut> &out) con
             continue;
         const QRectF r = layout->blockBoundingRect(block);
         const QTextBlockFormat bf = block.blockFormat();
+        const bool breakBefore = (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            || paper.breaksBefore.contains(block.position());
         for (int i = 0; i < tl->lineCount(); ++i)
-            out.push_back({r.top() + tl->lineAt(i).y(), i == 0 && (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)});
+            out.push_back({r.top() + tl->lineAt(i).y(), i == 0 && breakBefore});
         if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
             out.push_back({r.bottom() + bf.bottomMargin(), true});
     }

@@ -41,6 +41,7 @@ Paper paperOf(const QTextDocument &doc, const QPageLayout &fallback)
         static const Pages kinds[] = {Pages::All, Pages::First, Pages::Left, Pages::Right};
         paper.bands.push_back(Band{b.footer, kinds[b.pages], b.text, fields});
     }
+    paper.breaksBefore = rtf::sectionPageBreaks(doc);
     for (const rtf::Note &n : rtf::notes(doc))
         if (!n.endnote)
             paper.footnotes.push_back(Footnote{n.position, n.text});

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QVariant>
 
 #include <algorithm>
@@ -225,6 +226,27 @@ PageBands pageBands(const QTextDocument &doc)
             continue;
         band.fields = fieldResults(*band.text);
         out.bands.push_back(std::move(band));
+    }
+    return out;
+}
+
+QList<int> sectionPageBreaks(const QTextDocument &doc)
+{
+    // A section starts on a new page unless its words say otherwise (\sbknone, \sbkcol).
+    const auto breaks = [](const QByteArray &words) {
+        int v = 0;
+        return !wordValue(words, "sbknone", &v) && !wordValue(words, "sbkcol", &v);
+    };
+    QList<int> out;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            if (frame->frameFormat().hasProperty(SectionProperty)
+                && breaks(frame->frameFormat().property(SectionProperty).toByteArray()))
+                out.append(frame->firstPosition());
+        } else if (it.currentBlock().blockFormat().hasProperty(SectionProperty)
+                   && breaks(it.currentBlock().blockFormat().property(SectionProperty).toByteArray())) {
+            out.append(it.currentBlock().position());
+        }
     }
     return out;
 }

@@ -126,6 +126,10 @@ void TstPaperLayout::pageBreaksStartPages()
     PaperLayout layout(*doc, smallPaper(), &pdf);
     // Lines 1-2, 3-4, 5-6.
     QCOMPARE(layout.pageCount(), 3);
+    // A section that starts on a new page: 5, then 6 on a page of its own.
+    Paper sections = smallPaper();
+    sections.breaksBefore = {doc->findBlockByNumber(5).position()};
+    QCOMPARE(PaperLayout(*doc, sections, &pdf).pageCount(), 4);
 }
 
 void TstPaperLayout::tableRowsStayWhole()

@@ -4,6 +4,8 @@
 #include "rtf/Sections.h"
 
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -29,6 +31,7 @@ class TstRtfSections : public QObject {
 private slots:
     void headersAndFootersAreDocumentsOfTheirOwn();
     void notesShowTheirMarksNumbers();
+    void sectionsStartPagesAsTheirBreaksSay();
     void savingIsUnchanged();
     void documentWithoutThemHasNone();
 };
@@ -83,6 +86,19 @@ void TstRtfSections::notesShowTheirMarksNumbers()
     // Its own mark read alone would be 1 again.
     QCOMPARE(notes[1].text->toPlainText(), QStringLiteral("2 An endnote."));
     QCOMPARE(notes[0].text->begin().begin().fragment().charFormat().fontPointSize(), 9.0);
+}
+
+void TstRtfSections::sectionsStartPagesAsTheirBreaksSay()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1\\sectd One\\par\\sect\\sectd Two\\par\\sect\\sectd\\sbknone Three\\par"
+                              "\\sect\\sectd\\sbkodd\\trowd\\cellx2000\\intbl Cell\\cell\\row}", &doc).ok());
+    const QTextBlock two = doc.findBlockByNumber(1);
+    QCOMPARE(two.text(), QStringLiteral("Two"));
+    // The table's first cell is where its section begins.
+    QTextCursor cell(&doc);
+    cell.setPosition(doc.find(QStringLiteral("Cell")).selectionStart());
+    QCOMPARE(rtf::sectionPageBreaks(doc), QList<int>({two.position(), cell.currentTable()->firstPosition()}));
 }
 
 void TstRtfSections::savingIsUnchanged()

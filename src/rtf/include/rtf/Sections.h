@@ -39,6 +39,10 @@ struct PageBands {
 };
 PageBands pageBands(const QTextDocument &doc);
 
+// Where a section that starts on a new page begins: the position of its first paragraph, or of
+// the first cell of the table it begins with.
+QList<int> sectionPageBreaks(const QTextDocument &doc);
+
 // A footnote or endnote at its mark, its text read as a document whose own mark shows the
 // number the body shows.
 struct Note {

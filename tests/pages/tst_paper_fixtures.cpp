@@ -1,0 +1,141 @@
+// Multi-page fixtures on paper: wrenpad's PDF (the converter's pdf format) against LibreOffice's
+// PDF of the same file, by page count and by ink (the look measure of the round-trip test).
+#include "CodecTestMain.h"
+#include "Formats.h"
+#include "LookAlike.h"
+#include "rtf/Codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+
+namespace {
+
+QString corpusDir() { return QStringLiteral(WRENPAD_CORPUS_DIR); }
+
+// Each fixture with the look its PDF had when it was recorded; a change that lowers a look by
+// more than kGive, or moves the page count away from LibreOffice's, fails.
+struct Fixture {
+    const char *file;
+    double look;
+};
+const Fixture kFixtures[] = {
+    {"own/libreoffice7_pages_header_footer_page_of_pages.rtf", 0.92},
+    {"own/libreoffice7_pages_title_page_header_footer.rtf", 0.90},
+    {"own/libreoffice7_pages_footnotes_page_numbers.rtf", 0.91},
+    {"own/libreoffice7_pages_thirty_pages_text.rtf", 0.95},
+    {"own/libreoffice7_a4_margins_pagebreak_landscape_a5_section.rtf", 0.70},
+    {"own/libreoffice7_stylesheet_charformats_footnotes_link_nested_lists.rtf", 0.79},
+    {"own/abiword3_styles_footnotes_link_nested_table_png_pagebreak.rtf", 0.53},
+};
+constexpr double kGive = 0.05;
+
+QString flatName(const QString &relative)
+{
+    QString name = relative;
+    name.chop(4);  // ".rtf"
+    return name.replace(QLatin1Char('/'), QStringLiteral("--"));
+}
+
+} // namespace
+
+class TstPaperFixtures : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pagesAndLookAsLibreOffice_data();
+    void pagesAndLookAsLibreOffice();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sofficeLog;
+    QStringList m_table;
+};
+
+void TstPaperFixtures::initTestCase()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps.sh installs it");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty(),
+             "pdftoppm (poppler-utils) is missing; scripts/install-deps.sh installs it");
+    QVERIFY(m_dir.isValid());
+    QStringList inputs;
+    for (const Fixture &f : kFixtures)
+        inputs << corpusDir() + QLatin1Char('/') + QLatin1String(f.file);
+    // LibreOffice names its PDF after the input: copies under flat names keep them apart.
+    const QString in = m_dir.filePath(QStringLiteral("in"));
+    QVERIFY(QDir().mkpath(in));
+    QStringList copies;
+    for (const Fixture &f : kFixtures) {
+        const QString copy = in + QLatin1Char('/') + flatName(QLatin1String(f.file)) + QStringLiteral(".rtf");
+        QVERIFY(QFile::copy(corpusDir() + QLatin1Char('/') + QLatin1String(f.file), copy));
+        copies << copy;
+    }
+    QProcess lo;
+    lo.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), m_dir.path());
+    lo.setProcessEnvironment(env);
+    lo.start(soffice, QStringList{QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath(QStringLiteral("profile")),
+                                  QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+                                  QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                  QStringLiteral("--outdir"), m_dir.filePath(QStringLiteral("lo"))}
+                          + copies);
+    if (!lo.waitForFinished(150000)) {
+        lo.kill();
+        lo.waitForFinished(5000);
+        QFAIL("LibreOffice did not render the fixtures within 150 s");
+    }
+    m_sofficeLog = QString::fromLocal8Bit(lo.readAll()).right(2000);
+}
+
+void TstPaperFixtures::pagesAndLookAsLibreOffice_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<double>("recorded");
+    for (const Fixture &f : kFixtures)
+        QTest::newRow(f.file) << QString::fromLatin1(f.file) << f.look;
+}
+
+void TstPaperFixtures::pagesAndLookAsLibreOffice()
+{
+    QFETCH(QString, file);
+    QFETCH(double, recorded);
+    const QString lo = m_dir.filePath(QStringLiteral("lo/")) + flatName(file) + QStringLiteral(".pdf");
+    QVERIFY2(QFileInfo::exists(lo), qPrintable(QStringLiteral("LibreOffice rendered no PDF: ") + m_sofficeLog));
+
+    QFile src(corpusDir() + QLatin1Char('/') + file);
+    QVERIFY(src.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(src.readAll(), &doc).ok());
+    const QString ours = m_dir.filePath(flatName(file) + QStringLiteral(".pdf"));
+    QFile out(ours);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    const QString error = converter::formatNamed(u"pdf")->write(doc, out);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    out.close();
+
+    const lookalike::Comparison c = lookalike::comparePdfs(lo, ours);
+    QVERIFY2(c.error.isEmpty(), qPrintable(c.error));
+    m_table << QStringLiteral("| %1 | %2 | %3 | %4 |").arg(file).arg(c.pagesBefore).arg(c.pagesAfter).arg(c.score, 0, 'f', 3);
+    qInfo("pages: LibreOffice %d, wrenpad %d; look %.3f (recorded %.3f)", c.pagesBefore, c.pagesAfter, c.score, recorded);
+    QCOMPARE(c.pagesAfter, c.pagesBefore);
+    QVERIFY2(c.score >= recorded - kGive, qPrintable(QStringLiteral("look %1, recorded %2").arg(c.score).arg(recorded)));
+}
+
+void TstPaperFixtures::cleanupTestCase()
+{
+    if (!m_table.isEmpty())
+        qInfo("\n| fixture | LibreOffice pages | wrenpad pages | look |\n|---|---|---|---|\n%s",
+              qPrintable(m_table.join(QLatin1Char('\n'))));
+}
+
+WRENPAD_CODEC_TEST_MAIN(TstPaperFixtures)
+
+#include "tst_paper_fixtures.moc"
