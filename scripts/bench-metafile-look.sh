@@ -32,6 +32,8 @@ for src in "$here"/tests/data/metafile/rtf/metafiles_all_kinds.rtf; do
       k = 4; big = (w > h ? w : h); if (big * k > 63360 - 1600) k = (63360 - 1600) / big
       w = int(w * k); h = int(h * k)
       sub(/\\picwgoal[0-9]+/, "\\picwgoal" w, body); sub(/\\pichgoal[0-9]+/, "\\pichgoal" h, body)
+      # An object is shown at its own size: the same.
+      sub(/\\objw[0-9]+/, "\\objw" w, body); sub(/\\objh[0-9]+/, "\\objh" h, body)
       if (inobj) body = body "}}"
       inobj = 0
       f = dir "/" name ".rtf"
