@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -312,6 +313,18 @@ PaperLayout::PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevi
     d->gap = 12 * d->ppp;
     // Laid out without pages, where Qt's layout leaves page breaks aside: they are cut here.
     d->body = d->prepare(body);
+    if (!d->paper.endnotes.empty()) {
+        // The copy takes the endnotes after its text, a blank line above them.
+        QTextCursor end(d->body.get());
+        end.movePosition(QTextCursor::End);
+        end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        for (const auto &note : d->paper.endnotes) {
+            if (!note)
+                continue;
+            end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            end.insertFragment(QTextDocumentFragment(note.get()));
+        }
+    }
     d->notes.reserve(d->paper.footnotes.size());
     for (const Footnote &f : d->paper.footnotes) {
         d->notes.push_back(f.text ? d->prepare(*f.text) : std::make_unique<QTextDocument>());

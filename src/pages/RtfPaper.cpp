@@ -42,9 +42,12 @@ Paper paperOf(const QTextDocument &doc, const QPageLayout &fallback)
         paper.bands.push_back(Band{b.footer, kinds[b.pages], b.text, fields});
     }
     paper.breaksBefore = rtf::sectionPageBreaks(doc);
-    for (const rtf::Note &n : rtf::notes(doc))
-        if (!n.endnote)
+    for (const rtf::Note &n : rtf::notes(doc)) {
+        if (n.endnote)
+            paper.endnotes.push_back(n.text);
+        else
             paper.footnotes.push_back(Footnote{n.position, n.text});
+    }
     return paper;
 }
 

@@ -259,6 +259,15 @@ void TstPaperLayout::footnotesGoWithTheirMarks()
     for (int i = 1; i < noted.pageCount(); ++i)
         later += noted.footnotesOn(i);
     QCOMPARE(later, QList<int>({1, 2}));
+
+    // Endnotes go after the body, and take no room at the pages' feet.
+    Paper ended = smallPaper();
+    ended.endnotes = {note(QStringLiteral("end one")), note(QStringLiteral("end two\nsecond line"))};
+    PaperLayout withEnds(*doc, ended, &pdf);
+    QCOMPARE(withEnds.pageSlices()[0], plain.pageSlices()[0]);
+    const qreal lineHeight = plainFirst / 32;
+    const qreal added = withEnds.pageSlices().last().second - plain.pageSlices().last().second;
+    QVERIFY2(added > 3.5 * lineHeight && added < 5.5 * lineHeight, qPrintable(QString::number(added / lineHeight)));
 }
 
 void TstPaperLayout::printsEveryPage()

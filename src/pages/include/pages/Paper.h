@@ -50,6 +50,8 @@ struct Paper {
     int firstNumber = 1;      // the first page's number
     std::vector<Band> bands;
     std::vector<Footnote> footnotes;
+    // Endnotes, printed in this order after the body.
+    std::vector<std::shared_ptr<const QTextDocument>> endnotes;
     QList<int> breaksBefore;  // body positions that begin a page (a section's first paragraph)
     QDateTime now = QDateTime::currentDateTime();  // for DATE and TIME
 };
