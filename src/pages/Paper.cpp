@@ -9,6 +9,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -27,6 +28,9 @@ namespace {
 struct Cut {
     qreal y = 0;
     bool forced = false;  // a page break: the page ends here
+    // Inside a paragraph that keeps its lines, or after one that keeps with the next: taken
+    // only when no other cut fits.
+    bool kept = false;
 };
 
 QString roman(int n, bool upper)
@@ -112,6 +116,7 @@ struct PaperLayout::Private {
     std::vector<std::unique_ptr<QTextDocument>> notes;  // laid out for the device
     std::vector<qreal> noteY;    // where each footnote's mark lies on the long page
     qreal gap = 0;               // above the separator and the notes
+    QSet<int> keepWithNext, keepTogether;
 
     std::unique_ptr<QTextDocument> prepare(const QTextDocument &text) const;
     void layOut();
@@ -178,8 +183,11 @@ void PaperLayout::Private::addCuts(QTextFrame *frame, std::vector<Cut> &out) con
         const QTextBlockFormat bf = block.blockFormat();
         const bool breakBefore = (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             || paper.breaksBefore.contains(block.position());
+        const bool together = keepTogether.contains(block.position());
+        const QTextBlock previous = block.previous();
+        const bool afterKept = previous.isValid() && keepWithNext.contains(previous.position());
         for (int i = 0; i < tl->lineCount(); ++i)
-            out.push_back({r.top() + tl->lineAt(i).y(), i == 0 && breakBefore});
+            out.push_back({r.top() + tl->lineAt(i).y(), i == 0 && breakBefore, i == 0 ? afterKept && !breakBefore : together});
         if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
             out.push_back({r.bottom() + bf.bottomMargin(), true});
     }
@@ -213,22 +221,38 @@ void PaperLayout::Private::layOut()
             ++next;
         if (next >= all.size() || top >= end - 0.5)
             break;
-        // The last cut that leaves room for the notes of the lines above it.
-        size_t best = all.size();
-        size_t notesTaken = nextNote;
+        // The last cut that leaves room for the notes of the lines above it and is not kept;
+        // a kept one when no other fits, and past the page when not even that fits.
+        const size_t none = all.size();
+        size_t best = none, fallback = none;
+        size_t bestNotes = nextNote, fallbackNotes = nextNote;
         size_t n = nextNote;
         qreal need = 0;
         for (size_t c = next; c < all.size(); ++c) {
             while (n < order.size() && noteY[order[n]] < all[c].y)
                 need += noteHeight(order[n++]);
             const qreal used = all[c].y - top + (n > nextNote ? need + gap : 0);
-            if (used > height + 0.5 && best != all.size())
+            if (used > height + 0.5) {
+                if (fallback == none) {
+                    fallback = c;  // one line taller than the page goes alone
+                    fallbackNotes = n;
+                }
                 break;
-            best = c;
-            notesTaken = n;
-            if (used > height + 0.5 || all[c].forced)
-                break;  // one line taller than the page goes alone
+            }
+            fallback = c;
+            fallbackNotes = n;
+            if (!all[c].kept || all[c].forced) {
+                best = c;
+                bestNotes = n;
+            }
+            if (all[c].forced)
+                break;
         }
+        if (best == none) {
+            best = fallback;
+            bestNotes = fallbackNotes;
+        }
+        const size_t notesTaken = bestNotes;
         Page p;
         p.top = top;
         p.bottom = all[best].y;
@@ -311,6 +335,8 @@ PaperLayout::PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevi
     d->bodyRect = QRectF(m.left() * d->ppp, m.top() * d->ppp, (full.width() - m.left() - m.right()) * d->ppp,
                          (full.height() - m.top() - m.bottom()) * d->ppp);
     d->gap = 12 * d->ppp;
+    d->keepWithNext = QSet<int>(d->paper.keepWithNext.cbegin(), d->paper.keepWithNext.cend());
+    d->keepTogether = QSet<int>(d->paper.keepTogether.cbegin(), d->paper.keepTogether.cend());
     // Laid out without pages, where Qt's layout leaves page breaks aside: they are cut here.
     d->body = d->prepare(body);
     if (!d->paper.endnotes.empty()) {

@@ -42,6 +42,9 @@ Paper paperOf(const QTextDocument &doc, const QPageLayout &fallback)
         paper.bands.push_back(Band{b.footer, kinds[b.pages], b.text, fields});
     }
     paper.breaksBefore = rtf::sectionPageBreaks(doc);
+    const rtf::Keeping keeping = rtf::paragraphKeeping(doc);
+    paper.keepWithNext = keeping.withNext;
+    paper.keepTogether = keeping.together;
     for (const rtf::Note &n : rtf::notes(doc)) {
         if (n.endnote)
             paper.endnotes.push_back(n.text);

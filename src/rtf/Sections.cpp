@@ -251,6 +251,22 @@ QList<int> sectionPageBreaks(const QTextDocument &doc)
     return out;
 }
 
+Keeping paragraphKeeping(const QTextDocument &doc)
+{
+    Keeping out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QByteArray words = b.blockFormat().property(KeptWordsProperty).toByteArray();
+        if (words.isEmpty())
+            continue;
+        int v = 0;
+        if (wordValue(words, "keepn", &v) && v != 0)
+            out.withNext.append(b.position());
+        if (wordValue(words, "keep", &v) && v != 0)
+            out.together.append(b.position());
+    }
+    return out;
+}
+
 std::vector<Note> notes(const QTextDocument &doc)
 {
     std::vector<Note> out;

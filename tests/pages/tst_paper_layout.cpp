@@ -78,6 +78,7 @@ private slots:
     void pagesFollowOneAnother();
     void pageBreaksStartPages();
     void tableRowsStayWhole();
+    void keptParagraphsMoveWhole();
     void fieldValues_data();
     void fieldValues();
     void headersAndFootersByPage_data();
@@ -161,6 +162,50 @@ void TstPaperLayout::tableRowsStayWhole()
             QVERIFY2(cut <= top + 1 || cut >= bottom - 1, qPrintable(QStringLiteral("page %1 cuts row %2").arg(i).arg(r)));
         }
     }
+}
+
+void TstPaperLayout::keptParagraphsMoveWhole()
+{
+    const auto doc = paragraphs(100);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    PaperLayout plain(*doc, smallPaper(), &pdf);
+    const auto firstPageBlocks = [&](const PaperLayout &layout) {
+        doc->documentLayout()->setPaintDevice(&pdf);
+        doc->setDocumentMargin(0);
+        doc->setPageSize(QSizeF((420.9 - 144) * pdf.logicalDpiX() / 72.0, -1));
+        int count = 0;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            count += doc->documentLayout()->blockBoundingRect(b).top() < layout.pageSlices()[0].second - 1;
+        return count;
+    };
+    const int lines = firstPageBlocks(plain);
+    QVERIFY(lines > 3);
+    // The last paragraph of page 1 keeps with the next: it goes over with it.
+    Paper withNext = smallPaper();
+    withNext.keepWithNext = {doc->findBlockByNumber(lines - 1).position()};
+    QCOMPARE(firstPageBlocks(PaperLayout(*doc, withNext, &pdf)), lines - 1);
+    // A chain of three: all three go over.
+    withNext.keepWithNext += {doc->findBlockByNumber(lines - 2).position(), doc->findBlockByNumber(lines - 3).position()};
+    QCOMPARE(firstPageBlocks(PaperLayout(*doc, withNext, &pdf)), lines - 3);
+    // Every paragraph keeping with the next: nothing else fits, so the page is cut as before.
+    Paper all = smallPaper();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        all.keepWithNext.append(b.position());
+    QCOMPARE(firstPageBlocks(PaperLayout(*doc, all, &pdf)), lines);
+
+    // A paragraph of several lines across the foot of page 1 keeps its lines together.
+    QTextCursor c(doc->findBlockByNumber(lines - 2));
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(QString(40, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral(" words")));
+    PaperLayout split(*doc, smallPaper(), &pdf);
+    Paper together = smallPaper();
+    together.keepTogether = {doc->findBlockByNumber(lines - 2).position()};
+    PaperLayout whole(*doc, together, &pdf);
+    const qreal top = doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(lines - 2)).top();
+    QVERIFY(split.pageSlices()[0].second > top + 1);
+    QCOMPARE(whole.pageSlices()[0].second, top);
 }
 
 void TstPaperLayout::fieldValues_data()

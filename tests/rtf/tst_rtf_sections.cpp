@@ -32,6 +32,7 @@ private slots:
     void headersAndFootersAreDocumentsOfTheirOwn();
     void notesShowTheirMarksNumbers();
     void sectionsStartPagesAsTheirBreaksSay();
+    void paragraphsKeepAsTheirWordsSay();
     void savingIsUnchanged();
     void documentWithoutThemHasNone();
 };
@@ -99,6 +100,17 @@ void TstRtfSections::sectionsStartPagesAsTheirBreaksSay()
     QTextCursor cell(&doc);
     cell.setPosition(doc.find(QStringLiteral("Cell")).selectionStart());
     QCOMPARE(rtf::sectionPageBreaks(doc), QList<int>({two.position(), cell.currentTable()->firstPosition()}));
+}
+
+void TstRtfSections::paragraphsKeepAsTheirWordsSay()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1\\pard\\keepn Head\\par\\pard\\keep Whole\\par\\pard\\keepn\\keep Both\\par"
+                              "\\pard Free\\par}", &doc).ok());
+    const rtf::Keeping k = rtf::paragraphKeeping(doc);
+    const auto at = [&](int n) { return doc.findBlockByNumber(n).position(); };
+    QCOMPARE(k.withNext, QList<int>({at(0), at(2)}));
+    QCOMPARE(k.together, QList<int>({at(1), at(2)}));
 }
 
 void TstRtfSections::savingIsUnchanged()

@@ -53,6 +53,9 @@ struct Paper {
     // Endnotes, printed in this order after the body.
     std::vector<std::shared_ptr<const QTextDocument>> endnotes;
     QList<int> breaksBefore;  // body positions that begin a page (a section's first paragraph)
+    // Paragraphs, by position, that stay on the page of the next one, or keep their lines on one
+    // page, unless the page cannot hold them.
+    QList<int> keepWithNext, keepTogether;
     QDateTime now = QDateTime::currentDateTime();  // for DATE and TIME
 };
 

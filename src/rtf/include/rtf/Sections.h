@@ -43,6 +43,13 @@ PageBands pageBands(const QTextDocument &doc);
 // the first cell of the table it begins with.
 QList<int> sectionPageBreaks(const QTextDocument &doc);
 
+// Paragraphs, by position, that stay on the page of the next one (\keepn) or keep their lines
+// on one page (\keep).
+struct Keeping {
+    QList<int> withNext, together;
+};
+Keeping paragraphKeeping(const QTextDocument &doc);
+
 // A footnote or endnote at its mark, its text read as a document whose own mark shows the
 // number the body shows.
 struct Note {
