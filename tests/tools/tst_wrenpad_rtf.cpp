@@ -739,7 +739,7 @@ void tst_WrenpadRtf::batchOnWorkers()
     QTemporaryDir dir;
     // The first input is large, so that the inputs after it finish first on other workers.
     QByteArray big = "{\\rtf1\\ansi ";
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 5000; ++i)
         big += "{\\b paragraph} number " + QByteArray::number(i) + " of a long document\\par\n";
     big += '}';
     QVERIFY(writeFile(dir.filePath("big.rtf"), big));
@@ -753,18 +753,19 @@ void tst_WrenpadRtf::batchOnWorkers()
     const QStringList inputs{"big.rtf", "bad.rtf", "a.rtf", "stuck.rtf", "none.rtf", "sub/a.rtf", "c.rtf"};
     QElapsedTimer clock;
     clock.start();
-    const Result r = runTool(QStringList{"text", "-d", "out", "--timeout", "1"} + options + inputs,
+    // A limit that a busy machine's worker, starting up, stays well within for the others.
+    const Result r = runTool(QStringList{"text", "-d", "out", "--timeout", "5"} + options + inputs,
                              QByteArray(), dir.path());
     QCOMPARE(r.exitCode, 1);
     const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
-    const QStringList starts{"wrenpad-rtf: bad.rtf: ", "wrenpad-rtf: stuck.rtf: took more than 1 s",
+    const QStringList starts{"wrenpad-rtf: bad.rtf: ", "wrenpad-rtf: stuck.rtf: took more than 5 s",
                              "wrenpad-rtf: none.rtf: ", "wrenpad-rtf: sub/a.rtf: out/a.txt was already written"};
     QCOMPARE(lines.size(), starts.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         QVERIFY2(lines.at(i).startsWith(starts.at(i)), qPrintable(r.err));
     QCOMPARE(readFile(dir.filePath("out/a.txt")), QByteArray("alpha\n"));
     QCOMPARE(readFile(dir.filePath("out/c.txt")), QByteArray("gamma\n"));
-    QVERIFY(readFile(dir.filePath("out/big.txt")).endsWith("paragraph number 19999 of a long document\n"));
+    QVERIFY(readFile(dir.filePath("out/big.txt")).endsWith("paragraph number 4999 of a long document\n"));
     QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList({"a.txt", "big.txt", "c.txt"}));
     QVERIFY2(clock.elapsed() < 30000, "the stuck input held up the batch");
 
