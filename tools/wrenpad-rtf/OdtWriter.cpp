@@ -41,6 +41,13 @@ quint32 crc32(const QByteArray &data)
     return c ^ 0xFFFFFFFFu;
 }
 
+// Little-endian, as every number in a zip archive.
+void putLE(QByteArray &o, quint64 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        o.append(char((v >> (8 * i)) & 0xFF));
+}
+
 class StoredZip {
 public:
     void add(const QByteArray &name, const QByteArray &data)
@@ -57,10 +64,7 @@ public:
     {
         const quint32 at = quint32(m_out.size());
         QByteArray out = m_out + m_central;
-        auto put = [&out](quint64 v, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                out.append(char((v >> (8 * i)) & 0xFF));
-        };
+        const auto put = [&out](quint64 v, int bytes) { putLE(out, v, bytes); };
         put(0x06054b50, 4);
         put(0, 2);
         put(0, 2);
@@ -77,10 +81,7 @@ private:
                 quint32 offset)
     {
         QByteArray &o = central ? m_central : m_out;
-        auto put = [&o](quint64 v, int bytes) {
-            for (int i = 0; i < bytes; ++i)
-                o.append(char((v >> (8 * i)) & 0xFF));
-        };
+        const auto put = [&o](quint64 v, int bytes) { putLE(o, v, bytes); };
         put(signature, 4);
         if (central)
             put(20, 2);  // made by

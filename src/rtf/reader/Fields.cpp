@@ -57,7 +57,7 @@ void Fields::wordOutsideBody(Kw kw)
 
 int Fields::fieldId(const QByteArray &inst, int parent)
 {
-    const std::shared_ptr<const KeptField> &up = parent > 0 ? ref(parent).field : nullptr;
+    const std::shared_ptr<const KeptField> up = parent > 0 ? ref(parent).field : nullptr;
     // A paste of part of a field continues the same field where the document has it.
     if (!m_ctx.whole) {
         for (const std::shared_ptr<const KeptField> &f : m_ctx.kept.fields) {
