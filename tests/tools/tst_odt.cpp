@@ -62,6 +62,29 @@ private:
     bool m_ok = false;
 };
 
+// The text inside each element of a name, in document order, the bodies of its notes left out.
+QStringList textsOf(const QByteArray &xml, const QString &name)
+{
+    QStringList out;
+    QXmlStreamReader r(xml);
+    int depth = 0, inNote = 0;
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        const bool note = r.qualifiedName() == QLatin1String("text:note-body");
+        if (t == QXmlStreamReader::StartElement) {
+            inNote += note && depth > 0 && r.qualifiedName() != name;
+            if (r.qualifiedName() == name && depth++ == 0)
+                out.append(QString());
+        } else if (t == QXmlStreamReader::EndElement) {
+            inNote -= note && inNote > 0;
+            depth -= r.qualifiedName() == name && depth > 0;
+        } else if (t == QXmlStreamReader::Characters && depth > 0 && inNote == 0) {
+            out.last() += r.text();
+        }
+    }
+    return out;
+}
+
 // The style of a family and name among the automatic styles, as its properties element.
 Element propertiesOf(const QList<Element> &els, const QString &styleName)
 {
@@ -85,6 +108,8 @@ private slots:
     void tablesKeepColumnsBordersAndMerges();
     void listsNestAndKeepTheirNumbering();
     void thePageIsTheDocuments();
+    void headersAndFootersAreMasterPages();
+    void notesStandAtTheirMarks();
 };
 
 void tst_Odt::initTestCase()
@@ -248,6 +273,92 @@ void tst_Odt::thePageIsTheDocuments()
     QVERIFY2(qAbs(points("fo:page-height") - 841.9) < 1, qPrintable(it->attr("fo:page-height")));
     QVERIFY2(qAbs(points("fo:margin-left") - 56.7) < 0.5, qPrintable(it->attr("fo:margin-left")));
     QVERIFY2(qAbs(points("fo:margin-top") - 70.85) < 0.5, qPrintable(it->attr("fo:margin-top")));
+}
+
+void tst_Odt::headersAndFootersAreMasterPages()
+{
+    // A title page of its own, facing pages, and a "Page N of M" footer.
+    const Package p(Head + "\\paperw12240\\paperh15840\\margt1440\\margb1440\\facingp\\titlepg\\headery720\\footery360"
+                           "{\\headerf \\pard First head\\par}{\\headerl \\pard Left head\\par}{\\headerr \\pard Right head\\par}"
+                           "{\\footer \\pard Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
+                           "{\\field{\\*\\fldinst NUMPAGES \\\\* MERGEFORMAT}{\\fldrslt 9}}\\par}"
+                           "\\pard Body\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QByteArray stylesXml = p.entry(QStringLiteral("styles.xml"));
+    const QList<Element> styles = p.elements(QStringLiteral("styles.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QMap<QString, Element> masters;
+    for (const Element &e : styles)
+        if (e.name == QLatin1String("style:master-page"))
+            masters.insert(e.attr("style:name"), e);
+    QVERIFY(masters.contains(QStringLiteral("Standard")));
+    const QStringList pageStyles = masters.keys();
+    const auto first = std::find_if(masters.begin(), masters.end(), [](const Element &e) {
+        return e.attr("style:next-style-name") == QLatin1String("Standard");
+    });
+    QVERIFY2(first != masters.end(), qPrintable(pageStyles.join(QLatin1Char(','))));
+    // Master pages in order: Standard, then the first page's, each with its bands.
+    QCOMPARE(textsOf(stylesXml, QStringLiteral("style:header")), QStringList({QStringLiteral("Right head"), QStringLiteral("First head")}));
+    QCOMPARE(textsOf(stylesXml, QStringLiteral("style:header-left")), QStringList{QStringLiteral("Left head")});
+    // The footer's fields are worked out by page; the first page has no footer of its own.
+    QCOMPARE(textsOf(stylesXml, QStringLiteral("style:footer")), QStringList{QStringLiteral("Page 1 of 9")});
+    QCOMPARE(textsOf(stylesXml, QStringLiteral("text:page-number")), QStringList{QStringLiteral("1")});
+    QCOMPARE(textsOf(stylesXml, QStringLiteral("text:page-count")), QStringList{QStringLiteral("9")});
+    // The header stands half an inch from the top and takes the room to the body's inch; the
+    // footer's foot stands a quarter inch from the bottom.
+    QList<Element> layouts, headerStyles, footerStyles;
+    for (qsizetype i = 0; i + 1 < styles.size(); ++i) {
+        if (styles[i].name == QLatin1String("style:page-layout-properties"))
+            layouts << styles[i];
+        if (styles[i].name == QLatin1String("style:header-style"))
+            headerStyles << styles[i + 1];
+        if (styles[i].name == QLatin1String("style:footer-style"))
+            footerStyles << styles[i + 1];
+    }
+    QCOMPARE(layouts.size(), 2);
+    QCOMPARE(layouts[0].attr("fo:margin-top"), QStringLiteral("36.00pt"));
+    QCOMPARE(headerStyles[0].attr("fo:min-height"), QStringLiteral("36.00pt"));
+    QCOMPARE(layouts[0].attr("fo:margin-bottom"), QStringLiteral("18.00pt"));
+    QCOMPARE(footerStyles.size(), 1);
+    const double footer = footerStyles[0].attr("fo:min-height").chopped(2).toDouble()
+        + footerStyles[0].attr("fo:margin-top").chopped(2).toDouble();
+    QVERIFY2(qAbs(footer - 54) < 0.01, qPrintable(QString::number(footer)));
+    // The body's first paragraph starts the first page's style.
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto para = std::find_if(content.begin(), content.end(), [](const Element &e) { return e.name == QLatin1String("text:p"); });
+    QVERIFY(para != content.end());
+    const auto style = std::find_if(content.begin(), content.end(), [&](const Element &e) {
+        return e.name == QLatin1String("style:style") && e.attr("style:name") == para->attr("text:style-name");
+    });
+    QVERIFY(style != content.end());
+    QCOMPARE(style->attr("style:master-page-name"), first->attr("style:name"));
+}
+
+void tst_Odt::notesStandAtTheirMarks()
+{
+    const Package p(Head + "\\pard Body{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} A note.\\par}} and"
+                                                      "{\\super\\chftn{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} At the end.\\par}}.\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList classes, labels;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (content[i].name == QLatin1String("text:note"))
+            classes << content[i].attr("text:note-class");
+        if (content[i].name == QLatin1String("text:note-citation"))
+            labels << content[i].attr("text:label");
+    }
+    QCOMPARE(classes, QStringList({QStringLiteral("footnote"), QStringLiteral("endnote")}));
+    // A running number is the reader's to count: no label of its own.
+    QCOMPARE(labels, QStringList({QString(), QString()}));
+    const QByteArray xml = p.entry(QStringLiteral("content.xml"));
+    // The note's text without its own copy of the mark; the body without the notes' text.
+    QCOMPARE(textsOf(xml, QStringLiteral("text:note-body")),
+             QStringList({QStringLiteral("A note."), QStringLiteral("At the end.")}));
+    QCOMPARE(textsOf(xml, QStringLiteral("office:text")), QStringList{QStringLiteral("Body1 and2.")});
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_Odt)

@@ -2,10 +2,13 @@
 
 #include "PageLayout.h"
 #include "rtf/Codec.h"
+#include "rtf/Sections.h"
+#include "rtf/ShownLayout.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -15,6 +18,7 @@
 #include <QXmlStreamWriter>
 
 #include <array>
+#include <map>
 
 namespace converter {
 namespace {
@@ -136,9 +140,43 @@ void startDocument(QXmlStreamWriter &w, const char *root)
 
 using Props = QList<std::pair<QString, QString>>;
 
+// Automatic styles are local to the file that holds them: content.xml's serve the body, and
+// styles.xml's the headers and footers of the master pages.
+struct StyleSet {
+    QString prefix;
+    QByteArray xml;
+    QHash<QString, QString> para, text, cell, other;
+    QHash<const QTextList *, QString> lists;
+};
+
+// The document being written: the body, or a header, footer or note read as one of its own.
+struct Source {
+    const QTextDocument *doc = nullptr;
+    QHash<int, rtf::FieldResult> fields;  // by position
+    std::map<int, const rtf::Note *> notes;
+};
+
+Source sourceOf(const QTextDocument *doc)
+{
+    Source s;
+    s.doc = doc;
+    for (const rtf::FieldResult &f : rtf::fieldResults(*doc))
+        s.fields.insert(f.position, f);
+    return s;
+}
+
+// A page style: the page, its margins (points) and its headers and footers.
+struct MasterPage {
+    QString name, display, next;
+    QSizeF size;
+    QMarginsF margins;
+    int headerY = 720, footerY = 720;  // twips
+    const rtf::HeaderFooter *header = nullptr, *headerLeft = nullptr, *footer = nullptr, *footerLeft = nullptr;
+};
+
 class OdtBuilder {
 public:
-    explicit OdtBuilder(const QTextDocument &doc) : m_doc(doc), m_body(&m_bodyXml) {}
+    explicit OdtBuilder(const QTextDocument &doc) : m_doc(doc), m_body(&m_bodyXml) { m_master.prefix = QStringLiteral("M"); }
 
     QByteArray package();
 
@@ -148,6 +186,8 @@ private:
     void table(QTextTable *t);
     void runs(const QTextBlock &b);
     void text(QStringView s, bool &atStart);
+    bool field(const QTextBlock &b, const rtf::FieldResult &f, const QTextCharFormat &format);
+    void note(const rtf::Note &n, const QTextFragment &mark);
     void image(const QTextImageFormat &f);
 
     QString paragraphStyle(const QTextBlock &b);
@@ -157,7 +197,14 @@ private:
     QString font(const QString &family);
     // A style of the given family from its properties, one name for the same ones.
     QString style(const char *family, const char *propsElement, const Props &props, const char *prefix,
-                  QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs = {});
+                  QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs = {},
+                  const QString &masterPage = QString());
+    // The master page the next paragraph or table of the body starts, if any.
+    QString takeMasterPage();
+    QByteArray band(const rtf::HeaderFooter &b);
+    const rtf::HeaderFooter *bandOf(bool footer, rtf::HeaderFooter::Pages pages) const;
+    void planPages();
+    void writeMasterPages();
 
     QByteArray content() const;
     QByteArray styles() const;
@@ -165,9 +212,19 @@ private:
     const QTextDocument &m_doc;
     QByteArray m_bodyXml;
     QXmlStreamWriter m_body;
-    QByteArray m_autoXml;  // automatic styles of the content
-    QHash<QString, QString> m_paraStyles, m_textStyles, m_cellStyles, m_other;
-    QHash<const QTextList *, QString> m_lists;
+    QXmlStreamWriter *m_w = &m_body;
+    StyleSet m_content, m_master;
+    StyleSet *m_styles = &m_content;
+    Source m_root;
+    Source *m_src = &m_root;
+    std::vector<rtf::Note> m_notes;
+    QString m_pendingMaster;  // for the body's next paragraph or table
+    int m_pageNumber = 0;     // the first page's number, when it is not 1
+    QString m_skipMark;       // a note's own mark, shown by the note's citation instead
+    int m_noteCount = 0;
+    rtf::PageBands m_bands;
+    std::vector<MasterPage> m_masters;
+    QByteArray m_pageLayouts, m_masterPages;
     QStringList m_fonts;
     QList<std::pair<QString, QByteArray>> m_pictures;
     int m_tables = 0;
@@ -181,24 +238,27 @@ QString OdtBuilder::font(const QString &family)
 }
 
 QString OdtBuilder::style(const char *family, const char *propsElement, const Props &props, const char *prefix,
-                          QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs)
+                          QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs,
+                          const QString &masterPage)
 {
-    if (props.isEmpty() && tabs.isEmpty())
+    if (props.isEmpty() && tabs.isEmpty() && masterPage.isEmpty())
         return QString();
-    QString key;
+    QString key = masterPage + QLatin1Char(';');
     for (const auto &[k, v] : props)
         key += k + QLatin1Char('=') + v + QLatin1Char(';');
     for (const QTextOption::Tab &t : tabs)
         key += QStringLiteral("tab=%1/%2;").arg(t.position).arg(int(t.type));
     if (auto it = known.constFind(key); it != known.constEnd())
         return *it;
-    const QString name = QLatin1String(prefix) + QString::number(known.size() + 1);
+    const QString name = m_styles->prefix + QLatin1String(prefix) + QString::number(known.size() + 1);
     known.insert(key, name);
     QByteArray xml;  // a writer on a byte array starts it anew: each style goes in its own
     QXmlStreamWriter w(&xml);
     w.writeStartElement(QStringLiteral("style:style"));
     w.writeAttribute(QStringLiteral("style:name"), name);
     w.writeAttribute(QStringLiteral("style:family"), QLatin1String(family));
+    if (!masterPage.isEmpty())
+        w.writeAttribute(QStringLiteral("style:master-page-name"), masterPage);
     w.writeStartElement(QLatin1String(propsElement));
     for (const auto &[k, v] : props)
         w.writeAttribute(k, v);
@@ -221,13 +281,20 @@ QString OdtBuilder::style(const char *family, const char *propsElement, const Pr
     }
     w.writeEndElement();
     w.writeEndElement();
-    m_autoXml += xml;
+    m_styles->xml += xml;
     return name;
+}
+
+QString OdtBuilder::takeMasterPage()
+{
+    if (m_src != &m_root || m_w != &m_body)
+        return QString();
+    return std::exchange(m_pendingMaster, QString());
 }
 
 QString OdtBuilder::paragraphStyle(const QTextBlock &b)
 {
-    const QTextBlockFormat f = b.blockFormat();
+    const QTextBlockFormat f = rtf::fileBlockFormat(b.blockFormat());  // its own spacing, not the shown
     Props p;
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
@@ -272,7 +339,10 @@ QString OdtBuilder::paragraphStyle(const QTextBlock &b)
     QList<QTextOption::Tab> tabs = f.tabPositions();
     for (QTextOption::Tab &t : tabs)
         t.position -= b.textList() ? 0 : f.leftMargin();
-    return style("paragraph", "style:paragraph-properties", p, "P", m_paraStyles, tabs);
+    const QString master = takeMasterPage();
+    if (!master.isEmpty() && m_pageNumber > 0)
+        p.append({QStringLiteral("style:page-number"), QString::number(std::exchange(m_pageNumber, 0))});
+    return style("paragraph", "style:paragraph-properties", p, "P", m_styles->para, tabs, master);
 }
 
 QString OdtBuilder::textStyle(const QTextCharFormat &f)
@@ -319,7 +389,7 @@ QString OdtBuilder::textStyle(const QTextCharFormat &f)
         p.append({QStringLiteral("fo:text-transform"), QStringLiteral("uppercase")});
     else if (f.fontCapitalization() == QFont::SmallCaps)
         p.append({QStringLiteral("fo:font-variant"), QStringLiteral("small-caps")});
-    return style("text", "style:text-properties", p, "T", m_textStyles);
+    return style("text", "style:text-properties", p, "T", m_styles->text);
 }
 
 QString OdtBuilder::cellStyle(const QTextTableCellFormat &cell, const QTextTableFormat &table)
@@ -364,15 +434,15 @@ QString OdtBuilder::cellStyle(const QTextTableCellFormat &cell, const QTextTable
     case QTextCharFormat::AlignBottom: p.append({QStringLiteral("style:vertical-align"), QStringLiteral("bottom")}); break;
     default: break;
     }
-    return style("table-cell", "style:table-cell-properties", p, "Cell", m_cellStyles);
+    return style("table-cell", "style:table-cell-properties", p, "Cell", m_styles->cell);
 }
 
 QString OdtBuilder::listStyle(QTextList *list)
 {
-    if (auto it = m_lists.constFind(list); it != m_lists.constEnd())
+    if (auto it = m_styles->lists.constFind(list); it != m_styles->lists.constEnd())
         return *it;
-    const QString name = QStringLiteral("L%1").arg(m_lists.size() + 1);
-    m_lists.insert(list, name);
+    const QString name = m_styles->prefix + QStringLiteral("L%1").arg(m_styles->lists.size() + 1);
+    m_styles->lists.insert(list, name);
     const QTextListFormat lf = list->format();
     QByteArray xml;
     QXmlStreamWriter w(&xml);
@@ -421,7 +491,7 @@ QString OdtBuilder::listStyle(QTextList *list)
         w.writeEndElement();
     }
     w.writeEndElement();
-    m_autoXml += xml;
+    m_styles->xml += xml;
     return name;
 }
 
@@ -447,40 +517,56 @@ void OdtBuilder::block(const QTextBlock &b)
         // Each item its own list, continuing the numbering of the one before, nested to its level.
         depth = std::clamp(list->format().indent(), 1, 10);
         for (int d = 0; d < depth; ++d) {
-            m_body.writeStartElement(QStringLiteral("text:list"));
+            m_w->writeStartElement(QStringLiteral("text:list"));
             if (d == 0) {
                 // The first item names the list; the others continue it, whatever came between.
-                const bool first = !m_lists.contains(list);
+                const bool first = !m_styles->lists.contains(list);
                 const QString style = listStyle(list);
-                m_body.writeAttribute(QStringLiteral("text:style-name"), style);
-                m_body.writeAttribute(first ? QStringLiteral("xml:id") : QStringLiteral("text:continue-list"),
+                m_w->writeAttribute(QStringLiteral("text:style-name"), style);
+                m_w->writeAttribute(first ? QStringLiteral("xml:id") : QStringLiteral("text:continue-list"),
                                       QStringLiteral("list-") + style);
             }
-            m_body.writeStartElement(QStringLiteral("text:list-item"));
+            m_w->writeStartElement(QStringLiteral("text:list-item"));
         }
     }
     const int heading = b.blockFormat().headingLevel();
-    m_body.writeStartElement(heading > 0 && !list ? QStringLiteral("text:h") : QStringLiteral("text:p"));
+    m_w->writeStartElement(heading > 0 && !list ? QStringLiteral("text:h") : QStringLiteral("text:p"));
     if (heading > 0 && !list)
-        m_body.writeAttribute(QStringLiteral("text:outline-level"), QString::number(heading));
+        m_w->writeAttribute(QStringLiteral("text:outline-level"), QString::number(heading));
     if (const QString s = paragraphStyle(b); !s.isEmpty())
-        m_body.writeAttribute(QStringLiteral("text:style-name"), s);
+        m_w->writeAttribute(QStringLiteral("text:style-name"), s);
     runs(b);
-    m_body.writeEndElement();
+    m_w->writeEndElement();
     for (int d = 0; d < depth; ++d) {
-        m_body.writeEndElement();  // item
-        m_body.writeEndElement();  // list
+        m_w->writeEndElement();  // item
+        m_w->writeEndElement();  // list
     }
 }
 
 void OdtBuilder::runs(const QTextBlock &b)
 {
     bool atStart = true;
+    // A note's paragraphs begin with its number, which the reader shows by itself.
+    int skip = 0;
+    if (!m_skipMark.isEmpty() && b.text().startsWith(m_skipMark))
+        skip = int(m_skipMark.size());
+    m_skipMark.clear();
+    int fieldEnd = -1;  // the end of a field written as one element
     for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
-        if (!frag.isValid())
+        if (!frag.isValid() || frag.position() + frag.length() <= fieldEnd)
             continue;
         const QTextCharFormat f = frag.charFormat();
+        if (const auto n = m_src->notes.find(frag.position()); n != m_src->notes.end()) {
+            note(*n->second, frag);
+            atStart = false;
+            continue;
+        }
+        if (const auto fr = m_src->fields.constFind(frag.position()); fr != m_src->fields.constEnd() && field(b, *fr, f)) {
+            fieldEnd = fr->position + fr->length;
+            atStart = false;
+            continue;
+        }
         if (f.isImageFormat()) {
             image(f.toImageFormat());
             atStart = false;
@@ -488,21 +574,91 @@ void OdtBuilder::runs(const QTextBlock &b)
         }
         const bool link = f.isAnchor() && !f.anchorHref().isEmpty();
         if (link) {
-            m_body.writeStartElement(QStringLiteral("text:a"));
-            m_body.writeAttribute(QStringLiteral("xlink:type"), QStringLiteral("simple"));
-            m_body.writeAttribute(QStringLiteral("xlink:href"), f.anchorHref());
+            m_w->writeStartElement(QStringLiteral("text:a"));
+            m_w->writeAttribute(QStringLiteral("xlink:type"), QStringLiteral("simple"));
+            m_w->writeAttribute(QStringLiteral("xlink:href"), f.anchorHref());
         }
         const QString s = textStyle(f);
         if (!s.isEmpty()) {
-            m_body.writeStartElement(QStringLiteral("text:span"));
-            m_body.writeAttribute(QStringLiteral("text:style-name"), s);
+            m_w->writeStartElement(QStringLiteral("text:span"));
+            m_w->writeAttribute(QStringLiteral("text:style-name"), s);
         }
-        text(frag.text(), atStart);
+        QString t = frag.text();
+        if (skip > 0) {
+            const int n = std::min(skip, int(t.size()));
+            t.remove(0, n);
+            skip -= n;
+        }
+        text(t, atStart);
         if (!s.isEmpty())
-            m_body.writeEndElement();
+            m_w->writeEndElement();
         if (link)
-            m_body.writeEndElement();
+            m_w->writeEndElement();
     }
+}
+
+// Page numbers and counts as fields that each page works out; false for any other field, whose
+// result stays as it was read.
+bool OdtBuilder::field(const QTextBlock &b, const rtf::FieldResult &f, const QTextCharFormat &format)
+{
+    const QString kind = f.instruction.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUpper();
+    QString element;
+    if (kind == QLatin1String("PAGE"))
+        element = QStringLiteral("text:page-number");
+    else if (kind == QLatin1String("NUMPAGES") || kind == QLatin1String("SECTIONPAGES"))
+        element = QStringLiteral("text:page-count");
+    else
+        return false;
+    const int from = f.position - b.position();
+    const QString shown = b.text().mid(from, std::min(f.length, int(b.length()) - 1 - from));
+    const QString s = textStyle(format);
+    if (!s.isEmpty()) {
+        m_w->writeStartElement(QStringLiteral("text:span"));
+        m_w->writeAttribute(QStringLiteral("text:style-name"), s);
+    }
+    m_w->writeStartElement(element);
+    if (element == QLatin1String("text:page-number"))
+        m_w->writeAttribute(QStringLiteral("text:select-page"), QStringLiteral("current"));
+    m_w->writeCharacters(shown);
+    m_w->writeEndElement();
+    if (!s.isEmpty())
+        m_w->writeEndElement();
+    return true;
+}
+
+void OdtBuilder::note(const rtf::Note &n, const QTextFragment &mark)
+{
+    // The citation takes the look of the mark but its raised place from the reader's own style.
+    QTextCharFormat look = mark.charFormat();
+    look.setVerticalAlignment(QTextCharFormat::AlignNormal);
+    const QString s = textStyle(look);
+    if (!s.isEmpty()) {
+        m_w->writeStartElement(QStringLiteral("text:span"));
+        m_w->writeAttribute(QStringLiteral("text:style-name"), s);
+    }
+    const QString number = mark.text();
+    m_w->writeStartElement(QStringLiteral("text:note"));
+    m_w->writeAttribute(QStringLiteral("text:id"), QStringLiteral("ftn%1").arg(++m_noteCount));
+    m_w->writeAttribute(QStringLiteral("text:note-class"), n.endnote ? QStringLiteral("endnote") : QStringLiteral("footnote"));
+    m_w->writeStartElement(QStringLiteral("text:note-citation"));
+    // A mark of the author's own, not the running number, is the note's label.
+    bool numeric = false;
+    number.toInt(&numeric);
+    if (!numeric)
+        m_w->writeAttribute(QStringLiteral("text:label"), number);
+    m_w->writeCharacters(number);
+    m_w->writeEndElement();
+    m_w->writeStartElement(QStringLiteral("text:note-body"));
+    Source inner = sourceOf(n.text.get());
+    Source *outer = std::exchange(m_src, &inner);
+    m_skipMark = number;
+    frame(n.text->rootFrame());
+    m_skipMark.clear();
+    m_src = outer;
+    m_w->writeEndElement();
+    m_w->writeEndElement();
+    if (!s.isEmpty())
+        m_w->writeEndElement();
 }
 
 void OdtBuilder::text(QStringView s, bool &atStart)
@@ -511,12 +667,12 @@ void OdtBuilder::text(QStringView s, bool &atStart)
     int spaces = 0;
     auto flush = [&] {
         if (!plain.isEmpty())
-            m_body.writeCharacters(plain);
+            m_w->writeCharacters(plain);
         plain.clear();
         if (spaces > 0) {
-            m_body.writeEmptyElement(QStringLiteral("text:s"));
+            m_w->writeEmptyElement(QStringLiteral("text:s"));
             if (spaces > 1)
-                m_body.writeAttribute(QStringLiteral("text:c"), QString::number(spaces));
+                m_w->writeAttribute(QStringLiteral("text:c"), QString::number(spaces));
         }
         spaces = 0;
     };
@@ -537,9 +693,9 @@ void OdtBuilder::text(QStringView s, bool &atStart)
             flush();
         atStart = false;
         if (u == '\t')
-            m_body.writeEmptyElement(QStringLiteral("text:tab"));
+            m_w->writeEmptyElement(QStringLiteral("text:tab"));
         else if (u == 0x2028)
-            m_body.writeEmptyElement(QStringLiteral("text:line-break"));
+            m_w->writeEmptyElement(QStringLiteral("text:line-break"));
         else if (u == QChar::ObjectReplacementCharacter || (u < 0x20 && u != '\n'))
             continue;  // nothing XML can hold
         else
@@ -551,7 +707,7 @@ void OdtBuilder::text(QStringView s, bool &atStart)
 void OdtBuilder::image(const QTextImageFormat &f)
 {
     // A metafile goes as its own bytes, which ODF readers draw; anything else as PNG.
-    const QVariant resource = m_doc.resource(QTextDocument::ImageResource, QUrl(f.name()));
+    const QVariant resource = m_src->doc->resource(QTextDocument::ImageResource, QUrl(f.name()));
     QByteArray bytes;
     QString kind = QStringLiteral("png");
     QImage img = resource.value<QImage>();
@@ -576,16 +732,16 @@ void OdtBuilder::image(const QTextImageFormat &f)
     m_pictures.append({path, bytes});
     const double w = f.width() > 0 ? f.width() : std::max(1, img.width());
     const double h = f.height() > 0 ? f.height() : std::max(1, img.height());
-    m_body.writeStartElement(QStringLiteral("draw:frame"));
-    m_body.writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("as-char"));
-    m_body.writeAttribute(QStringLiteral("svg:width"), pt(w));
-    m_body.writeAttribute(QStringLiteral("svg:height"), pt(h));
-    m_body.writeEmptyElement(QStringLiteral("draw:image"));
-    m_body.writeAttribute(QStringLiteral("xlink:href"), path);
-    m_body.writeAttribute(QStringLiteral("xlink:type"), QStringLiteral("simple"));
-    m_body.writeAttribute(QStringLiteral("xlink:show"), QStringLiteral("embed"));
-    m_body.writeAttribute(QStringLiteral("xlink:actuate"), QStringLiteral("onLoad"));
-    m_body.writeEndElement();
+    m_w->writeStartElement(QStringLiteral("draw:frame"));
+    m_w->writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("as-char"));
+    m_w->writeAttribute(QStringLiteral("svg:width"), pt(w));
+    m_w->writeAttribute(QStringLiteral("svg:height"), pt(h));
+    m_w->writeEmptyElement(QStringLiteral("draw:image"));
+    m_w->writeAttribute(QStringLiteral("xlink:href"), path);
+    m_w->writeAttribute(QStringLiteral("xlink:type"), QStringLiteral("simple"));
+    m_w->writeAttribute(QStringLiteral("xlink:show"), QStringLiteral("embed"));
+    m_w->writeAttribute(QStringLiteral("xlink:actuate"), QStringLiteral("onLoad"));
+    m_w->writeEndElement();
 }
 
 void OdtBuilder::table(QTextTable *t)
@@ -605,35 +761,35 @@ void OdtBuilder::table(QTextTable *t)
     tp.append({QStringLiteral("table:align"), QStringLiteral("left")});
     if (tf.leftMargin() != 0)
         tp.append({QStringLiteral("fo:margin-left"), pt(tf.leftMargin())});
-    const QString tableStyle = style("table", "style:table-properties", tp, "Tbl", m_other);
-    m_body.writeStartElement(QStringLiteral("table:table"));
-    m_body.writeAttribute(QStringLiteral("table:name"), name);
-    m_body.writeAttribute(QStringLiteral("table:style-name"), tableStyle);
+    const QString tableStyle = style("table", "style:table-properties", tp, "Tbl", m_styles->other, {}, takeMasterPage());
+    m_w->writeStartElement(QStringLiteral("table:table"));
+    m_w->writeAttribute(QStringLiteral("table:name"), name);
+    m_w->writeAttribute(QStringLiteral("table:style-name"), tableStyle);
     for (int c = 0; c < t->columns(); ++c) {
         Props cp;
         if (c < widths.size() && widths[c].type() == QTextLength::FixedLength)
             cp.append({QStringLiteral("style:column-width"), pt(widths[c].rawValue())});
         else if (c < widths.size() && widths[c].type() == QTextLength::PercentageLength)
             cp.append({QStringLiteral("style:rel-column-width"), QString::number(qRound(widths[c].rawValue() * 100)) + QLatin1Char('*')});
-        m_body.writeEmptyElement(QStringLiteral("table:table-column"));
-        if (const QString s = style("table-column", "style:table-column-properties", cp, "Col", m_other); !s.isEmpty())
-            m_body.writeAttribute(QStringLiteral("table:style-name"), s);
+        m_w->writeEmptyElement(QStringLiteral("table:table-column"));
+        if (const QString s = style("table-column", "style:table-column-properties", cp, "Col", m_styles->other); !s.isEmpty())
+            m_w->writeAttribute(QStringLiteral("table:style-name"), s);
     }
     for (int r = 0; r < t->rows(); ++r) {
-        m_body.writeStartElement(QStringLiteral("table:table-row"));
+        m_w->writeStartElement(QStringLiteral("table:table-row"));
         for (int c = 0; c < t->columns(); ++c) {
             const QTextTableCell cell = t->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) {
-                m_body.writeEmptyElement(QStringLiteral("table:covered-table-cell"));
+                m_w->writeEmptyElement(QStringLiteral("table:covered-table-cell"));
                 continue;
             }
-            m_body.writeStartElement(QStringLiteral("table:table-cell"));
-            m_body.writeAttribute(QStringLiteral("table:style-name"), cellStyle(cell.format().toTableCellFormat(), tf));
-            m_body.writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
+            m_w->writeStartElement(QStringLiteral("table:table-cell"));
+            m_w->writeAttribute(QStringLiteral("table:style-name"), cellStyle(cell.format().toTableCellFormat(), tf));
+            m_w->writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
             if (cell.columnSpan() > 1)
-                m_body.writeAttribute(QStringLiteral("table:number-columns-spanned"), QString::number(cell.columnSpan()));
+                m_w->writeAttribute(QStringLiteral("table:number-columns-spanned"), QString::number(cell.columnSpan()));
             if (cell.rowSpan() > 1)
-                m_body.writeAttribute(QStringLiteral("table:number-rows-spanned"), QString::number(cell.rowSpan()));
+                m_w->writeAttribute(QStringLiteral("table:number-rows-spanned"), QString::number(cell.rowSpan()));
             for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
                 if (QTextFrame *child = it.currentFrame()) {
                     if (QTextTable *inner = qobject_cast<QTextTable *>(child))
@@ -644,11 +800,11 @@ void OdtBuilder::table(QTextTable *t)
                     block(it.currentBlock());
                 }
             }
-            m_body.writeEndElement();
+            m_w->writeEndElement();
         }
-        m_body.writeEndElement();
+        m_w->writeEndElement();
     }
-    m_body.writeEndElement();
+    m_w->writeEndElement();
 }
 
 void writeFontFaces(QXmlStreamWriter &w, const QStringList &fonts)
@@ -671,7 +827,7 @@ QByteArray OdtBuilder::content() const
         writeFontFaces(w, m_fonts);
     }
     // The styles and the body were written apart, the styles as the body met them.
-    out += "<office:automatic-styles>" + m_autoXml + "</office:automatic-styles>";
+    out += "<office:automatic-styles>" + m_content.xml + "</office:automatic-styles>";
     out += "<office:body><office:text>" + m_bodyXml + "</office:text></office:body>";
     out += "</office:document-content>\n";
     return out;
@@ -699,39 +855,178 @@ QByteArray OdtBuilder::styles() const
         w.writeAttribute(QStringLiteral("fo:font-size"), QString::number(base.pointSizeF()) + QStringLiteral("pt"));
     w.writeEndElement();
     w.writeEndElement();
-    // The page: the document's own size and margins when its file gives them.
-    const QPageLayout page = pageLayoutFor(m_doc);
-    const QSizeF size = page.fullRect(QPageLayout::Point).size();
-    const QMarginsF margins = page.margins(QPageLayout::Point);
-    auto points = [](double v) { return QString::number(v, 'f', 2) + QStringLiteral("pt"); };
-    w.writeStartElement(QStringLiteral("office:automatic-styles"));
-    w.writeStartElement(QStringLiteral("style:page-layout"));
-    w.writeAttribute(QStringLiteral("style:name"), QStringLiteral("pm1"));
-    w.writeEmptyElement(QStringLiteral("style:page-layout-properties"));
-    w.writeAttribute(QStringLiteral("fo:page-width"), points(size.width()));
-    w.writeAttribute(QStringLiteral("fo:page-height"), points(size.height()));
-    w.writeAttribute(QStringLiteral("style:print-orientation"),
-                     size.width() > size.height() ? QStringLiteral("landscape") : QStringLiteral("portrait"));
-    w.writeAttribute(QStringLiteral("fo:margin-top"), points(margins.top()));
-    w.writeAttribute(QStringLiteral("fo:margin-bottom"), points(margins.bottom()));
-    w.writeAttribute(QStringLiteral("fo:margin-left"), points(margins.left()));
-    w.writeAttribute(QStringLiteral("fo:margin-right"), points(margins.right()));
-    w.writeEndElement();
-    w.writeEndElement();
-    w.writeStartElement(QStringLiteral("office:master-styles"));
-    w.writeEmptyElement(QStringLiteral("style:master-page"));
-    w.writeAttribute(QStringLiteral("style:name"), QStringLiteral("Standard"));
-    w.writeAttribute(QStringLiteral("style:page-layout-name"), QStringLiteral("pm1"));
-    w.writeEndElement();
-    w.writeEndElement();
     w.writeEndDocument();
+    // The rest was written apart: the master pages with their headers and footers.
+    out.chop(out.size() - out.lastIndexOf("</office:document-styles>"));
+    out += "<office:automatic-styles>" + m_pageLayouts + m_master.xml + "</office:automatic-styles>";
+    out += "<office:master-styles>" + m_masterPages + "</office:master-styles>";
+    out += "</office:document-styles>\n";
     return out;
+}
+
+const rtf::HeaderFooter *OdtBuilder::bandOf(bool footer, rtf::HeaderFooter::Pages pages) const
+{
+    for (const rtf::HeaderFooter &b : m_bands.bands)
+        if (b.footer == footer && b.pages == pages)
+            return &b;
+    return nullptr;
+}
+
+void OdtBuilder::planPages()
+{
+    using P = rtf::HeaderFooter;
+    m_bands = rtf::pageBands(m_doc);
+    const QPageLayout page = pageLayoutFor(m_doc);
+    MasterPage standard;
+    standard.name = QStringLiteral("Standard");
+    standard.size = page.fullRect(QPageLayout::Point).size();
+    standard.margins = page.margins(QPageLayout::Point);
+    standard.headerY = m_bands.headerY;
+    standard.footerY = m_bands.footerY;
+    // Right-hand pages take the right band, else the one for all; left-hand ones theirs.
+    for (const bool footer : {false, true}) {
+        const P *all = bandOf(footer, P::All), *right = bandOf(footer, P::Right), *left = bandOf(footer, P::Left);
+        const P *main = m_bands.facingPages ? (right ? right : all) : (all ? all : right ? right : left);
+        const P *other = m_bands.facingPages ? (left ? left : all) : nullptr;
+        (footer ? standard.footer : standard.header) = main;
+        (footer ? standard.footerLeft : standard.headerLeft) = other != main ? other : nullptr;
+    }
+    if (m_bands.titlePage) {
+        // A master page of its own for the first page, followed by the others' (ODF 1.2 has no
+        // first-page header).
+        MasterPage first = standard;
+        first.name = QStringLiteral("First_20_Page");
+        first.display = QStringLiteral("First Page");
+        first.next = standard.name;
+        first.header = bandOf(false, P::First);
+        first.footer = bandOf(true, P::First);
+        first.headerLeft = first.footerLeft = nullptr;
+        m_masters.push_back(first);
+        m_pendingMaster = first.name;
+    }
+    m_masters.insert(m_masters.begin(), standard);
+    if (m_bands.firstPageNumber != 1) {
+        // A page number is set where a page style starts.
+        m_pageNumber = m_bands.firstPageNumber;
+        if (m_pendingMaster.isEmpty())
+            m_pendingMaster = standard.name;
+    }
+}
+
+QByteArray OdtBuilder::band(const rtf::HeaderFooter &b)
+{
+    QByteArray xml;
+    QXmlStreamWriter w(&xml);
+    Source src = sourceOf(b.text.get());
+    QXmlStreamWriter *outerWriter = std::exchange(m_w, &w);
+    StyleSet *outerStyles = std::exchange(m_styles, &m_master);
+    Source *outerSource = std::exchange(m_src, &src);
+    frame(b.text->rootFrame());
+    m_w = outerWriter;
+    m_styles = outerStyles;
+    m_src = outerSource;
+    return xml;
+}
+
+// The height a header or footer takes at the width of the page's text, in points: the reader
+// lays it out again, but where it sits on the page must be known beforehand.
+double bandHeight(const rtf::HeaderFooter &b, double width)
+{
+    QTextDocument &d = *b.text;
+    d.setDocumentMargin(0);
+    d.setTextWidth(width / 0.75);
+    return d.documentLayout()->documentSize().height() * 0.75;
+}
+
+void OdtBuilder::writeMasterPages()
+{
+    const auto points = [](double v) { return QString::number(v, 'f', 2) + QStringLiteral("pt"); };
+    for (const MasterPage &m : m_masters) {
+        const QString layout = QStringLiteral("pm%1").arg(&m - m_masters.data() + 1);
+        const double width = m.size.width() - m.margins.left() - m.margins.right();
+        QMarginsF margins = m.margins;
+        // The body keeps its margins; a header stands at \headery from the top edge and takes
+        // the room down to the body's top, growing into the body only when it is taller. A
+        // footer's foot stands at \footery from the bottom edge.
+        double headerHeight = 0, footerHeight = 0, footerGap = 0;
+        if (m.header) {
+            margins.setTop(std::min(m.margins.top(), m.headerY / 20.0));
+            headerHeight = std::max(1.0, m.margins.top() - margins.top());
+        }
+        if (m.footer) {
+            margins.setBottom(std::min(m.margins.bottom(), m.footerY / 20.0));
+            const double room = m.margins.bottom() - margins.bottom();
+            footerHeight = std::max(1.0, bandHeight(*m.footer, width));
+            footerGap = std::max(0.0, room - footerHeight);
+        }
+        QByteArray xml;
+        {
+            QXmlStreamWriter w(&xml);
+            w.writeStartElement(QStringLiteral("style:page-layout"));
+            w.writeAttribute(QStringLiteral("style:name"), layout);
+            if (m.headerLeft || m.footerLeft)
+                w.writeAttribute(QStringLiteral("style:page-usage"), QStringLiteral("mirrored"));
+            w.writeEmptyElement(QStringLiteral("style:page-layout-properties"));
+            w.writeAttribute(QStringLiteral("fo:page-width"), points(m.size.width()));
+            w.writeAttribute(QStringLiteral("fo:page-height"), points(m.size.height()));
+            w.writeAttribute(QStringLiteral("style:print-orientation"),
+                             m.size.width() > m.size.height() ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+            w.writeAttribute(QStringLiteral("fo:margin-top"), points(margins.top()));
+            w.writeAttribute(QStringLiteral("fo:margin-bottom"), points(margins.bottom()));
+            w.writeAttribute(QStringLiteral("fo:margin-left"), points(margins.left()));
+            w.writeAttribute(QStringLiteral("fo:margin-right"), points(margins.right()));
+            const auto bandStyle = [&](const char *element, double height, const char *gapSide, double gap) {
+                w.writeStartElement(QLatin1String(element));
+                w.writeEmptyElement(QStringLiteral("style:header-footer-properties"));
+                w.writeAttribute(QStringLiteral("fo:min-height"), points(height));
+                w.writeAttribute(QLatin1String(gapSide), points(gap));
+                w.writeAttribute(QStringLiteral("style:dynamic-spacing"), QStringLiteral("false"));
+                w.writeEndElement();
+            };
+            if (m.header)
+                bandStyle("style:header-style", headerHeight, "fo:margin-bottom", 0);
+            if (m.footer)
+                bandStyle("style:footer-style", footerHeight, "fo:margin-top", footerGap);
+            w.writeEndElement();
+        }
+        m_pageLayouts += xml;
+        xml.clear();
+        {
+            QXmlStreamWriter w(&xml);
+            w.writeStartElement(QStringLiteral("style:master-page"));
+            w.writeAttribute(QStringLiteral("style:name"), m.name);
+            if (!m.display.isEmpty())
+                w.writeAttribute(QStringLiteral("style:display-name"), m.display);
+            w.writeAttribute(QStringLiteral("style:page-layout-name"), layout);
+            if (!m.next.isEmpty())
+                w.writeAttribute(QStringLiteral("style:next-style-name"), m.next);
+            w.writeCharacters(QString());  // the start tag closed before the bands go in
+        }
+        const std::pair<const char *, const rtf::HeaderFooter *> bands[] = {
+            {"style:header", m.header}, {"style:header-left", m.headerLeft},
+            {"style:footer", m.footer}, {"style:footer-left", m.footerLeft}};
+        for (const auto &[element, b] : bands) {
+            if (!b)
+                continue;
+            xml += '<' + QByteArray(element) + '>' + band(*b) + "</" + QByteArray(element) + '>';
+        }
+        xml += "</style:master-page>";
+        m_masterPages += xml;
+    }
 }
 
 QByteArray OdtBuilder::package()
 {
-    m_body.setAutoFormatting(false);
+    m_w->setAutoFormatting(false);
+    planPages();
+    m_notes = rtf::notes(m_doc);
+    for (const rtf::Note &n : m_notes)
+        m_root.notes.emplace(n.position, &n);
+    for (const rtf::FieldResult &f : rtf::fieldResults(m_doc))
+        m_root.fields.insert(f.position, f);
+    m_root.doc = &m_doc;
     frame(m_doc.rootFrame());
+    writeMasterPages();
     const QByteArray contentXml = content();
     const QByteArray stylesXml = styles();
 
