@@ -3,7 +3,6 @@
 #include "PageLayout.h"
 #include "rtf/Codec.h"
 #include "rtf/Sections.h"
-#include "rtf/ShownLayout.h"
 
 #include <QBuffer>
 #include <QHash>
