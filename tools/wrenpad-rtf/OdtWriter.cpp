@@ -293,7 +293,7 @@ QString OdtBuilder::takeMasterPage()
 
 QString OdtBuilder::paragraphStyle(const QTextBlock &b)
 {
-    const QTextBlockFormat f = rtf::fileBlockFormat(b.blockFormat());  // its own spacing, not the shown
+    const QTextBlockFormat f = b.blockFormat();
     Props p;
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)
