@@ -1,6 +1,7 @@
-// Pages are cut from the body laid out as one long page: each page takes the lines that fit
-// above its footnotes, breaking before a line, a table row or a forced page break. Qt's own
-// pagination cannot give pages of different heights, which footnotes need.
+// Pages are cut from the body laid out as one long page: each page (or column) takes the lines
+// that fit above its footnotes, breaking before a line, a table row or a forced page break. Qt's
+// own pagination cannot give pages of different heights, which footnotes need. A section whose
+// column is of another width has a long page of its own, laid out at that width.
 #include "pages/Paper.h"
 #include "rtf/PictureDrawing.h"
 
@@ -19,6 +20,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace pages {
@@ -87,13 +89,15 @@ qreal pixelsPerPoint(const QPaintDevice *device) { return device->logicalDpiY() 
 
 } // namespace
 
-QString fieldValue(const QString &instruction, int page, int pages, const QDateTime &now)
+QString fieldValue(const QString &instruction, int page, int pages, const QDateTime &now, int sectionPages)
 {
     const QString name = instruction.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
     if (name == QLatin1String("PAGE"))
         return numberText(page, instruction);
-    if (name == QLatin1String("NUMPAGES") || name == QLatin1String("SECTIONPAGES"))
+    if (name == QLatin1String("NUMPAGES"))
         return numberText(pages, instruction);
+    if (name == QLatin1String("SECTIONPAGES"))
+        return numberText(sectionPages < 0 ? pages : sectionPages, instruction);
     if (name == QLatin1String("DATE"))
         return dateTimeText(instruction, now, false);
     if (name == QLatin1String("TIME"))
@@ -101,55 +105,146 @@ QString fieldValue(const QString &instruction, int page, int pages, const QDateT
     return QString();
 }
 
+QString noteNumberText(int number, NoteNumbering::Style style)
+{
+    switch (style) {
+    case NoteNumbering::LowerLetters: return alphabetic(number, false);
+    case NoteNumbering::UpperLetters: return alphabetic(number, true);
+    case NoteNumbering::LowerRoman: return roman(number, false);
+    case NoteNumbering::UpperRoman: return roman(number, true);
+    case NoteNumbering::Symbols: {
+        // *, dagger, double dagger, section sign; then each twice, three times...
+        if (number <= 0)
+            return QString::number(number);
+        static const char16_t symbols[] = {u'*', u'\u2020', u'\u2021', u'\u00a7'};
+        return QString((number - 1) / 4 + 1, QChar(symbols[(number - 1) % 4]));
+    }
+    case NoteNumbering::Arabic: break;
+    }
+    return QString::number(number);
+}
+
 struct PaperLayout::Private {
     Paper paper;
     QPagedPaintDevice *device = nullptr;
-    std::unique_ptr<QTextDocument> body;
-    qreal ppp = 1;              // pixels per point
-    QRectF bodyRect;            // on the paper, pixels
-    QSizeF paperSize;
-    struct Page {
-        qreal top = 0, bottom = 0;  // slice of the long page
-        QList<int> notes;
-    };
-    std::vector<Page> pages;
-    std::vector<std::unique_ptr<QTextDocument>> notes;  // laid out for the device
-    std::vector<qreal> noteY;    // where each footnote's mark lies on the long page
-    qreal gap = 0;               // above the separator and the notes
-    QSet<int> keepWithNext, keepTogether;
+    qreal ppp = 1;   // pixels per point
+    qreal gap = 0;   // above the separator and the notes
 
-    std::unique_ptr<QTextDocument> prepare(const QTextDocument &text) const;
+    // A table whose first rows go again at the top of each page it continues onto.
+    struct HeaderRows {
+        qreal top = 0, headerBottom = 0, bottom = 0;
+    };
+    // The body laid out at one width as one long page, and where it may be cut.
+    struct Flow {
+        std::unique_ptr<QTextDocument> doc;
+        qreal width = 0;
+        std::vector<Cut> cuts;
+        std::vector<HeaderRows> headers;
+    };
+    struct Sect {
+        Section s;
+        QSizeF paperSize;           // pixels
+        QRectF bodyRect;            // on the paper, pixels
+        qreal columnWidth = 0, columnGap = 0;
+        int flow = 0;
+        qreal top = 0, bottom = 0;  // its part of the flow's long page
+        int end = INT_MAX;          // where the next section begins
+    };
+    struct Slice {
+        int flow = 0;
+        qreal top = 0, bottom = 0;  // of the flow's long page
+        QPointF at;                 // its top-left on the paper
+        qreal width = 0;
+        qreal headerTop = 0, headerBottom = 0;  // table rows repeated above it
+    };
+    struct Page {
+        int section = 0;
+        int number = 1;
+        bool firstOfSection = false;
+        QList<Slice> slices;
+        QList<int> notes;
+        qreal notesHeight = 0;
+    };
+    std::vector<Flow> flows;
+    std::vector<Sect> sects;
+    std::vector<Page> pages;
+    std::vector<int> sectionPages;  // pages begun by each section
+    std::vector<std::unique_ptr<QTextDocument>> notes;  // laid out for the device
+    std::vector<int> noteSection;
+    std::vector<qreal> noteY;       // where each footnote's mark lies on its section's long page
+    QSet<int> keepWithNext, keepTogether, widowControl;
+    std::unique_ptr<QTextDocument> separator;  // the file's own, laid out for the device
+
+    void build(const QTextDocument &body);
+    std::unique_ptr<QTextDocument> numberNotes(const QTextDocument &body, const std::vector<int> &numbers);
+    std::unique_ptr<QTextDocument> prepare(const QTextDocument &text, qreal width) const;
+    std::unique_ptr<QTextDocument> bodyAt(const QTextDocument &body, qreal width) const;
+    void addCuts(Flow &flow, QTextFrame *frame) const;
+    static qreal lineY(QTextDocument *doc, int position);
+    static qreal startY(QTextDocument *doc, int position);
     void layOut();
-    std::vector<Cut> cuts() const;
-    void addCuts(QTextFrame *frame, std::vector<Cut> &out) const;
-    qreal lineY(int position) const;
+    qreal noteHeight(int i) const { return notes[i]->documentLayout()->documentSize().height(); }
     const Band *band(int page, bool footer) const;
     std::unique_ptr<QTextDocument> bandFor(int page, bool footer) const;
 };
 
-std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument &text) const
+std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument &text, qreal width) const
 {
     std::unique_ptr<QTextDocument> doc(text.clone());
     rtf::drawPictures(doc.get()); // metafile pictures as vectors
     doc->documentLayout()->setPaintDevice(device);
     doc->setDocumentMargin(0);
-    doc->setPageSize(QSizeF(bodyRect.width(), -1));
+    doc->setPageSize(QSizeF(width, -1));
     return doc;
 }
 
-qreal PaperLayout::Private::lineY(int position) const
+std::unique_ptr<QTextDocument> PaperLayout::Private::bodyAt(const QTextDocument &body, qreal width) const
 {
-    const QTextBlock block = body->findBlock(position);
+    // Laid out without pages, where Qt's layout leaves page breaks aside: they are cut here.
+    std::unique_ptr<QTextDocument> doc = prepare(body, width);
+    if (!paper.endnotes.empty()) {
+        // The copy takes the endnotes after its text, a blank line above them.
+        QTextCursor end(doc.get());
+        end.movePosition(QTextCursor::End);
+        end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        for (const auto &note : paper.endnotes) {
+            if (!note)
+                continue;
+            end.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            end.insertFragment(QTextDocumentFragment(note.get()));
+        }
+    }
+    return doc;
+}
+
+qreal PaperLayout::Private::lineY(QTextDocument *doc, int position)
+{
+    const QTextBlock block = doc->findBlock(position);
     if (!block.isValid() || !block.layout())
         return 0;
-    const QRectF r = body->documentLayout()->blockBoundingRect(block);
+    const QRectF r = doc->documentLayout()->blockBoundingRect(block);
     const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
     return r.top() + (line.isValid() ? line.y() : 0);
 }
 
-void PaperLayout::Private::addCuts(QTextFrame *frame, std::vector<Cut> &out) const
+qreal PaperLayout::Private::startY(QTextDocument *doc, int position)
 {
-    QAbstractTextDocumentLayout *layout = body->documentLayout();
+    // A section that begins with a table begins at the table's top.
+    QTextCursor c(doc);
+    c.setPosition(std::clamp(position, 0, doc->characterCount() - 1));
+    QTextFrame *root = doc->rootFrame();
+    QTextFrame *frame = c.currentFrame();
+    while (frame && frame != root && frame->parentFrame() != root)
+        frame = frame->parentFrame();
+    if (frame && frame != root)
+        return doc->documentLayout()->frameBoundingRect(frame).top();
+    return doc->documentLayout()->blockBoundingRect(c.block()).top();
+}
+
+void PaperLayout::Private::addCuts(Flow &flow, QTextFrame *frame) const
+{
+    QAbstractTextDocumentLayout *layout = flow.doc->documentLayout();
+    std::vector<Cut> &out = flow.cuts;
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *child = it.currentFrame()) {
             const QRectF r = layout->frameBoundingRect(child);
@@ -157,7 +252,11 @@ void PaperLayout::Private::addCuts(QTextFrame *frame, std::vector<Cut> &out) con
                 || paper.breaksBefore.contains(child->firstPosition());
             out.push_back({r.top(), breakBefore});
             if (QTextTable *table = qobject_cast<QTextTable *>(child)) {
-                // Between rows; a row taller than a page also between its lines, below.
+                const auto rows = std::find_if(paper.tables.begin(), paper.tables.end(),
+                                               [&](const TableRows &t) { return t.position == table->firstPosition(); });
+                const int headerRows = rows == paper.tables.end() ? 0 : std::min(rows->headerRows, table->rows() - 1);
+                // Between rows, never inside one; not under a header row, nor under a row kept
+                // with the next.
                 const qreal padding = table->format().cellPadding() + table->format().border();
                 for (int row = 1; row < table->rows(); ++row) {
                     qreal top = r.bottom();
@@ -168,7 +267,12 @@ void PaperLayout::Private::addCuts(QTextFrame *frame, std::vector<Cut> &out) con
                         const QTextBlock first = cell.firstCursorPosition().block();
                         top = std::min(top, layout->blockBoundingRect(first).top() - padding);
                     }
-                    out.push_back({std::max(top, r.top()), false});
+                    top = std::max(top, r.top());
+                    const bool kept = row <= headerRows
+                        || (rows != paper.tables.end() && rows->keepWithNext.contains(row - 1));
+                    out.push_back({top, false, kept});
+                    if (row == headerRows)
+                        flow.headers.push_back({r.top(), top, r.bottom()});
                 }
             }
             if (child->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
@@ -184,100 +288,240 @@ void PaperLayout::Private::addCuts(QTextFrame *frame, std::vector<Cut> &out) con
         const bool breakBefore = (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             || paper.breaksBefore.contains(block.position());
         const bool together = keepTogether.contains(block.position());
+        // Widows and orphans: no cut leaves the first or the last line alone.
+        const int lines = tl->lineCount();
+        const bool widows = lines > 1 && widowControl.contains(block.position());
         const QTextBlock previous = block.previous();
         const bool afterKept = previous.isValid() && keepWithNext.contains(previous.position());
-        for (int i = 0; i < tl->lineCount(); ++i)
-            out.push_back({r.top() + tl->lineAt(i).y(), i == 0 && breakBefore, i == 0 ? afterKept && !breakBefore : together});
+        for (int i = 0; i < lines; ++i) {
+            const bool kept = i == 0 ? afterKept && !breakBefore : together || (widows && (i == 1 || i == lines - 1));
+            out.push_back({r.top() + tl->lineAt(i).y(), i == 0 && breakBefore, kept});
+        }
         if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
             out.push_back({r.bottom() + bf.bottomMargin(), true});
     }
 }
 
-std::vector<Cut> PaperLayout::Private::cuts() const
-{
-    std::vector<Cut> out;
-    addCuts(body->rootFrame(), out);
-    out.push_back({body->documentLayout()->documentSize().height(), false});
-    std::stable_sort(out.begin(), out.end(), [](const Cut &a, const Cut &b) { return a.y < b.y; });
-    return out;
-}
-
 void PaperLayout::Private::layOut()
 {
-    const qreal height = bodyRect.height();
-    const std::vector<Cut> all = cuts();
-    const qreal end = all.back().y;
-    // Notes by the place of their marks.
+    // Notes by section, then by the place of their marks.
     std::vector<int> order(notes.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return noteY[a] < noteY[b]; });
-    const auto noteHeight = [&](int i) { return notes[i]->documentLayout()->documentSize().height(); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return noteSection[a] != noteSection[b] ? noteSection[a] < noteSection[b] : noteY[a] < noteY[b];
+    });
+    size_t nextNote = 0;
 
-    size_t next = 0, nextNote = 0;
-    qreal top = 0;
-    while (true) {
-        while (next < all.size() && all[next].y <= top + 0.5)
-            ++next;
-        if (next >= all.size() || top >= end - 0.5)
-            break;
-        // The last cut that leaves room for the notes of the lines above it and is not kept;
-        // a kept one when no other fits, and past the page when not even that fits.
-        const size_t none = all.size();
-        size_t best = none, fallback = none;
-        size_t bestNotes = nextNote, fallbackNotes = nextNote;
-        size_t n = nextNote;
-        qreal need = 0;
-        for (size_t c = next; c < all.size(); ++c) {
-            while (n < order.size() && noteY[order[n]] < all[c].y)
-                need += noteHeight(order[n++]);
-            const qreal used = all[c].y - top + (n > nextNote ? need + gap : 0);
-            if (used > height + 0.5) {
-                if (fallback == none) {
-                    fallback = c;  // one line taller than the page goes alone
-                    fallbackNotes = n;
+    int col = 0;
+    qreal regionTop = 0, regionBottom = 0;  // of the text on the current page, from its body's top
+    qreal balanced = -1;                     // the columns' height on this page when balanced
+    const auto newPage = [&](int section, int number, bool first) {
+        Page p;
+        p.section = section;
+        p.number = number;
+        p.firstOfSection = first;
+        pages.push_back(p);
+        col = 0;
+        regionTop = regionBottom = 0;
+        balanced = -1;
+    };
+
+    for (size_t si = 0; si < sects.size(); ++si) {
+        const Sect &sect = sects[si];
+        const Flow &flow = flows[size_t(sect.flow)];
+        std::vector<Cut> cuts;
+        for (const Cut &c : flow.cuts)
+            if (c.y > sect.top + 0.5 && c.y < sect.bottom - 0.5)
+                cuts.push_back(c);
+        cuts.push_back({sect.bottom, false});
+
+        // Where it begins: on a new page, below the text before it, or in the next column.
+        bool fresh = pages.empty();
+        if (!fresh) {
+            const Sect &before = sects[si - 1];
+            const bool samePaper = before.paperSize == sect.paperSize && before.bodyRect == sect.bodyRect;
+            switch (sect.s.breakKind) {
+            case SectionBreak::None:
+                fresh = !samePaper || regionBottom >= sect.bodyRect.height() - 0.5;
+                if (!fresh) {
+                    regionTop = regionBottom;
+                    col = 0;
+                    balanced = -1;
                 }
                 break;
-            }
-            fallback = c;
-            fallbackNotes = n;
-            if (!all[c].kept || all[c].forced) {
-                best = c;
-                bestNotes = n;
-            }
-            if (all[c].forced)
+            case SectionBreak::Column:
+                fresh = !samePaper || col + 1 >= before.s.columns;
+                if (!fresh)
+                    ++col;
                 break;
+            default:
+                fresh = true;
+            }
         }
-        if (best == none) {
-            best = fallback;
-            bestNotes = fallbackNotes;
+        if (fresh) {
+            int number = sect.s.restartNumber > 0 ? sect.s.restartNumber
+                         : pages.empty()          ? paper.firstNumber
+                                                  : pages.back().number + 1;
+            // A section on an odd (or even) page leaves the page before it blank when it must.
+            const bool odd = number % 2 != 0;
+            if (!pages.empty() && ((sect.s.breakKind == SectionBreak::OddPage && !odd)
+                                   || (sect.s.breakKind == SectionBreak::EvenPage && odd)))
+                newPage(int(si), number++, false);
+            newPage(int(si), number, true);
         }
-        const size_t notesTaken = bestNotes;
-        Page p;
-        p.top = top;
-        p.bottom = all[best].y;
-        for (size_t i = nextNote; i < notesTaken; ++i)
-            p.notes.append(order[i]);
-        nextNote = notesTaken;
-        pages.push_back(p);
-        top = p.bottom;
-        next = best + 1;
+
+        const qreal pageHeight = sect.bodyRect.height();
+        const size_t none = cuts.size();
+        // The cut that ends a column of `height` from `top`: the last one that leaves room for the
+        // notes of the lines above it and is not kept; a kept one when no other fits, and past
+        // the column when not even that fits (`over`).
+        struct Choice {
+            size_t cut;
+            size_t notesTo;
+            qreal need;
+            bool over;
+        };
+        const auto choose = [&](size_t next, qreal top, qreal height, size_t noteFrom, bool withNotes, bool pageHasNotes) {
+            size_t best = none, fallback = none, bestNotes = noteFrom, fallbackNotes = noteFrom;
+            qreal bestNeed = 0, fallbackNeed = 0, need = 0;
+            bool over = false;
+            size_t n = noteFrom;
+            for (size_t c = next; c < cuts.size(); ++c) {
+                if (withNotes)
+                    while (n < order.size() && noteSection[order[n]] == int(si) && noteY[order[n]] < cuts[c].y)
+                        need += noteHeight(order[n++]);
+                const qreal used = cuts[c].y - top + (n > noteFrom ? need + (pageHasNotes ? 0 : gap) : 0);
+                if (used > height + 0.5) {
+                    if (fallback == none) {
+                        fallback = c;  // one line taller than the column goes alone
+                        fallbackNotes = n;
+                        fallbackNeed = need;
+                        over = true;
+                    }
+                    break;
+                }
+                fallback = c;
+                fallbackNotes = n;
+                fallbackNeed = need;
+                if (!cuts[c].kept || cuts[c].forced) {
+                    best = c;
+                    bestNotes = n;
+                    bestNeed = need;
+                }
+                if (cuts[c].forced)
+                    break;
+            }
+            if (best == none)
+                return Choice{fallback, fallbackNotes, fallbackNeed, over};
+            return Choice{best, bestNotes, bestNeed, false};
+        };
+        const auto headerAt = [&](qreal top) -> const HeaderRows * {
+            for (const HeaderRows &h : flow.headers)
+                if (h.headerBottom <= top + 0.5 && top < h.bottom - 0.5)
+                    return &h;
+            return nullptr;
+        };
+        // Columns the rest of the section takes from `top` at `height`, up to `most` + 1.
+        const auto columnsFor = [&](size_t next, qreal top, qreal height, int most) {
+            int used = 0;
+            while (used <= most) {
+                while (next < cuts.size() && cuts[next].y <= top + 0.5)
+                    ++next;
+                if (next >= cuts.size() || top >= sect.bottom - 0.5)
+                    break;
+                const HeaderRows *h = headerAt(top);
+                const Choice c = choose(next, top, height - (h ? h->headerBottom - h->top : 0), nextNote, false, false);
+                if (c.over || cuts[c.cut].forced)
+                    return most + 1;
+                ++used;
+                top = cuts[c.cut].y;
+                next = c.cut + 1;
+            }
+            return used;
+        };
+        // Columns before a section that goes on below them end level.
+        const bool balance = sect.s.columns > 1 && si + 1 < sects.size()
+            && sects[si + 1].s.breakKind == SectionBreak::None;
+
+        qreal top = sect.top;
+        size_t next = 0;
+        while (true) {
+            while (next < cuts.size() && cuts[next].y <= top + 0.5)
+                ++next;
+            if (next >= cuts.size() || top >= sect.bottom - 0.5)
+                break;
+            Page &page = pages.back();
+            const HeaderRows *header = headerAt(top);
+            const qreal headerHeight = header ? header->headerBottom - header->top : 0;
+            qreal room = pageHeight - regionTop - (page.notes.isEmpty() ? 0 : page.notesHeight + gap);
+            if (balance && balanced < 0 && page.notes.isEmpty()) {
+                const int left = sect.s.columns - col;
+                if (columnsFor(next, top, room, left) <= left) {
+                    // The least height at which the rest still takes no more columns.
+                    qreal lo = (sect.bottom - top) / left, hi = room;
+                    for (int i = 0; i < 16 && hi - lo > 1; ++i) {
+                        const qreal mid = (lo + hi) / 2;
+                        (columnsFor(next, top, mid, left) <= left ? hi : lo) = mid;
+                    }
+                    balanced = hi;
+                }
+            }
+            if (balanced >= 0)
+                room = std::min(room, balanced);
+            const Choice choice = choose(next, top, room - headerHeight, nextNote, true, !page.notes.isEmpty());
+            if (choice.over && (regionTop > 0 || !page.slices.isEmpty()) && (col + 1 < sect.s.columns || regionTop > 0)) {
+                // Not a line fits below the text above: on in the next column, or page.
+                if (++col >= sect.s.columns)
+                    newPage(int(si), page.number + 1, false);
+                continue;
+            }
+            Slice slice;
+            slice.flow = sect.flow;
+            slice.top = top;
+            slice.bottom = cuts[choice.cut].y;
+            slice.width = sect.columnWidth;
+            slice.at = QPointF(sect.bodyRect.left() + col * (sect.columnWidth + sect.columnGap),
+                               sect.bodyRect.top() + regionTop);
+            if (header) {
+                slice.headerTop = header->top;
+                slice.headerBottom = header->headerBottom;
+            }
+            page.slices.append(slice);
+            for (size_t i = nextNote; i < choice.notesTo; ++i)
+                page.notes.append(order[i]);
+            if (choice.notesTo > nextNote)
+                page.notesHeight += choice.need;
+            nextNote = choice.notesTo;
+            regionBottom = std::max(regionBottom, regionTop + headerHeight + slice.bottom - slice.top);
+            top = slice.bottom;
+            next = choice.cut + 1;
+            if (top >= sect.bottom - 0.5)
+                break;
+            if (cuts[choice.cut].forced || ++col >= sect.s.columns)
+                newPage(int(si), page.number + 1, false);
+        }
     }
     if (pages.empty())
-        pages.push_back(Page{0, 0, {}});
+        pages.push_back(Page{});
     // Notes whose marks lie below the last cut (none should) go on the last page.
     for (size_t i = nextNote; i < order.size(); ++i)
         pages.back().notes.append(order[i]);
+    sectionPages.assign(sects.size(), 0);
+    for (const Page &p : pages)
+        ++sectionPages[size_t(p.section)];
 }
 
 const Band *PaperLayout::Private::band(int page, bool footer) const
 {
-    // Page 0 is the first; its number is odd (a right page) when numbering starts at 1.
+    const Page &p = pages[size_t(page)];
+    const Sect &sect = sects[size_t(p.section)];
+    // A page with an odd number is a right page.
     Pages want = Pages::All;
-    if (paper.titlePage && page == 0)
+    if (sect.s.titlePage && p.firstOfSection)
         want = Pages::First;
     else if (paper.facingPages)
-        want = (paper.firstNumber + page) % 2 == 0 ? Pages::Left : Pages::Right;
+        want = p.number % 2 == 0 ? Pages::Left : Pages::Right;
     const Band *all = nullptr;
     for (const Band &b : paper.bands) {
         if (b.footer != footer || !b.text)
@@ -296,6 +540,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
     const Band *b = band(page, footer);
     if (!b)
         return nullptr;
+    const Page &p = pages[size_t(page)];
     std::unique_ptr<QTextDocument> doc(b->text->clone());
     rtf::drawPictures(doc.get());
     // From the last, so that the earlier places stay where they were.
@@ -303,7 +548,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
     std::sort(fields.begin(), fields.end(), [](const Field &x, const Field &y) { return x.position > y.position; });
     const int total = int(pages.size());
     for (const Field &f : fields) {
-        const QString value = fieldValue(f.instruction, paper.firstNumber + page, total, paper.now);
+        const QString value = fieldValue(f.instruction, p.number, total, paper.now, sectionPages[size_t(p.section)]);
         if (value.isNull() || f.position < 0 || f.position + f.length >= doc->characterCount())
             continue;
         QTextCursor c(doc.get());
@@ -315,7 +560,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
     }
     doc->documentLayout()->setPaintDevice(device);
     doc->setDocumentMargin(0);
-    doc->setPageSize(QSizeF(bodyRect.width(), -1));
+    doc->setPageSize(QSizeF(sects[size_t(p.section)].bodyRect.width(), -1));
     return doc;
 }
 
@@ -327,36 +572,177 @@ PaperLayout::PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevi
     // A device that cannot take the paper (a printer without that size) prints on its own.
     if (!device->setPageLayout(d->paper.page))
         d->paper.page = device->pageLayout();
-    const QPageLayout &page = d->paper.page;
     d->ppp = pixelsPerPoint(device);
-    const QRectF full = page.fullRectPoints();
-    const QMarginsF m = page.marginsPoints();
-    d->paperSize = full.size() * d->ppp;
-    d->bodyRect = QRectF(m.left() * d->ppp, m.top() * d->ppp, (full.width() - m.left() - m.right()) * d->ppp,
-                         (full.height() - m.top() - m.bottom()) * d->ppp);
     d->gap = 12 * d->ppp;
-    d->keepWithNext = QSet<int>(d->paper.keepWithNext.cbegin(), d->paper.keepWithNext.cend());
-    d->keepTogether = QSet<int>(d->paper.keepTogether.cbegin(), d->paper.keepTogether.cend());
-    // Laid out without pages, where Qt's layout leaves page breaks aside: they are cut here.
-    d->body = d->prepare(body);
-    if (!d->paper.endnotes.empty()) {
-        // The copy takes the endnotes after its text, a blank line above them.
-        QTextCursor end(d->body.get());
-        end.movePosition(QTextCursor::End);
-        end.insertBlock(QTextBlockFormat(), QTextCharFormat());
-        for (const auto &note : d->paper.endnotes) {
-            if (!note)
-                continue;
-            end.insertBlock(QTextBlockFormat(), QTextCharFormat());
-            end.insertFragment(QTextDocumentFragment(note.get()));
+
+    const NoteNumbering &numbering = d->paper.noteNumbering;
+    const bool renumber = (numbering.style != NoteNumbering::Arabic || numbering.start != 1 || numbering.restartEachPage)
+        && std::any_of(d->paper.footnotes.begin(), d->paper.footnotes.end(), [](const Footnote &f) { return f.markLength > 0; });
+    if (!renumber) {
+        d->build(body);
+        return;
+    }
+    // Footnotes numbered otherwise than the body shows them: a copy shows their numbers on
+    // paper. Numbers that start again on each page need the pages first.
+    std::vector<int> numbers(d->paper.footnotes.size());
+    for (size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = numbering.start + int(i);
+    if (numbering.restartEachPage) {
+        const Paper given = d->paper;
+        d->build(body);
+        for (const Private::Page &p : d->pages) {
+            QList<int> on = p.notes;
+            std::sort(on.begin(), on.end());
+            for (int k = 0; k < on.size(); ++k)
+                numbers[size_t(on[k])] = numbering.start + k;
+        }
+        *d = Private();
+        d->paper = given;
+        d->device = device;
+        d->ppp = pixelsPerPoint(device);
+        d->gap = 12 * d->ppp;
+    }
+    const std::unique_ptr<QTextDocument> numbered = d->numberNotes(body, numbers);
+    d->build(*numbered);
+}
+
+std::unique_ptr<QTextDocument> PaperLayout::Private::numberNotes(const QTextDocument &body, const std::vector<int> &numbers)
+{
+    std::unique_ptr<QTextDocument> copy(body.clone());
+    // Marks by place, the last first, so that the earlier places stay where they were.
+    std::vector<size_t> order(paper.footnotes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return paper.footnotes[a].position > paper.footnotes[b].position; });
+    std::vector<std::pair<int, int>> shifts;  // where a mark ends in the body, and how much longer it became
+    for (size_t i : order) {
+        Footnote &f = paper.footnotes[i];
+        const QString text = noteNumberText(numbers[i], paper.noteNumbering.style);
+        if (f.markLength > 0 && f.position + f.markLength < copy->characterCount()) {
+            QTextCursor c(copy.get());
+            c.setPosition(f.position + 1);
+            const QTextCharFormat look = c.charFormat();
+            c.setPosition(f.position);
+            c.setPosition(f.position + f.markLength, QTextCursor::KeepAnchor);
+            c.insertText(text, look);
+            shifts.emplace_back(f.position + f.markLength, int(text.size()) - f.markLength);
+        }
+        if (f.text && f.noteMark >= 0 && f.noteMark + f.noteMarkLength < f.text->characterCount()) {
+            std::shared_ptr<QTextDocument> note(f.text->clone());
+            QTextCursor c(note.get());
+            c.setPosition(f.noteMark + 1);
+            const QTextCharFormat look = c.charFormat();
+            c.setPosition(f.noteMark);
+            c.setPosition(f.noteMark + f.noteMarkLength, QTextCursor::KeepAnchor);
+            c.insertText(text, look);
+            f.text = note;
         }
     }
-    d->notes.reserve(d->paper.footnotes.size());
-    for (const Footnote &f : d->paper.footnotes) {
-        d->notes.push_back(f.text ? d->prepare(*f.text) : std::make_unique<QTextDocument>());
-        d->noteY.push_back(d->lineY(f.position));
+    // Places after a mark move with its new length.
+    const auto moved = [&](int position) {
+        int out = position;
+        for (const auto &[end, delta] : shifts)
+            if (end <= position)
+                out += delta;
+        return out;
+    };
+    for (Footnote &f : paper.footnotes)
+        f.position = moved(f.position);
+    for (QList<int> *list : {&paper.breaksBefore, &paper.keepWithNext, &paper.keepTogether, &paper.widowControl})
+        for (int &p : *list)
+            p = moved(p);
+    for (Section &s : paper.sections)
+        s.position = moved(s.position);
+    for (TableRows &t : paper.tables)
+        t.position = moved(t.position);
+    return copy;
+}
+
+void PaperLayout::Private::build(const QTextDocument &body)
+{
+    keepWithNext = QSet<int>(paper.keepWithNext.cbegin(), paper.keepWithNext.cend());
+    keepTogether = QSet<int>(paper.keepTogether.cbegin(), paper.keepTogether.cend());
+    widowControl = QSet<int>(paper.widowControl.cbegin(), paper.widowControl.cend());
+
+    // The sections, the first at the body's start with the paper's own words.
+    std::vector<Section> list = paper.sections;
+    if (list.empty() || list.front().position > 0)
+        list.insert(list.begin(), Section{});
+    list.front().position = 0;
+    list.front().titlePage = list.front().titlePage || paper.titlePage;
+    if (list.front().restartNumber <= 0)
+        list.front().restartNumber = paper.firstNumber;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Private::Sect sect;
+        sect.s = list[i];
+        if (i > 0 && sect.s.position <= list[i - 1].position)
+            continue;  // out of order: the one before goes on
+        QPageLayout page = sect.s.page.isValid() ? sect.s.page : paper.page;
+        if (i > 0 && !device->setPageLayout(page))
+            page = paper.page;
+        sect.s.page = page;
+        if (sect.s.headerY < 0)
+            sect.s.headerY = paper.headerY;
+        if (sect.s.footerY < 0)
+            sect.s.footerY = paper.footerY;
+        const QRectF full = page.fullRectPoints();
+        const QMarginsF m = page.marginsPoints();
+        sect.paperSize = full.size() * ppp;
+        sect.bodyRect = QRectF(m.left() * ppp, m.top() * ppp, (full.width() - m.left() - m.right()) * ppp,
+                               (full.height() - m.top() - m.bottom()) * ppp);
+        sect.columnGap = std::max<qreal>(0, sect.s.columnGap) * ppp;
+        sect.s.columns = std::max(1, sect.s.columns);
+        sect.columnWidth = (sect.bodyRect.width() - (sect.s.columns - 1) * sect.columnGap) / sect.s.columns;
+        if (sect.s.columns > 1 && sect.columnWidth < 36 * ppp) {
+            sect.s.columns = 1;  // columns narrower than half an inch: one
+            sect.columnWidth = sect.bodyRect.width();
+        }
+        if (!sects.empty())
+            sects.back().end = sect.s.position;
+        sects.push_back(sect);
     }
-    d->layOut();
+    device->setPageLayout(sects.front().s.page);
+
+    // One long page for each width of column.
+    for (Private::Sect &sect : sects) {
+        auto same = std::find_if(flows.begin(), flows.end(),
+                                 [&](const Private::Flow &f) { return std::abs(f.width - sect.columnWidth) < 0.5; });
+        if (same == flows.end()) {
+            Private::Flow flow;
+            flow.width = sect.columnWidth;
+            flow.doc = bodyAt(body, flow.width);
+            addCuts(flow, flow.doc->rootFrame());
+            flow.cuts.push_back({flow.doc->documentLayout()->documentSize().height(), false});
+            std::stable_sort(flow.cuts.begin(), flow.cuts.end(), [](const Cut &a, const Cut &b) { return a.y < b.y; });
+            flows.push_back(std::move(flow));
+            same = flows.end() - 1;
+        }
+        sect.flow = int(same - flows.begin());
+    }
+    for (size_t i = 0; i < sects.size(); ++i) {
+        Private::Sect &sect = sects[i];
+        QTextDocument *doc = flows[size_t(sect.flow)].doc.get();
+        sect.top = i == 0 ? 0 : Private::startY(doc, sect.s.position);
+        sect.bottom = i + 1 < sects.size() ? Private::startY(doc, sects[i + 1].s.position)
+                                              : doc->documentLayout()->documentSize().height();
+        sect.bottom = std::max(sect.bottom, sect.top);
+    }
+
+    if (paper.noteSeparator && !paper.footnotes.empty()) {
+        separator = prepare(*paper.noteSeparator, sects.front().bodyRect.width());
+        gap = separator->documentLayout()->documentSize().height() + 6 * ppp;
+    }
+    notes.reserve(paper.footnotes.size());
+    for (const Footnote &f : paper.footnotes) {
+        size_t s = 0;
+        while (s + 1 < sects.size() && sects[s + 1].s.position <= f.position)
+            ++s;
+        const Private::Sect &sect = sects[s];
+        notes.push_back(f.text ? prepare(*f.text, sect.bodyRect.width()) : std::make_unique<QTextDocument>());
+        noteSection.push_back(int(s));
+        noteY.push_back(Private::lineY(flows[size_t(sect.flow)].doc.get(), f.position));
+    }
+    layOut();
 }
 
 PaperLayout::~PaperLayout() = default;
@@ -366,18 +752,47 @@ int PaperLayout::pageCount() const { return int(d->pages.size()); }
 QList<std::pair<qreal, qreal>> PaperLayout::pageSlices() const
 {
     QList<std::pair<qreal, qreal>> out;
-    for (const auto &p : d->pages)
-        out.append({p.top, p.bottom});
+    for (const auto &p : d->pages) {
+        if (p.slices.isEmpty()) {
+            const qreal at = out.isEmpty() ? 0 : out.last().second;
+            out.append({at, at});
+        } else {
+            out.append({p.slices.first().top, p.slices.first().bottom});
+        }
+    }
+    return out;
+}
+
+QPageLayout PaperLayout::pageLayout(int page) const
+{
+    return page >= 0 && page < pageCount() ? d->sects[size_t(d->pages[size_t(page)].section)].s.page : QPageLayout();
+}
+
+int PaperLayout::pageNumber(int page) const
+{
+    return page >= 0 && page < pageCount() ? d->pages[size_t(page)].number : 0;
+}
+
+QList<qreal> PaperLayout::columnsOn(int page) const
+{
+    QList<qreal> out;
+    if (page < 0 || page >= pageCount())
+        return out;
+    for (const Private::Slice &s : d->pages[size_t(page)].slices)
+        if (!out.contains(s.at.x()))
+            out.append(s.at.x());
     return out;
 }
 
 QList<int> PaperLayout::footnotesOn(int page) const
 {
-    return page >= 0 && page < pageCount() ? d->pages[page].notes : QList<int>();
+    return page >= 0 && page < pageCount() ? d->pages[size_t(page)].notes : QList<int>();
 }
 
 QString PaperLayout::bandText(int page, bool footer) const
 {
+    if (page < 0 || page >= pageCount())
+        return QString();
     const std::unique_ptr<QTextDocument> doc = d->bandFor(page, footer);
     return doc ? doc->toPlainText() : QString();
 }
@@ -386,7 +801,8 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
 {
     if (page < 0 || page >= pageCount())
         return;
-    const Private::Page &p = d->pages[page];
+    const Private::Page &p = d->pages[size_t(page)];
+    const Private::Sect &sect = d->sects[size_t(p.section)];
     QAbstractTextDocumentLayout::PaintContext context;
     // Black text on white paper, whatever the screen's palette.
     context.palette.setColor(QPalette::Text, Qt::black);
@@ -398,32 +814,44 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         doc->documentLayout()->draw(painter, context);
         painter->restore();
     };
-    const QRectF &body = d->bodyRect;
-    draw(d->body.get(), body.topLeft() - QPointF(0, p.top), QRectF(0, p.top, body.width(), p.bottom - p.top));
+    for (const Private::Slice &s : p.slices) {
+        QTextDocument *doc = d->flows[size_t(s.flow)].doc.get();
+        const qreal header = s.headerBottom - s.headerTop;
+        if (header > 0)
+            draw(doc, s.at - QPointF(0, s.headerTop), QRectF(0, s.headerTop, s.width, header));
+        draw(doc, s.at + QPointF(0, header - s.top), QRectF(0, s.top, s.width, s.bottom - s.top));
+    }
 
     const qreal ppp = d->ppp;
+    const QRectF &body = sect.bodyRect;
     if (auto header = d->bandFor(page, false)) {
         const QSizeF size = header->documentLayout()->documentSize();
-        draw(header.get(), QPointF(body.left(), d->paper.headerY * ppp), QRectF(QPointF(), size));
+        draw(header.get(), QPointF(body.left(), sect.s.headerY * ppp), QRectF(QPointF(), size));
     }
     if (auto footer = d->bandFor(page, true)) {
         const QSizeF size = footer->documentLayout()->documentSize();
-        draw(footer.get(), QPointF(body.left(), d->paperSize.height() - d->paper.footerY * ppp - size.height()),
+        draw(footer.get(), QPointF(body.left(), sect.paperSize.height() - sect.s.footerY * ppp - size.height()),
              QRectF(QPointF(), size));
     }
     if (!p.notes.isEmpty()) {
         qreal height = 0;
         for (int i : p.notes)
-            height += d->notes[i]->documentLayout()->documentSize().height();
+            height += d->noteHeight(i);
         qreal y = body.bottom() - height;
-        // The separator: a short rule halfway into the gap above the notes.
-        painter->save();
-        painter->setPen(QPen(Qt::black, 0.5 * ppp));
-        const qreal ruleY = y - d->gap / 2;
-        painter->drawLine(QPointF(body.left(), ruleY), QPointF(body.left() + std::min(144 * ppp, body.width()), ruleY));
-        painter->restore();
+        if (d->separator) {
+            // The file's own separator, in the gap above the notes.
+            const QSizeF size = d->separator->documentLayout()->documentSize();
+            draw(d->separator.get(), QPointF(body.left(), y - d->gap), QRectF(QPointF(), size));
+        } else {
+            // The separator: a short rule halfway into the gap above the notes.
+            painter->save();
+            painter->setPen(QPen(Qt::black, 0.5 * ppp));
+            const qreal ruleY = y - d->gap / 2;
+            painter->drawLine(QPointF(body.left(), ruleY), QPointF(body.left() + std::min(144 * ppp, body.width()), ruleY));
+            painter->restore();
+        }
         for (int i : p.notes) {
-            QTextDocument *note = d->notes[i].get();
+            QTextDocument *note = d->notes[size_t(i)].get();
             const QSizeF size = note->documentLayout()->documentSize();
             draw(note, QPointF(body.left(), y), QRectF(QPointF(), size));
             y += size.height();
@@ -435,13 +863,20 @@ bool PaperLayout::print()
 {
     QPagedPaintDevice *device = d->device;
     QPainter painter;
+    device->setPageLayout(pageLayout(0));
     if (!painter.begin(device))
         return false;
-    // The painter's origin is where the device's printable area begins: moved to the paper's corner.
-    const QRectF paint = device->pageLayout().paintRectPixels(device->logicalDpiX()).toRectF();
     for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0 && !device->newPage())
-            return false;
+        if (i > 0) {
+            // A section's own paper from its first page on.
+            const QPageLayout layout = pageLayout(i);
+            if (!layout.isEquivalentTo(device->pageLayout()))
+                device->setPageLayout(layout);
+            if (!device->newPage())
+                return false;
+        }
+        // The painter's origin is where the device's printable area begins: moved to the paper's corner.
+        const QRectF paint = device->pageLayout().paintRectPixels(device->logicalDpiX()).toRectF();
         painter.save();
         painter.translate(-paint.topLeft());
         paintPage(&painter, i);

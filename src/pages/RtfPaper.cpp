@@ -8,11 +8,10 @@
 
 namespace pages {
 
-QPageLayout documentPage(const QTextDocument &doc, const QPageLayout &fallback)
+namespace {
+
+QPageLayout layoutOf(const rtf::PageSetup &s)
 {
-    rtf::PageSetup s;
-    if (!rtf::documentPageSetup(doc, &s))
-        return fallback;
     using rtf::units::points;
     QSizeF size(points(s.paperWidth), points(s.paperHeight));
     // Landscape pages often give their paper as portrait: the longer side goes across.
@@ -21,6 +20,16 @@ QPageLayout documentPage(const QTextDocument &doc, const QPageLayout &fallback)
     return QPageLayout(QPageSize(size, QPageSize::Point), QPageLayout::Portrait,
                        QMarginsF(points(s.left), points(s.top), points(s.right), points(s.bottom)),
                        QPageLayout::Point);
+}
+
+} // namespace
+
+QPageLayout documentPage(const QTextDocument &doc, const QPageLayout &fallback)
+{
+    rtf::PageSetup s;
+    if (!rtf::documentPageSetup(doc, &s))
+        return fallback;
+    return layoutOf(s);
 }
 
 Paper paperOf(const QTextDocument &doc, const QPageLayout &fallback)
@@ -41,16 +50,49 @@ Paper paperOf(const QTextDocument &doc, const QPageLayout &fallback)
         static const Pages kinds[] = {Pages::All, Pages::First, Pages::Left, Pages::Right};
         paper.bands.push_back(Band{b.footer, kinds[b.pages], b.text, fields});
     }
-    paper.breaksBefore = rtf::sectionPageBreaks(doc);
+    const std::vector<rtf::SectionSetup> sections = rtf::sectionSetups(doc);
+    static const SectionBreak breaks[] = {SectionBreak::Page, SectionBreak::None, SectionBreak::Column,
+                                          SectionBreak::OddPage, SectionBreak::EvenPage};
+    for (const rtf::SectionSetup &s : sections) {
+        Section section;
+        section.position = s.position;
+        // A section without a page of its own has the document's.
+        section.page = s.pageGiven ? layoutOf(s.page) : paper.page;
+        section.columns = s.columns;
+        section.columnGap = points(s.columnGap);
+        section.breakKind = breaks[s.breakKind];
+        section.restartNumber = s.restartNumber;
+        section.titlePage = s.titlePage;
+        section.headerY = points(s.headerY);
+        section.footerY = points(s.footerY);
+        paper.sections.push_back(section);
+    }
+    if (!paper.sections.empty()) {
+        // The first section's words are the ones above.
+        paper.sections.front().titlePage = paper.titlePage;
+        paper.sections.front().headerY = paper.headerY;
+        paper.sections.front().footerY = paper.footerY;
+        paper.sections.front().restartNumber = paper.firstNumber;
+    }
+    for (const rtf::TableRows &t : rtf::tableRows(doc))
+        paper.tables.push_back(TableRows{t.position, t.headerRows, t.keepWithNext});
     const rtf::Keeping keeping = rtf::paragraphKeeping(doc);
     paper.keepWithNext = keeping.withNext;
     paper.keepTogether = keeping.together;
+    paper.widowControl = keeping.widowControl;
     for (const rtf::Note &n : rtf::notes(doc)) {
         if (n.endnote)
             paper.endnotes.push_back(n.text);
         else
-            paper.footnotes.push_back(Footnote{n.position, n.text});
+            paper.footnotes.push_back(Footnote{n.position, n.text, n.markLength, n.noteMark, n.noteMarkLength});
     }
+    const rtf::NoteNumbering numbering = rtf::noteNumbering(doc);
+    static const NoteNumbering::Style styles[] = {NoteNumbering::Arabic, NoteNumbering::LowerLetters,
+        NoteNumbering::UpperLetters, NoteNumbering::LowerRoman, NoteNumbering::UpperRoman, NoteNumbering::Symbols};
+    paper.noteNumbering.style = styles[numbering.style];
+    paper.noteNumbering.start = numbering.start;
+    paper.noteNumbering.restartEachPage = numbering.restartEachPage;
+    paper.noteSeparator = numbering.separator;
     return paper;
 }
 

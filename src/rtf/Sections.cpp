@@ -7,11 +7,13 @@
 #include "core/Record.h"
 #include "core/Tokenizer.h"
 #include "rtf/Codec.h"
+#include "rtf/Units.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QVariant>
 
 #include <algorithm>
@@ -137,7 +139,8 @@ std::vector<std::pair<QByteArray, QByteArrayView>> keptGroups(QByteArrayView byt
 }
 
 // A note read alone numbers its own mark (\chftn) 1: it shows the number of its mark in the body.
-void numberMark(QTextDocument *note, const QString &number)
+// Where the mark is, or -1.
+int numberMark(QTextDocument *note, const QString &number)
 {
     for (QTextBlock b = note->begin(); b.isValid(); b = b.next())
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
@@ -152,8 +155,9 @@ void numberMark(QTextDocument *note, const QString &number)
             c.setPosition(f.position());
             c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
             c.insertText(number, look);
-            return;
+            return f.position();
         }
+    return -1;
 }
 
 } // namespace
@@ -254,15 +258,161 @@ QList<int> sectionPageBreaks(const QTextDocument &doc)
 Keeping paragraphKeeping(const QTextDocument &doc)
 {
     Keeping out;
+    int v = 0;
+    const KeptDocument *kept = keptOf(&doc);
+    const bool widowsAll = kept && wordValue(kept->docWords, "widowctrl", &v) && v != 0;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QByteArray words = b.blockFormat().property(KeptWordsProperty).toByteArray();
-        if (words.isEmpty())
+        if (words.isEmpty()) {
+            if (widowsAll)
+                out.widowControl.append(b.position());
             continue;
-        int v = 0;
+        }
+        bool widows = widowsAll;
+        if (words.contains("widctlpar")) {
+            // The last of the two words counts.
+            const qsizetype on = words.lastIndexOf("\\widctlpar"), off = words.lastIndexOf("\\nowidctlpar");
+            widows = on > off;
+        }
+        if (widows)
+            out.widowControl.append(b.position());
         if (wordValue(words, "keepn", &v) && v != 0)
             out.withNext.append(b.position());
         if (wordValue(words, "keep", &v) && v != 0)
             out.together.append(b.position());
+    }
+    return out;
+}
+
+namespace {
+
+// A section's page from its words; the document's words where it gives none.
+void sectionPage(const QByteArray &words, const PageWords &docPage, SectionSetup *s)
+{
+    PageSetup p;
+    bool given = false;
+    struct Pair { const char *word; std::optional<int> PageWords::*docWord; int *target; };
+    const Pair pairs[] = {
+        {"pgwsxn", &PageWords::paperw, &p.paperWidth}, {"pghsxn", &PageWords::paperh, &p.paperHeight},
+        {"marglsxn", &PageWords::margl, &p.left}, {"margrsxn", &PageWords::margr, &p.right},
+        {"margtsxn", &PageWords::margt, &p.top}, {"margbsxn", &PageWords::margb, &p.bottom},
+    };
+    for (const Pair &pair : pairs) {
+        int v = 0;
+        if (wordValue(words, pair.word, &v)) {
+            *pair.target = v;
+            given = true;
+        } else if (const std::optional<int> &d = docPage.*pair.docWord) {
+            *pair.target = *d;
+            given = true;
+        }
+    }
+    int v = 0;
+    p.landscape = wordValue(words, "lndscpsxn", &v) || docPage.landscape;
+    given = given || p.landscape;
+    const auto sane = [](int twips) { return twips >= units::TwipsPerInch && twips <= internal::MaxCellBoundary; };
+    for (int *m : {&p.left, &p.right, &p.top, &p.bottom})
+        *m = std::clamp(std::abs(*m), 0, internal::MaxTwips);
+    if (!given || !sane(p.paperWidth) || !sane(p.paperHeight) || p.left + p.right >= p.paperWidth
+        || p.top + p.bottom >= p.paperHeight)
+        return;
+    s->page = p;
+    s->pageGiven = true;
+}
+
+// The words of a section that do not depend on its place.
+void sectionWords(const QByteArray &words, SectionSetup *s)
+{
+    int v = 0;
+    if (wordValue(words, "cols", &v) && v > 1)
+        s->columns = std::min(v, 20);
+    if (wordValue(words, "colsx", &v) && v >= 0)
+        s->columnGap = v;
+    if (wordValue(words, "sbknone", &v))
+        s->breakKind = SectionSetup::Continuous;
+    else if (wordValue(words, "sbkcol", &v))
+        s->breakKind = SectionSetup::NewColumn;
+    else if (wordValue(words, "sbkodd", &v))
+        s->breakKind = SectionSetup::OddPage;
+    else if (wordValue(words, "sbkeven", &v))
+        s->breakKind = SectionSetup::EvenPage;
+    if (wordValue(words, "pgnrestart", &v))
+        s->restartNumber = wordValue(words, "pgnstarts", &v) && v > 0 ? v : 1;
+    if (wordValue(words, "headery", &v) && v >= 0)
+        s->headerY = v;
+    if (wordValue(words, "footery", &v) && v >= 0)
+        s->footerY = v;
+    s->titlePage = wordValue(words, "titlepg", &v) && v != 0;
+}
+
+} // namespace
+
+std::vector<SectionSetup> sectionSetups(const QTextDocument &doc)
+{
+    std::vector<SectionSetup> out;
+    const KeptDocument *kept = keptOf(&doc);
+    SectionSetup first;
+    first.pageGiven = documentPageSetup(doc, &first.page);
+    if (kept) {
+        sectionWords(kept->firstSection, &first);
+        // The first section's number: its own start, else the document's (\pgnstart).
+        int v = 0;
+        if (wordValue(kept->firstSection, "pgnstarts", &v) && v > 0)
+            first.restartNumber = v;
+        else if (wordValue(kept->docWords, "pgnstart", &v) && v > 0)
+            first.restartNumber = v;
+    }
+    first.breakKind = SectionSetup::NewPage;
+    out.push_back(first);
+    if (!kept)
+        return out;
+    const auto add = [&](int position, const QByteArray &words) {
+        SectionSetup s;
+        s.position = position;
+        sectionWords(words, &s);
+        sectionPage(words, kept->page, &s);
+        if (!s.pageGiven) {
+            s.page = out.front().page;
+            s.pageGiven = out.front().pageGiven;
+        }
+        out.push_back(s);
+    };
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            if (frame->frameFormat().hasProperty(SectionProperty))
+                add(frame->firstPosition(), frame->frameFormat().property(SectionProperty).toByteArray());
+        } else if (it.currentBlock().blockFormat().hasProperty(SectionProperty)) {
+            add(it.currentBlock().position(), it.currentBlock().blockFormat().property(SectionProperty).toByteArray());
+        }
+    }
+    return out;
+}
+
+std::vector<TableRows> tableRows(const QTextDocument &doc)
+{
+    std::vector<TableRows> out;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        QTextTable *table = qobject_cast<QTextTable *>(it.currentFrame());
+        if (!table)
+            continue;
+        const QByteArrayList rows = table->format().property(RowWordsProperty).value<QByteArrayList>();
+        TableRows t;
+        t.position = table->firstPosition();
+        bool leading = true;
+        for (int r = 0; r < rows.size(); ++r) {
+            int v = 0;
+            const bool header = wordValue(rows[r], "trhdr", &v) && v != 0;
+            leading = leading && header;
+            if (leading)
+                t.headerRows = r + 1;
+            if (wordValue(rows[r], "trkeepfollow", &v) && v != 0)
+                t.keepWithNext.append(r);
+        }
+        // A table all of header rows has none to repeat.
+        if (t.headerRows >= table->rows())
+            t.headerRows = 0;
+        if (t.headerRows > 0 || !t.keepWithNext.isEmpty())
+            out.push_back(t);
     }
     return out;
 }
@@ -288,14 +438,48 @@ std::vector<Note> notes(const QTextDocument &doc)
             const QByteArrayView group = QByteArrayView(raw).sliced(from);
             Note note;
             note.position = f.position();
+            note.markLength = f.length();
             int v = 0;
             note.endnote = wordValue(group.first(std::min<qsizetype>(group.size(), 64)), "ftnalt", &v);
             note.text = readGroup(prefix, group, doc);
             if (!note.text)
                 continue;
-            numberMark(note.text.get(), f.text());
+            note.noteMark = numberMark(note.text.get(), f.text());
+            note.noteMarkLength = note.noteMark >= 0 ? int(f.text().size()) : 0;
             out.push_back(std::move(note));
         }
+    }
+    return out;
+}
+
+NoteNumbering noteNumbering(const QTextDocument &doc)
+{
+    NoteNumbering out;
+    const KeptDocument *kept = keptOf(&doc);
+    if (!kept)
+        return out;
+    int v = 0;
+    const QByteArray &words = kept->docWords;
+    struct Kind { const char *word; NoteNumbering::Style style; };
+    static const Kind kinds[] = {
+        {"ftnnar", NoteNumbering::Arabic}, {"ftnnalc", NoteNumbering::LowerLetters},
+        {"ftnnauc", NoteNumbering::UpperLetters}, {"ftnnrlc", NoteNumbering::LowerRoman},
+        {"ftnnruc", NoteNumbering::UpperRoman}, {"ftnnchi", NoteNumbering::Symbols},
+    };
+    for (const Kind &k : kinds)
+        if (wordValue(words, k.word, &v))
+            out.style = k.style;
+    if (wordValue(words, "ftnstart", &v) && v > 0)
+        out.start = v;
+    out.restartEachPage = wordValue(words, "ftnrstpg", &v);
+    for (const auto &[name, group] : keptGroups(kept->docGroups)) {
+        if (name != "ftnsep")
+            continue;
+        // The usual separator is \chftnsep alone: the short rule, drawn on paper as it is.
+        auto text = readGroup(tables(*kept), group, doc);
+        if (text && !text->toPlainText().trimmed().isEmpty())
+            out.separator = text;
+        break;
     }
     return out;
 }

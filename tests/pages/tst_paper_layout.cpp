@@ -5,6 +5,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -79,11 +82,19 @@ private slots:
     void pageBreaksStartPages();
     void tableRowsStayWhole();
     void keptParagraphsMoveWhole();
+    void noLineAloneAtAPageEdge_data();
+    void noLineAloneAtAPageEdge();
+    void headerRowsRepeat();
+    void sectionsOnTheirOwnPages_data();
+    void sectionsOnTheirOwnPages();
     void fieldValues_data();
     void fieldValues();
     void headersAndFootersByPage_data();
     void headersAndFootersByPage();
     void footnotesGoWithTheirMarks();
+    void noteNumbers_data();
+    void noteNumbers();
+    void notesNumberedByPage();
     void printsEveryPage();
 };
 
@@ -208,6 +219,173 @@ void TstPaperLayout::keptParagraphsMoveWhole()
     QCOMPARE(whole.pageSlices()[0].second, top);
 }
 
+void TstPaperLayout::noLineAloneAtAPageEdge_data()
+{
+    // A paragraph of five lines after enough one-line ones to leave it `room` lines on page 1.
+    QTest::addColumn<int>("room");
+    QTest::addColumn<int>("plain");    // of its lines on page 1, without widow control
+    QTest::addColumn<int>("guarded");  // with it
+    QTest::newRow("first line alone at the foot") << 1 << 1 << 0;
+    QTest::newRow("last line alone at the top") << 4 << 4 << 3;
+    QTest::newRow("two and three") << 2 << 2 << 2;
+}
+
+void TstPaperLayout::noLineAloneAtAPageEdge()
+{
+    QFETCH(int, room);
+    QFETCH(int, plain);
+    QFETCH(int, guarded);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    // Lines of a full page of one-line paragraphs.
+    const auto full = paragraphs(100);
+    const qreal pageBottom = PaperLayout(*full, smallPaper(), &pdf).pageSlices()[0].second;
+    full->documentLayout()->setPaintDevice(&pdf);
+    full->setDocumentMargin(0);
+    full->setPageSize(QSizeF((420.9 - 144) * pdf.logicalDpiX() / 72.0, -1));
+    int perPage = 0;
+    while (full->documentLayout()->blockBoundingRect(full->findBlockByNumber(perPage)).bottom() <= pageBottom + 0.5)
+        ++perPage;
+
+    const auto doc = paragraphs(perPage - room + 1);
+    QTextCursor c(doc->lastBlock());
+    c.movePosition(QTextCursor::EndOfBlock);
+    // Five lines: each line break starts one.
+    c.insertText(QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four"),
+                             QStringLiteral("five")}.join(QChar(QChar::LineSeparator)));
+    const QTextBlock last = doc->lastBlock();
+    const auto linesOnFirst = [&](const Paper &paper) {
+        PaperLayout layout(*doc, paper, &pdf);
+        doc->documentLayout()->setPaintDevice(&pdf);
+        doc->setDocumentMargin(0);
+        doc->setPageSize(QSizeF((420.9 - 144) * pdf.logicalDpiX() / 72.0, -1));
+        const qreal top = doc->documentLayout()->blockBoundingRect(last).top();
+        int n = 0;
+        for (int i = 0; i < last.layout()->lineCount(); ++i)
+            n += top + last.layout()->lineAt(i).y() < layout.pageSlices()[0].second - 0.5;
+        return n;
+    };
+    QCOMPARE(linesOnFirst(smallPaper()), plain);
+    QCOMPARE(last.layout()->lineCount(), 5);
+    Paper paper = smallPaper();
+    paper.widowControl = {last.position()};
+    QCOMPARE(linesOnFirst(paper), guarded);
+}
+
+void TstPaperLayout::headerRowsRepeat()
+{
+    // A table of 80 one-line rows under a header row: each page it goes on to begins with it.
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextTable *table = c.insertTable(81, 1);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("Heading row"));
+    for (int r = 1; r <= 80; ++r)
+        table->cellAt(r, 0).firstCursorPosition().insertText(QStringLiteral("row %1").arg(r));
+    const auto firstLines = [&](const Paper &paper) {
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter pdf(&out);
+            PaperLayout layout(doc, paper, &pdf);
+            if (!layout.print())
+                return QStringList();
+        }
+        out.close();
+        QTemporaryFile file;
+        if (!file.open())
+            return QStringList();
+        file.write(bytes);
+        file.close();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {file.fileName(), QStringLiteral("-")});
+        text.waitForFinished(30000);
+        QStringList firsts;
+        for (const QString &page : QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts))
+            firsts << page.trimmed().section(QLatin1Char('\n'), 0, 0);
+        return firsts;
+    };
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is missing; scripts/install-deps.sh installs it");
+    const QStringList plain = firstLines(smallPaper());
+    QVERIFY(plain.size() >= 3);
+    QCOMPARE(plain[0], QStringLiteral("Heading row"));
+    QVERIFY(plain[1].startsWith(QStringLiteral("row ")));
+    Paper paper = smallPaper();
+    paper.tables = {pages::TableRows{table->firstPosition(), 1, {}}};
+    const QStringList repeated = firstLines(paper);
+    QVERIFY(repeated.size() >= plain.size());
+    for (const QString &first : repeated)
+        QCOMPARE(first, QStringLiteral("Heading row"));
+}
+
+void TstPaperLayout::sectionsOnTheirOwnPages_data()
+{
+    // 30 lines: a second section from line 11 (20 lines), and a third, continuous one from
+    // line 31 where rows give one (4 more lines). About 32 lines fit an A5 page, 19 an A5 one
+    // across.
+    QTest::addColumn<int>("breakKind");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("restart");
+    QTest::addColumn<bool>("third");
+    QTest::addColumn<QList<int>>("numbers");   // of the pages
+    QTest::addColumn<int>("columnsOnFirst");   // column places on page 1
+    const int page = int(pages::SectionBreak::Page), none = int(pages::SectionBreak::None);
+    QTest::newRow("new page") << page << 1 << false << 0 << false << QList<int>{1, 2} << 1;
+    QTest::newRow("continuous") << none << 1 << false << 0 << false << QList<int>{1} << 1;
+    QTest::newRow("odd page after an odd one") << int(pages::SectionBreak::OddPage) << 1 << false << 0 << false
+                                               << QList<int>{1, 2, 3} << 1;
+    QTest::newRow("even page") << int(pages::SectionBreak::EvenPage) << 1 << false << 0 << false << QList<int>{1, 2} << 1;
+    QTest::newRow("numbers start again") << page << 1 << false << 5 << false << QList<int>{1, 5} << 1;
+    QTest::newRow("landscape paper") << page << 1 << true << 0 << false << QList<int>{1, 2, 3} << 1;
+    // Two columns between continuous sections end level: ten lines in each.
+    QTest::newRow("balanced columns") << none << 2 << false << 0 << true << QList<int>{1} << 2;
+    // Without a section below, the column fills first: the 20 lines fit in it.
+    QTest::newRow("columns filled in turn") << none << 2 << false << 0 << false << QList<int>{1} << 1;
+}
+
+void TstPaperLayout::sectionsOnTheirOwnPages()
+{
+    QFETCH(int, breakKind);
+    QFETCH(int, columns);
+    QFETCH(bool, landscape);
+    QFETCH(int, restart);
+    QFETCH(bool, third);
+    QFETCH(QList<int>, numbers);
+    QFETCH(int, columnsOnFirst);
+    const auto doc = paragraphs(third ? 34 : 30);
+    Paper paper = smallPaper();
+    pages::Section second;
+    second.position = doc->findBlockByNumber(10).position();
+    second.breakKind = pages::SectionBreak(breakKind);
+    second.columns = columns;
+    second.restartNumber = restart;
+    if (landscape)
+        second.page = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(72, 72, 72, 72), QPageLayout::Point);
+    paper.sections = {pages::Section{}, second};
+    if (third) {
+        pages::Section after;
+        after.position = doc->findBlockByNumber(30).position();
+        after.breakKind = pages::SectionBreak::None;
+        paper.sections.push_back(after);
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    PaperLayout layout(*doc, paper, &pdf);
+    QList<int> got;
+    for (int i = 0; i < layout.pageCount(); ++i)
+        got.append(layout.pageNumber(i));
+    QCOMPARE(got, numbers);
+    QCOMPARE(layout.columnsOn(0).size(), columnsOnFirst);
+    const QSizeF last = layout.pageLayout(layout.pageCount() - 1).fullRectPoints().size();
+    QCOMPARE(last.width() > last.height(), landscape);
+    QVERIFY(layout.print());
+    QCOMPARE(pdfPages(out.data()), numbers.size());
+}
+
 void TstPaperLayout::fieldValues_data()
 {
     QTest::addColumn<QString>("instruction");
@@ -313,6 +491,70 @@ void TstPaperLayout::footnotesGoWithTheirMarks()
     const qreal lineHeight = plainFirst / 32;
     const qreal added = withEnds.pageSlices().last().second - plain.pageSlices().last().second;
     QVERIFY2(added > 3.5 * lineHeight && added < 5.5 * lineHeight, qPrintable(QString::number(added / lineHeight)));
+}
+
+void TstPaperLayout::noteNumbers_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("arabic") << int(pages::NoteNumbering::Arabic) << 12 << "12";
+    QTest::newRow("lower letters") << int(pages::NoteNumbering::LowerLetters) << 27 << "aa";
+    QTest::newRow("upper letters") << int(pages::NoteNumbering::UpperLetters) << 3 << "C";
+    QTest::newRow("lower roman") << int(pages::NoteNumbering::LowerRoman) << 9 << "ix";
+    QTest::newRow("upper roman") << int(pages::NoteNumbering::UpperRoman) << 14 << "XIV";
+    QTest::newRow("first symbol") << int(pages::NoteNumbering::Symbols) << 1 << "*";
+    QTest::newRow("symbols doubled") << int(pages::NoteNumbering::Symbols) << 6 << QString::fromUtf8("\u2020\u2020");
+}
+
+void TstPaperLayout::noteNumbers()
+{
+    QFETCH(int, style);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(pages::noteNumberText(number, pages::NoteNumbering::Style(style)), text);
+}
+
+void TstPaperLayout::notesNumberedByPage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is missing; scripts/install-deps.sh installs it");
+    // Marks "5" on line 5 and "40", "41" on lines 40 and 41 (page 2), each note showing its mark
+    // first: numbered in lower roman from i on each page, the body's marks and the notes' alike.
+    const auto doc = paragraphs(60);
+    const auto note = [](const QString &text) {
+        auto d = std::make_shared<QTextDocument>();
+        d->setPlainText(text);
+        return d;
+    };
+    const auto markAt = [&](int line) { return doc->findBlockByNumber(line - 1).position() + 5; };
+    Paper paper = smallPaper();
+    paper.footnotes = {{markAt(5), note(QStringLiteral("5 alpha note")), 1, 0, 1},
+                       {markAt(40), note(QStringLiteral("40 beta note")), 2, 0, 2},
+                       {markAt(41), note(QStringLiteral("41 gamma note")), 2, 0, 2}};
+    paper.noteNumbering = {pages::NoteNumbering::LowerRoman, 1, true};
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    {
+        QPdfWriter pdf(&file);
+        PaperLayout layout(*doc, paper, &pdf);
+        QCOMPARE(layout.footnotesOn(0), QList<int>{0});
+        QVERIFY(layout.print());
+    }
+    file.close();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {file.fileName(), QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QStringList pageTexts = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    QVERIFY(pageTexts.size() >= 2);
+    QVERIFY2(pageTexts[0].contains(QLatin1String("Line i\n")) && pageTexts[0].contains(QLatin1String("i alpha note")),
+             qPrintable(pageTexts[0]));
+    const QString second = pageTexts[1];
+    QVERIFY2(second.contains(QLatin1String("Line i\n")) && second.contains(QLatin1String("Line ii\n"))
+                 && second.contains(QLatin1String("i beta note")) && second.contains(QLatin1String("ii gamma note")),
+             qPrintable(second));
+    // The document given keeps its own marks.
+    QCOMPARE(doc->findBlockByNumber(39).text(), QStringLiteral("Line 40"));
 }
 
 void TstPaperLayout::printsEveryPage()

@@ -38,6 +38,39 @@ struct Band {
 struct Footnote {
     int position = 0;  // of its mark in the body
     std::shared_ptr<const QTextDocument> text;
+    // The mark's length in the body, and where the note's text shows it: the layout numbers
+    // them as NoteNumbering asks. A length of 0 leaves the mark as it is.
+    int markLength = 0;
+    int noteMark = -1, noteMarkLength = 0;
+};
+
+// How footnotes are numbered on paper.
+struct NoteNumbering {
+    enum Style { Arabic, LowerLetters, UpperLetters, LowerRoman, UpperRoman, Symbols } style = Arabic;
+    int start = 1;
+    bool restartEachPage = false;
+};
+
+// How a section begins after the one before.
+enum class SectionBreak { Page, None, Column, OddPage, EvenPage };
+
+// A part of the body with a page of its own.
+struct Section {
+    int position = 0;             // where it begins in the body
+    QPageLayout page;             // its paper and margins; an invalid one: Paper::page
+    int columns = 1;
+    qreal columnGap = 36;         // points
+    SectionBreak breakKind = SectionBreak::Page;
+    int restartNumber = 0;        // > 0: its first page has this number
+    bool titlePage = false;       // its first page has the first-page header and footer
+    qreal headerY = -1, footerY = -1;  // points; < 0: Paper's
+};
+
+// A table's rows repeated at the top of each page it continues onto, and rows kept with the next.
+struct TableRows {
+    int position = 0;  // the table's first position in the body
+    int headerRows = 0;
+    QList<int> keepWithNext;
 };
 
 // What goes on paper besides the body.
@@ -50,17 +83,30 @@ struct Paper {
     int firstNumber = 1;      // the first page's number
     std::vector<Band> bands;
     std::vector<Footnote> footnotes;
+    NoteNumbering noteNumbering;
+    // Drawn above the footnotes instead of the short rule, when given.
+    std::shared_ptr<const QTextDocument> noteSeparator;
     // Endnotes, printed in this order after the body.
     std::vector<std::shared_ptr<const QTextDocument>> endnotes;
     QList<int> breaksBefore;  // body positions that begin a page (a section's first paragraph)
     // Paragraphs, by position, that stay on the page of the next one, or keep their lines on one
     // page, unless the page cannot hold them.
     QList<int> keepWithNext, keepTogether;
+    // Paragraphs whose first or last line does not stand alone on a page.
+    QList<int> widowControl;
+    std::vector<TableRows> tables;
+    // In body order, the first at 0; none: the whole body is one section on `page`. The first
+    // section's header and footer words are the ones above.
+    std::vector<Section> sections;
     QDateTime now = QDateTime::currentDateTime();  // for DATE and TIME
 };
 
+// A footnote's number as text in a numbering style: "1", "a", "iv", "*", "††"...
+QString noteNumberText(int number, NoteNumbering::Style style);
+
 // The value of a field instruction on a page; a null string for one that is not the page's.
-QString fieldValue(const QString &instruction, int page, int pages, const QDateTime &now);
+// SECTIONPAGES counts `sectionPages`, or `pages` when that is < 0.
+QString fieldValue(const QString &instruction, int page, int pages, const QDateTime &now, int sectionPages = -1);
 
 // The body laid out on pages. The body is copied: the document given is left as it was.
 class PaperLayout {
@@ -72,8 +118,14 @@ public:
     PaperLayout &operator=(const PaperLayout &) = delete;
 
     int pageCount() const;
-    // Where each page's body begins and ends in the body laid out as one long page (pixels).
+    // Where each page's body begins and ends in the body laid out as one long page (pixels);
+    // of its first column when it has several.
     QList<std::pair<qreal, qreal>> pageSlices() const;
+    // The page's paper and margins, and its number.
+    QPageLayout pageLayout(int page) const;
+    int pageNumber(int page) const;
+    // The columns of body on a page: their left edges on the paper (pixels).
+    QList<qreal> columnsOn(int page) const;
     // The footnotes on a page, by their index in Paper::footnotes.
     QList<int> footnotesOn(int page) const;
     // The text of a page's header or footer with its fields worked out (empty when it has none).

@@ -2,6 +2,8 @@
 // What a read document puts on its pages besides the body: headers and footers, each a document
 // of its own read from the group the file gave, the words that place them, and footnotes. For
 // laying the document out on paper; nothing here changes the document or what is saved.
+#include "rtf/PageSetup.h"
+
 #include <QList>
 #include <QString>
 
@@ -43,10 +45,35 @@ PageBands pageBands(const QTextDocument &doc);
 // the first cell of the table it begins with.
 QList<int> sectionPageBreaks(const QTextDocument &doc);
 
+// A section as laid out on paper: where it begins, its page, columns, numbering and how it
+// breaks from the one before. The first begins at 0 and has the document's page.
+struct SectionSetup {
+    int position = 0;        // of its first paragraph, or of the first cell of the table it begins with
+    PageSetup page;          // twips
+    bool pageGiven = false;  // false: the document's (or the reader's default) page
+    int columns = 1;         // \cols
+    int columnGap = 720;     // \colsx, twips
+    enum Break { NewPage, Continuous, NewColumn, OddPage, EvenPage } breakKind = NewPage;
+    int restartNumber = 0;   // > 0: its pages are numbered again from this (\pgnrestart, \pgnstarts)
+    int headerY = 720, footerY = 720;
+    bool titlePage = false;
+};
+std::vector<SectionSetup> sectionSetups(const QTextDocument &doc);
+
+// What a top-level table asks of the pages it crosses: its first rows repeated at the top of
+// each page (\trhdr), and rows that stay on the page of the next (\trkeepfollow).
+struct TableRows {
+    int position = 0;  // the table's first position
+    int headerRows = 0;
+    QList<int> keepWithNext;
+};
+std::vector<TableRows> tableRows(const QTextDocument &doc);
+
 // Paragraphs, by position, that stay on the page of the next one (\keepn) or keep their lines
-// on one page (\keep).
+// on one page (\keep), and those whose first or last line is never alone on a page (\widctlpar,
+// or \widowctrl for the whole document).
 struct Keeping {
-    QList<int> withNext, together;
+    QList<int> withNext, together, widowControl;
 };
 Keeping paragraphKeeping(const QTextDocument &doc);
 
@@ -54,9 +81,22 @@ Keeping paragraphKeeping(const QTextDocument &doc);
 // number the body shows.
 struct Note {
     int position = 0;  // of the mark in the body
+    int markLength = 0;
     bool endnote = false;
     std::shared_ptr<QTextDocument> text;
+    int noteMark = -1;  // where the text shows its own mark (-1: it shows none)
+    int noteMarkLength = 0;
 };
 std::vector<Note> notes(const QTextDocument &doc);
+
+// How the document numbers its footnotes (\ftnnar ... \ftnnchi, \ftnstart, \ftnrstpg), and
+// the separator it draws above them (\ftnsep) when that is more than the usual short rule.
+struct NoteNumbering {
+    enum Style { Arabic, LowerLetters, UpperLetters, LowerRoman, UpperRoman, Symbols } style = Arabic;
+    int start = 1;
+    bool restartEachPage = false;
+    std::shared_ptr<QTextDocument> separator;
+};
+NoteNumbering noteNumbering(const QTextDocument &doc);
 
 } // namespace rtf

@@ -9,7 +9,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 python3 make_figure.py
-python3 make_multipage.py
+python3 make_multipage.py   # also writes ../handwritten_pages_long_table_header_row.rtf itself
 
 pandoc -s -t rtf pandoc_field_notes.md -o "$own/pandoc2_standalone_field_notes.rtf"
 pandoc -t rtf pandoc_tables.md -o "$own/malformed/pandoc2_fragment_tables_no_rtf_header.rtf"
@@ -22,11 +22,13 @@ mv "$tmp/lo_tables_image_rtl.rtf" "$own/libreoffice7_nested_table_shading_png_he
 
 # Multi-page documents, for the layout on paper.
 soffice -env:UserInstallation="file://$tmp/profile" --headless --convert-to rtf --outdir "$tmp" \
-  lo_pages_header_footer_fields.fodt lo_pages_title_page.fodt lo_pages_footnotes.fodt lo_pages_thirty_pages.fodt
+  lo_pages_header_footer_fields.fodt lo_pages_title_page.fodt lo_pages_footnotes.fodt lo_pages_thirty_pages.fodt \
+  lo_pages_sections.fodt
 mv "$tmp/lo_pages_header_footer_fields.rtf" "$own/libreoffice7_pages_header_footer_page_of_pages.rtf"
 mv "$tmp/lo_pages_title_page.rtf" "$own/libreoffice7_pages_title_page_header_footer.rtf"
 mv "$tmp/lo_pages_footnotes.rtf" "$own/libreoffice7_pages_footnotes_page_numbers.rtf"
 mv "$tmp/lo_pages_thirty_pages.rtf" "$own/libreoffice7_pages_thirty_pages_text.rtf"
+mv "$tmp/lo_pages_sections.rtf" "$own/libreoffice7_pages_sections_sizes_orientation_columns.rtf"
 
 # AbiWord writes next to its input.
 cp abiword_garden_notes.abw abiword_lists.html abiword_hello.txt "$tmp/"

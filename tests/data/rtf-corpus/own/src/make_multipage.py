@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the multi-page documents of this folder (lo_pages_*.fodt), which make-fixtures.sh
-turns into RTF with LibreOffice: headers and footers with page fields, footnotes, a long text.
+turns into RTF with LibreOffice: headers and footers with page fields, footnotes, a long text,
+sections of other page sizes and columns, a long table with a header row.
 The prose is made from a fixed word list, so every run writes the same files."""
 import random
 
@@ -81,9 +82,10 @@ def h(text):
     return f'   <text:h text:style-name="Heading_20_1" text:outline-level="1">{text}</text:h>\n'
 
 
-def write(name, comment, bands, body, masters=""):
+def write(name, comment, bands, body, masters="", styles=""):
     with open(name, "w", encoding="utf-8") as f:
-        f.write(HEAD.replace("{comment}", comment).replace("{bands}", bands).replace("{masters}", masters))
+        head = HEAD.replace("{comment}", comment).replace("{bands}", bands).replace("{masters}", masters)
+        f.write(head.replace(" </office:automatic-styles>", styles + " </office:automatic-styles>"))
         f.write(body)
         f.write(TAIL)
 
@@ -146,7 +148,70 @@ def long_text():
           "", body)
 
 
+def sections():
+    rng = random.Random(5)
+    footer = ('<style:footer><text:p text:style-name="Footer">'
+              '<text:page-number text:select-page="current">1</text:page-number></text:p></style:footer>')
+    styles = """  <style:page-layout style:name="pm2">
+   <style:page-layout-properties fo:page-width="21cm" fo:page-height="14.8cm" style:print-orientation="landscape" fo:margin-top="1.5cm" fo:margin-bottom="1.5cm" fo:margin-left="2cm" fo:margin-right="2cm"/>
+   <style:footer-style><style:header-footer-properties fo:min-height="0cm" fo:margin-top="0.5cm"/></style:footer-style>
+  </style:page-layout>
+  <style:page-layout name-placeholder="pm3">
+   <style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" style:print-orientation="portrait" fo:margin-top="2cm" fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm">
+    <style:columns fo:column-count="2" fo:column-gap="1cm"/>
+   </style:page-layout-properties>
+   <style:footer-style><style:header-footer-properties fo:min-height="0cm" fo:margin-top="0.5cm"/></style:footer-style>
+  </style:page-layout>
+  <style:style style:name="PLandscape" style:family="paragraph" style:parent-style-name="Heading_20_1" style:master-page-name="Landscape"/>
+  <style:style style:name="PColumns" style:family="paragraph" style:parent-style-name="Heading_20_1" style:master-page-name="Columns">
+   <style:paragraph-properties style:page-number="1"/>
+  </style:style>
+""".replace("name-placeholder", "style:name")
+    masters = ('\n  <style:master-page style:name="Landscape" style:page-layout-name="pm2">' + footer + '</style:master-page>'
+               '\n  <style:master-page style:name="Columns" style:page-layout-name="pm3">' + footer + '</style:master-page>')
+    body = h("Portrait A4") + "".join(p(paragraph(rng, 7)) for _ in range(9))
+    body += h("Landscape A5").replace('"Heading_20_1"', '"PLandscape"') + "".join(p(paragraph(rng, 6)) for _ in range(6))
+    body += h("Two columns").replace('"Heading_20_1"', '"PColumns"') + "".join(p(paragraph(rng, 6)) for _ in range(22))
+    write("lo_pages_sections.fodt",
+          "Three sections: A4 portrait, A5 landscape with narrower margins, and A4 in two columns whose page numbers start again at 1; the page number at each foot.",
+          footer, body, masters, styles)
+
+
+def long_table():
+    """LibreOffice 7.4 writes no \\trhdr to RTF, though it reads it: this one is written here as
+    RTF, and LibreOffice only renders it."""
+    rng = random.Random(6)
+    widths = (1700, 1900, 5472)
+
+    def row(cells, header=False):
+        out = "\\trowd\\trgaph108\\trleft0" + ("\\trhdr" if header else "")
+        x = 0
+        for w in widths:
+            x += w
+            out += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx%d" % x
+        out += "\n"
+        for c in cells:
+            out += "\\pard\\plain\\intbl\\f0\\fs%d%s %s\\cell\n" % (22, "\\b" if header else "", c)
+        return out + "\\row\n"
+
+    rows = "".join(row([f"Item {i + 1}", rng.choice(WORDS).capitalize(),
+                        " ".join(rng.choice(WORDS) for _ in range(rng.choice((3, 3, 3, 14))))]) for i in range(110))
+    text = ("{\\rtf1\\ansi\\ansicpg1252\\deff0\n"
+            "{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 DejaVu Serif;}{\\f1\\fswiss\\fprq2\\fcharset0 DejaVu Sans;}}\n"
+            "\\paperw11906\\paperh16838\\margl1417\\margr1417\\margt1134\\margb1134\\widowctrl\n"
+            "\\sectd\\footery709{\\footer\\pard\\plain\\qc\\f1\\fs18 "
+            "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\n"
+            "\\pard\\plain\\sb240\\sa120\\keepn\\f1\\fs32\\b A long table\\par\n"
+            "\\pard\\plain\\sa113\\f0\\fs22 " + paragraph(rng, 4) + "\\par\n"
+            + row(["Number", "Name", "Description"], header=True) + rows
+            + "\\pard\\plain\\sa113\\f0\\fs22 " + paragraph(rng, 3) + "\\par\n}\n")
+    with open("../handwritten_pages_long_table_header_row.rtf", "w", encoding="ascii") as f:
+        f.write(text)
+
+
 headers_footers()
 title_page()
 footnotes()
 long_text()
+sections()
+long_table()
