@@ -147,6 +147,8 @@ private slots:
     void pdfPaperFollowsTheLocale();
     void standardInputAndOutput();
     void outputFileAndFolder();
+    void htmlPicturesInsideOrBeside_data();
+    void htmlPicturesInsideOrBeside();
     void batchWithOneBadFileConvertsTheOthers();
     void batchShowsProgressOnlyOnATerminal();
     void failures_data();
@@ -318,8 +320,8 @@ void tst_WrenpadRtf::formats_data()
                        "one\ttwo\nthree\tfour\nafter\n"};
     QTest::newRow("html from rtf") << "html" << "in.rtf" << sampleRtf
         << QStringList{"font-weight:700;\">world</span>", "<li", ">first</li>", "<table", ">four</"};
-    QTest::newRow("html pictures inside") << "html" << "in.rtf" << pictureRtf()
-        << QStringList{"color:#c00000;\">red</span>", "<img src=\"data:image/png;base64,iVBORw0KGgo"};
+    QTest::newRow("html pictures beside") << "html" << "in.rtf" << pictureRtf()
+        << QStringList{"color:#c00000;\">red</span>", "<img src=\"in-1.png\""};
     QTest::newRow("markdown from rtf") << "markdown" << "in.rtf" << sampleRtf
         << QStringList{"Hello **world**", "1. first\n2. second\n- apple", "| one | two |\n| --- | --- |\n| three | four |"};
     QTest::newRow("odt from rtf") << "odt" << "in.rtf" << sampleRtf
@@ -418,6 +420,51 @@ void tst_WrenpadRtf::outputFileAndFolder()
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(QDir(dir.filePath("new/sub")).entryList(QDir::Files), QStringList({"a.html", "b.html"}));
     QVERIFY(readFile(dir.filePath("new/sub/b.html")).contains("beta"));
+}
+
+void tst_WrenpadRtf::htmlPicturesInsideOrBeside_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("pages");     // the HTML written, by path in the folder
+    QTest::addColumn<QStringList>("pictures");  // what each page's img refers to
+    QTest::addColumn<QStringList>("files");     // every file in the folder afterwards
+    QTest::newRow("one file") << QStringList{"html", "-o", "page.html", "my pic.rtf"} << QStringList{"page.html"}
+        << QStringList{"data:image/png;base64,iVBORw0KGgo"} << QStringList{"b.rtf", "my pic.rtf", "page.html"};
+    QTest::newRow("folder") << QStringList{"html", "-d", "out", "my pic.rtf"} << QStringList{"out/my pic.html"}
+        << QStringList{"my%20pic-1.png"} << QStringList{"b.rtf", "my pic.rtf", "out/my pic-1.png", "out/my pic.html"};
+    // On workers: each page's pictures are named after it.
+    QTest::newRow("batch") << QStringList{"html", "-j", "2", "-d", ".", "my pic.rtf", "b.rtf"}
+        << QStringList{"my pic.html", "b.html"} << QStringList{"my%20pic-1.png", "b-1.png"}
+        << QStringList{"b-1.png", "b.html", "b.rtf", "my pic-1.png", "my pic.html", "my pic.rtf"};
+}
+
+void tst_WrenpadRtf::htmlPicturesInsideOrBeside()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, pages);
+    QFETCH(QStringList, pictures);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("my pic.rtf"), pictureRtf()));
+    QVERIFY(writeFile(dir.filePath("b.rtf"), pictureRtf()));
+    const Result r = runTool(args, QByteArray(), dir.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        const QByteArray html = readFile(dir.filePath(pages[i]));
+        QVERIFY2(html.contains("<img src=\"" + pictures[i].toUtf8()), html.constData());
+        if (pictures[i].startsWith("data:"))
+            continue;
+        // The file the page names, beside it, is the picture.
+        const QImage picture(QFileInfo(dir.filePath(pages[i])).dir().filePath(QUrl::fromPercentEncoding(pictures[i].toUtf8())));
+        QCOMPARE(picture.size(), QSize(4, 3));
+        QCOMPARE(picture.pixelColor(1, 1), QColor(Qt::blue));
+    }
+    QStringList found;
+    for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        found << QDir(dir.path()).relativeFilePath(it.next());
+    found.sort();
+    QCOMPARE(found, files);
 }
 
 void tst_WrenpadRtf::batchWithOneBadFileConvertsTheOthers()

@@ -52,7 +52,7 @@ private:
     bool m_on;
 };
 
-QString writeTo(const QString &output, const Format &format, QTextDocument &doc)
+QString writeTo(const QString &output, const Format &format, QTextDocument &doc, bool beside)
 {
     if (isStandardStream(output)) {
         QFile out;
@@ -69,7 +69,7 @@ QString writeTo(const QString &output, const Format &format, QTextDocument &doc)
     QSaveFile out(output);
     if (!out.open(QIODevice::WriteOnly))
         return QStringLiteral("%1: %2").arg(output, out.errorString());
-    const QString error = format.write(doc, out);
+    const QString error = beside && format.writeBeside ? format.writeBeside(doc, out, output) : format.write(doc, out);
     if (!error.isEmpty()) {
         out.cancelWriting();
         return QStringLiteral("%1: %2").arg(output, error);
@@ -88,7 +88,7 @@ QString outputPathIn(const QString &directory, const QString &input, const Forma
 }
 
 QString convert(const QString &input, const QString &output, const Format &format,
-                std::optional<InputKind> from)
+                std::optional<InputKind> from, bool beside)
 {
     if (!isStandardStream(output) && input != u"-") {
         const QFileInfo in(input), out(output);
@@ -106,7 +106,7 @@ QString convert(const QString &input, const QString &output, const Format &forma
     error = loadDocument(bytes, kind, &doc);
     if (!error.isEmpty())
         return error;
-    return writeTo(output, format, doc);
+    return writeTo(output, format, doc, beside);
 }
 
 namespace {
@@ -133,7 +133,7 @@ int runOne(const Options &options, const Format &format)
             }
         });
     }
-    const QString error = convert(input, output, format, options.from);
+    const QString error = convert(input, output, format, options.from, !options.directory.isEmpty());
     {
         std::lock_guard<std::mutex> lock(mutex);
         done = true;

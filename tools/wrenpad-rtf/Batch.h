@@ -11,9 +11,10 @@ struct Format;
 QString outputPathIn(const QString &directory, const QString &input, const Format &format);
 
 // Converts one input to the output path, or to standard output when it is empty or "-".
+// Beside: the output is in a folder of outputs (-d), where a format may put files of its own.
 // Returns an error text, empty on success.
 QString convert(const QString &input, const QString &output, const Format &format,
-                std::optional<InputKind> from);
+                std::optional<InputKind> from, bool beside = false);
 
 // Runs valid options to the end; returns the exit code, 0 when every input was converted, else 1.
 // One input is converted in this process, which then needs a QGuiApplication; several go to

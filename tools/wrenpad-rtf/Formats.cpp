@@ -38,6 +38,18 @@ QString writeHtml(QTextDocument &doc, QIODevice &out)
     return writeBytes(out, toHtml(doc).toUtf8());
 }
 
+// The same page with its pictures as PNG files beside it, named after it.
+QString writeHtmlBeside(QTextDocument &doc, QIODevice &out, const QString &path)
+{
+    QBuffer page;
+    page.open(QIODevice::WriteOnly);
+    QString error = writeHtml(doc, page);
+    QByteArray html = page.data();
+    if (error.isEmpty())
+        error = writePicturesBeside(&html, path);
+    return error.isEmpty() ? writeBytes(out, html) : error;
+}
+
 QString writeMarkdown(QTextDocument &doc, QIODevice &out)
 {
     return writeBytes(out, toMarkdown(doc).toUtf8());
@@ -84,8 +96,9 @@ const std::vector<Format> &formats()
                         "            separated by tabs, one row a line"),
          false, writeText},
         {QStringLiteral("html"), QStringLiteral("html"),
-         QStringLiteral("HTML with fonts, colours, borders and list types; pictures inside it"),
-         false, writeHtml},
+         QStringLiteral("HTML with fonts, colours, borders and list types; pictures inside it,\n"
+                        "            or with -d as PNG files beside it (NAME-1.png, ...)"),
+         false, writeHtml, writeHtmlBeside},
         {QStringLiteral("markdown"), QStringLiteral("md"),
          QStringLiteral("CommonMark with pipe tables: headings, nested lists, tables"), false,
          writeMarkdown},

@@ -16,6 +16,9 @@ struct Format {
     bool binary;        // not written to standard output unless asked with -o -
     // Writes the document to the open device; returns an error text, empty on success.
     QString (*write)(QTextDocument &doc, QIODevice &out);
+    // When outputs go to a folder (-d), a writer that puts files of its own beside the output
+    // at the path; none for formats that write one file.
+    QString (*writeBeside)(QTextDocument &doc, QIODevice &out, const QString &path) = nullptr;
 };
 
 const std::vector<Format> &formats();

@@ -1,8 +1,12 @@
 #include "Html.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -52,6 +56,34 @@ QString toHtml(const QTextDocument &doc)
         }
     }
     return html;
+}
+
+QString writePicturesBeside(QByteArray *html, const QString &path)
+{
+    static const QByteArray Prefix("src=\"data:image/png;base64,");
+    const QFileInfo page(path);
+    QHash<QByteArray, QByteArray> files;  // the same picture twice is one file
+    QByteArray out;
+    qsizetype from = 0;
+    for (qsizetype at = html->indexOf(Prefix); at >= 0; at = html->indexOf(Prefix, from)) {
+        const qsizetype start = at + Prefix.size();
+        const qsizetype end = html->indexOf('"', start);
+        if (end < 0)
+            break;
+        const QByteArray data = html->mid(start, end - start);
+        QByteArray &name = files[data];
+        if (name.isEmpty()) {
+            name = QStringLiteral("%1-%2.png").arg(page.completeBaseName()).arg(files.size()).toUtf8();
+            QSaveFile file(page.dir().filePath(QString::fromUtf8(name)));
+            const QByteArray png = QByteArray::fromBase64(data);
+            if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+                return QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+        }
+        out += html->mid(from, at - from) + "src=\"" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + '"';
+        from = end + 1;
+    }
+    *html = out + html->mid(from);
+    return QString();
 }
 
 } // namespace converter

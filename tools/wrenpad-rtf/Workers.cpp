@@ -283,7 +283,8 @@ int runWorker(const QStringList &args)
             return 0;
         const QStringList fields = decodeLine(line.chopped(line.endsWith('\n') ? 1 : 0));
         messages.clear();
-        const QString error = convert(fields.value(0), fields.value(1), *format, from);
+        // Workers serve batches, whose outputs are always in a folder.
+        const QString error = convert(fields.value(0), fields.value(1), *format, from, true);
         if (!writeAll(replies, encodeLine({error, messages})))
             return 1;
     }
