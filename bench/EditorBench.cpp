@@ -72,6 +72,7 @@ int benchAttributes(const QString &path)
     RichTextBox box;
     if (!loadFile(box, path))
         return 1;
+    box.completeLoad();
     QTextCursor all(box.document());
     all.select(QTextCursor::Document);
     QTextCursor caret(box.document());
@@ -172,7 +173,7 @@ int benchEditor(const QString &path)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
         if (firstPaint < 0 && box.paints > paintsBefore)
             firstPaint = box.lastPaintEndNs;
-        if (firstPaint >= 0 && laidOut < 0 && fullyLaidOut(box.document()))
+        if (firstPaint >= 0 && laidOut < 0 && !box.loading() && fullyLaidOut(box.document()))
             laidOut = clock.nsecsElapsed();
         if (firstPaint >= 0 && laidOut >= 0)
             break;
@@ -214,6 +215,7 @@ int benchFirstPaint(const QString &path)
     box.resize(1000, 700);
     if (!loadFile(box, path))
         return 1;
+    box.completeLoad();
     QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
     const qint64 ns = bench::paintFirst(box, image);
     std::printf("RESULT mode=paint ms=%.2f\n", ns / 1e6);

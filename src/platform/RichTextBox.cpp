@@ -4,12 +4,23 @@
 #include "VbError.h"
 
 #include <QTextCursor>
+#include <QThread>
 
 RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::SelChange);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::SelChange);
+}
+
+// A read still going is waited for, and its document goes with the box.
+RichTextBox::~RichTextBox()
+{
+    if (m_load) {
+        m_load->worker->wait();
+        delete m_load->worker;
+        delete m_load->doc;
+    }
 }
 
 void RichTextBox::Move(double left, double top, double width, double height)

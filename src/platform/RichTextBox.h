@@ -2,6 +2,7 @@
 // The rich text box: a QTextEdit with the members the editor's windows use. Positions are in
 // twips. The RTF reading and writing live in the codec (src/rtf); this class only calls it.
 #include <QTextEdit>
+#include <memory>
 #include <optional>
 
 class QPrinter;
@@ -17,6 +18,7 @@ public:
     enum class CharAttr { Bold, Italic, Underline };
 
     explicit RichTextBox(QWidget *parent = nullptr);
+    ~RichTextBox() override;
 
     // --- placement (twips) -------------------------------------------------------------
     // Fails with error 380 on a negative width or height and leaves the box as it was.
@@ -33,6 +35,11 @@ public:
     // Replaces the whole content with the RTF file; on failure raises an error naming the
     // reason and keeps the content as it was.
     void LoadFile(const QString &path);
+    // A large file is shown from its first part while the whole is read in the background.
+    // Everything that needs the whole document (saving, the selection as RTF, printing, an
+    // edit, a key) completes the read first.
+    bool loading() const { return m_load != nullptr; }
+    void completeLoad() const;
     // Writes the whole content as RTF, atomically; a failed write raises and keeps the old file.
     void SaveFile(const QString &path) const;
     // The selection as an RTF document (a valid document with no text for a bare caret).
@@ -92,6 +99,7 @@ protected:
 
 private:
     void applyRightMargin();
+    void replaceDocument(QTextDocument *doc);
     // Bold, italic and underline of the last selection read, worked out in one walk and kept
     // until the text or the selection changes.
     struct SelAttrCache {
@@ -106,4 +114,12 @@ private:
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     double m_rightMargin = 0;
     QList<QAction *> m_editActions;
+
+    // The whole of a large file, read by a worker into a document of its own.
+    struct WholeLoad {
+        ~WholeLoad();
+        QThread *worker = nullptr;
+        QTextDocument *doc = nullptr;
+    };
+    mutable std::unique_ptr<WholeLoad> m_load;
 };

@@ -135,6 +135,7 @@ void RichTextBox::setSelAttr(CharAttr which, Tri value)
 {
     if (!value)
         vb::raise(vb::ErrInvalidPropertyValue, QStringLiteral("Invalid property value"));
+    completeLoad();
     QTextCharFormat f;
     switch (which) {
     case CharAttr::Bold:
@@ -209,6 +210,7 @@ void RichTextBox::setSelAlignment(std::optional<int> code)
         a = Qt::AlignHCenter;
     else
         vb::raise(vb::ErrInvalidPropertyValue, QStringLiteral("Invalid property value"));
+    completeLoad();
     QTextBlockFormat f;
     f.setAlignment(a);
     textCursor().mergeBlockFormat(f);
@@ -216,6 +218,8 @@ void RichTextBox::setSelAlignment(std::optional<int> code)
 
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
+    // Keys edit, select or move through the whole document, never the part read so far.
+    completeLoad();
     // The formatting keys of the platform's rich text box. A mixed selection toggles on. The
     // caret does not move, so the selection-change event is raised here for the toolbar to follow.
     if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
@@ -266,5 +270,6 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
 
 bool RichTextBox::editAllowed(QTextCursor &c, bool backwards) const
 {
+    completeLoad();
     return rtf::editAllowed(c, backwards);
 }

@@ -18,6 +18,7 @@ void RichTextBox::SelPrint(QPrinter *printer) const
 {
     if (!printer)
         vb::raise(vb::ErrInvalidPropertyValue, QStringLiteral("No printer was given"));
+    completeLoad();
     // A copy keeps formatting, tables and pictures; outside a selection, it is cut away.
     std::unique_ptr<QTextDocument> doc(document()->clone());
     const QTextCursor selection = textCursor();

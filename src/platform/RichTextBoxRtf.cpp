@@ -9,12 +9,20 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QThread>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
+
+// Documents up to this size are read whole at once: a few tens of milliseconds.
+constexpr qsizetype WholeReadBytes = 1 << 20;
+// The first part of a larger one, shown while the rest is read: the first pages and more.
+constexpr qsizetype FirstPartBytes = 256 << 10;
 
 // The number and message for a file that could not be read or written.
 [[noreturn]] void raiseFileError(const QString &path, QFileDevice::FileError error, int err,
@@ -65,19 +73,51 @@ void RichTextBox::LoadFile(const QString &path)
     if (!rtf::looksLikeRtf(bytes))
         notRtf();
 
-    // Read into a fresh document; the one shown stays until this one is complete.
+    // A large file is shown at once from its first part, read here, while a worker reads the
+    // whole into a document of its own that then takes the first part's place.
+    completeLoad();
+    QTextDocument *const shown = document();
+    const auto fresh = [shown](QObject *parent) {
+        auto *doc = new QTextDocument(parent);
+        doc->setDefaultFont(shown->defaultFont());
+        doc->setDocumentMargin(shown->documentMargin());
+        doc->setDefaultTextOption(shown->defaultTextOption());
+        return doc;
+    };
+    QTextDocument *doc = fresh(this);
+    if (bytes.size() <= WholeReadBytes) {
+        const rtf::Status status = rtf::readDocument(bytes, doc);
+        if (!status.ok()) {
+            delete doc;
+            vb::raise(vb::ErrNotRtf, QStringLiteral("The file %1 could not be read as RTF: %2")
+                                         .arg(path, status.message));
+        }
+    } else {
+        // The first part ends with a paragraph; the reader closes the groups it leaves open.
+        const qsizetype cut = bytes.lastIndexOf("\\par", FirstPartBytes);
+        rtf::readDocument(QByteArrayView(bytes).first(cut > 0 ? cut : FirstPartBytes), doc);
+        auto *load = new WholeLoad;
+        load->doc = fresh(nullptr);
+        load->doc->moveToThread(nullptr);  // the worker takes it
+        load->worker = QThread::create([load, bytes, gui = thread()] {
+            load->doc->moveToThread(QThread::currentThread());
+            rtf::readDocument(bytes, load->doc);
+            load->doc->moveToThread(gui);  // handed back whole
+        });
+        connect(load->worker, &QThread::finished, this, [this, load] {
+            if (m_load.get() == load)
+                completeLoad();
+        });
+        m_load.reset(load);
+        load->worker->start(QThread::LowPriority);
+    }
+    replaceDocument(doc);
+}
+
+void RichTextBox::replaceDocument(QTextDocument *doc)
+{
     // The control deletes a document it owns when another replaces it; ours we delete.
     QPointer<QTextDocument> old = document();
-    auto *doc = new QTextDocument(this);
-    doc->setDefaultFont(old->defaultFont());
-    doc->setDocumentMargin(old->documentMargin());
-    doc->setDefaultTextOption(old->defaultTextOption());
-    const rtf::Status status = rtf::readDocument(bytes, doc);
-    if (!status.ok()) {
-        delete doc;
-        vb::raise(vb::ErrNotRtf, QStringLiteral("The file %1 could not be read as RTF: %2")
-                                     .arg(path, status.message));
-    }
     doc->setModified(false);
     setDocument(doc);
     applyRightMargin();
@@ -85,8 +125,32 @@ void RichTextBox::LoadFile(const QString &path)
         delete old.data();
 }
 
+void RichTextBox::completeLoad() const
+{
+    if (!m_load)
+        return;
+    const std::unique_ptr<WholeLoad> load = std::move(m_load);
+    load->worker->wait();
+    delete load->worker;
+    // The whole document takes the first part's place where the reader left the caret and view.
+    auto *self = const_cast<RichTextBox *>(this);
+    const int anchor = textCursor().anchor(), position = textCursor().position();
+    const int scrolled = verticalScrollBar()->value();
+    load->doc->setParent(self);
+    self->replaceDocument(load->doc);
+    const int end = load->doc->characterCount() - 1;
+    QTextCursor c(load->doc);
+    c.setPosition(std::clamp(anchor, 0, end));
+    c.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
+    self->setTextCursor(c);
+    verticalScrollBar()->setValue(scrolled);
+}
+
+RichTextBox::WholeLoad::~WholeLoad() = default;
+
 void RichTextBox::SaveFile(const QString &path) const
 {
+    completeLoad();
     const QByteArray data = rtf::writeDocument(document());
     QSaveFile file(path);
     // A folder that refuses new files still lets a writable file be written in place.
@@ -109,6 +173,7 @@ void RichTextBox::SaveFile(const QString &path) const
 
 QString RichTextBox::SelRTF() const
 {
+    completeLoad();
     // The writer's output is ASCII.
     return QString::fromLatin1(rtf::writeSelection(textCursor()));
 }
@@ -118,6 +183,7 @@ void RichTextBox::setSelRTF(const QString &markup)
     // Pasting nothing must not erase the selection.
     if (markup.isEmpty())
         return;
+    completeLoad();
     QTextCursor c = textCursor();
     if (!editAllowed(c, false))
         return;

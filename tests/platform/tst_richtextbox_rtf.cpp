@@ -43,6 +43,8 @@ private slots:
     void loadFileReplacesContent();
     void loadFileFailureKeepsDocument_data();
     void loadFileFailureKeepsDocument();
+    void largeFileShownFirstThenWhole_data();
+    void largeFileShownFirstThenWhole();
     void saveFileWritesRtf();
     void saveFileFailureIsAnError();
     void selRtfRoundTripInPlace_data();
@@ -149,6 +151,68 @@ void tst_RichTextBoxRtf::loadFileFailureKeepsDocument()
     QVERIFY2(message.contains(path), qPrintable(message));
     QCOMPARE(box->document(), doc);
     QCOMPARE(rtf::dump(*box->document()), before);
+}
+
+void tst_RichTextBoxRtf::largeFileShownFirstThenWhole_data()
+{
+    QTest::addColumn<QString>("then");  // what the user does while the rest is read
+    QTest::newRow("waits") << "wait";
+    QTest::newRow("saves") << "save";
+    QTest::newRow("types") << "type";
+    QTest::newRow("copies as RTF") << "selrtf";
+    QTest::newRow("closes the window") << "close";
+}
+
+// A document over a megabyte shows its first part at once; the whole follows, and anything
+// that needs it gets all of it.
+void tst_RichTextBoxRtf::largeFileShownFirstThenWhole()
+{
+    QFETCH(QString, then);
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}"
+                     "{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs24 ";
+    for (int i = 0; i < 8000; ++i)
+        rtf += QByteArray("\\pard\\sb60{\\b\\f1 Paragraph ") + QByteArray::number(i)
+            + "} with {\\i some} {\\cf1 coloured} text, long enough to wrap once or twice in the box "
+              "that shows it, and a field {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}.\\par\n";
+    rtf += "}";
+    QVERIFY(rtf.size() > (1 << 20) + 4096);
+    const QString path = dir.filePath(QStringLiteral("large.rtf"));
+    writeFile(path, rtf);
+    QTextDocument whole;
+    QVERIFY(rtf::readDocument(rtf, &whole).ok());
+
+    box->show();
+    box->LoadFile(path);
+    QVERIFY(box->loading());
+    const QString first = box->toPlainText();
+    QVERIFY(first.startsWith(QStringLiteral("Paragraph 0 with some coloured text")));
+    QVERIFY(first.size() < whole.characterCount() / 2);
+
+    if (then == QLatin1String("close")) {
+        delete box;  // waits for the read and goes with its document
+        box = nullptr;
+        return;
+    }
+    if (then == QLatin1String("wait")) {
+        QTRY_VERIFY_WITH_TIMEOUT(!box->loading(), 30000);
+    } else if (then == QLatin1String("save")) {
+        const QString out = dir.filePath(QStringLiteral("saved.rtf"));
+        box->SaveFile(out);
+        RichTextBox other;
+        other.LoadFile(out);
+        other.completeLoad();
+        QCOMPARE(other.toPlainText(), whole.toPlainText());
+    } else if (then == QLatin1String("type")) {
+        QTest::keyClick(box, Qt::Key_X);
+        QCOMPARE(box->toPlainText(), QLatin1Char('x') + whole.toPlainText());
+        return;
+    } else if (then == QLatin1String("selrtf")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);  // selects the whole
+        QVERIFY(box->SelRTF().size() > rtf.size() / 2);
+    }
+    QVERIFY(!box->loading());
+    QCOMPARE(rtf::dump(*box->document()), rtf::dump(whole));
+    QVERIFY(!box->document()->isModified());
 }
 
 void tst_RichTextBoxRtf::saveFileWritesRtf()
