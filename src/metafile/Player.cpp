@@ -103,7 +103,7 @@ bool Player::draw(QPainter &painter, const QRectF &target) const
     return true;
 }
 
-QImage Player::toImage(const QSize &size, qreal devicePixelRatio) const
+QImage Player::toImage(const QSize &size, qreal devicePixelRatio, const QRectF &whole) const
 {
     if (!isValid() || size.isEmpty())
         return {};
@@ -119,7 +119,9 @@ QImage Player::toImage(const QSize &size, qreal devicePixelRatio) const
     img.setDevicePixelRatio(devicePixelRatio);
     {
         QPainter p(&img);
-        draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        const QRectF shown(QPointF(0, 0), QSizeF(size));
+        p.setClipRect(shown);
+        draw(p, whole.isEmpty() ? shown : whole);
     }
     return img;
 }

@@ -52,9 +52,23 @@ public:
                 m_images->drawObject(painter, rect, doc, pos, format);
             return;
         }
+        // A cropped picture: its whole lies around or within the box it is shown in.
+        const QRectF crop = format.property(MetafileCropProperty).toRectF();
+        const auto whole = [&crop](const QRectF &box) {
+            return crop.isEmpty() ? box
+                                  : QRectF(box.x() + crop.x() * box.width(), box.y() + crop.y() * box.height(),
+                                           crop.width() * box.width(), crop.height() * box.height());
+        };
         const bool screen = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
         if (!screen) { // printers, PDF, previews: vectors
-            e.player.draw(*painter, rect);
+            if (crop.isEmpty()) {
+                e.player.draw(*painter, rect);
+                return;
+            }
+            painter->save();
+            painter->setClipRect(rect, Qt::IntersectClip);
+            e.player.draw(*painter, whole(rect));
+            painter->restore();
             return;
         }
         // Drawn once at the shown size and the screen's pixel ratio, then only copied.
@@ -66,7 +80,7 @@ public:
             if (read.devicePixelRatio() == dpr && read.size() == (QSizeF(size) * dpr).toSize())
                 e.image = read;
             else
-                e.image = e.player.toImage(size, dpr);
+                e.image = e.player.toImage(size, dpr, whole(QRectF(QPointF(0, 0), QSizeF(size))));
             e.size = size;
             e.dpr = dpr;
         }

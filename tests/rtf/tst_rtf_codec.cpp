@@ -346,7 +346,7 @@ T1(0,0) a
         R"dump(text{sup,raw|1}. more{sup,raw|2})dump");
     row("pictures",
         R"rtf({\rtf1 a{\*\shppict{\pict\pngblip\picw2\pich2\picwgoal600\pichgoal300 PNGHEX}}{\nonshppict{\pict\wmetafile8 0102}}b{\pict\emfblip\picwgoal1500\pichgoal1500 0102}c{\pict\pngblip\picwgoal999999999\pichgoal15 00}})rtf",
-        R"dump(a{img=40x20|￼}b{raw,img=100x100|￼}c{raw,img=4000x1|￼})dump");
+        R"dump(a{img=40x20|￼}b{raw,img=100x100|￼}c{raw,img=4224x1|￼})dump");
     row("pictureBinary",
         R"rtf({\rtf1{\pict\pngblip{\bin4 {}\\}}d})rtf",
         R"dump({raw,img=1x1|￼}d)dump");

@@ -40,6 +40,7 @@ enum FormatProperty {
     MetafileProperty,               // QByteArray: a WMF, EMF or old bitmap picture's bytes, drawn by the player
     MetafileShapeProperty,          // QList<int>: its metafile::Format, then a \wbitmap's width, height,
                                     // bytes a line, bits a pixel and planes
+    MetafileCropProperty,           // QRectF: where a cropped picture's whole lies, in fractions of its shown box
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the

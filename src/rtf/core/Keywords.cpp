@@ -85,6 +85,8 @@ const Keyword Table[] = {
     {"pmmetafile", K_otherblip, In, 0, 0}, {"picw", K_picw, In, 0, 0}, {"pich", K_pich, In, 0, 0},
     {"picwgoal", K_picwgoal, In, 0, 0}, {"pichgoal", K_pichgoal, In, 0, 0},
     {"picscalex", K_picscalex, In, 0, 0}, {"picscaley", K_picscaley, In, 0, 0},
+    {"piccropl", K_piccropl, In, 0, 0}, {"piccropr", K_piccropr, In, 0, 0},
+    {"piccropt", K_piccropt, In, 0, 0}, {"piccropb", K_piccropb, In, 0, 0},
     // fields and objects
     {"field", K_field, Fd, D, 0}, {"fldinst", K_fldinst, Fd, KD, 0}, {"fldrslt", K_fldrslt, Fd, KD, 0},
     {"result", K_result, In, KD, 0},

@@ -30,7 +30,7 @@ enum Kw : int16_t {
     // pictures, fields, objects
     K_pict, K_shppict, K_pngblip, K_jpegblip, K_otherblip, K_wmetafile, K_emfblip, K_dibitmap,
     K_wbitmap, K_wbmbitspixel, K_wbmplanes, K_wbmwidthbytes, K_picw, K_pich, K_picwgoal, K_pichgoal,
-    K_picscalex, K_picscaley, K_field, K_fldinst, K_fldrslt, K_result,
+    K_picscalex, K_picscaley, K_piccropl, K_piccropr, K_piccropt, K_piccropb, K_field, K_fldinst, K_fldrslt, K_result,
     K_shp, K_shpinst, K_shptxt, K_shprslt,
     // words kept for the writer, by what they belong to (Keyword::symbol holds a detail)
     K_style,  // \sN: a paragraph style, kept, whose look the paragraph starts from

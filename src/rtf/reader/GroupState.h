@@ -99,6 +99,7 @@ struct Group {
     int shapeLevel = -1;
     bool shapePicture = false;  // the picture a picture shape shows, read in its place
     bool shapePictureProp = false;  // inside the shape property that holds that picture
+    bool otherForm = false;  // inside \nonshppict, read for the picture shown in place of the one before
     // Inside a shape kept whole: only its instructions and its result are read, anything else
     // in its group goes back with the shape's bytes.
     bool keptShape = false;

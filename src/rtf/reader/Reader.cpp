@@ -256,7 +256,7 @@ void Reader::word(const Token &t, bool first)
     case KwPart::Inside:
         return;  // outside its table or picture it says nothing
     case KwPart::Skip:
-        if (!c.raw.readsShapePicture(t))
+        if (!c.raw.readsShapePicture(t) && !c.pictures.readsOtherForm(t))
             c.skipGroup();
         return;
     case KwPart::Border:
@@ -293,6 +293,10 @@ void Reader::word(const Token &t, bool first)
         break;
     default:
         break;
+    }
+    if (kw == K_pict && gr.otherForm && gr.dest == Dest::Drop) {
+        c.pictures.word(kw, t);
+        return;
     }
     // Words that act on the body only.
     if (gr.dest != Dest::Body && gr.dest != Dest::ListText) {

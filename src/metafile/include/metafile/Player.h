@@ -59,7 +59,9 @@ public:
     // Draws the whole picture into target (in the painter's coordinates). False when invalid.
     bool draw(QPainter &painter, const QRectF &target) const;
     // The picture drawn into an image of size * devicePixelRatio pixels over transparency.
-    QImage toImage(const QSize &size, qreal devicePixelRatio = 1.0) const;
+    // whole: where the whole picture lies in the image's coordinates when the image shows
+    // only part of it, or more (a cropped picture); the image's own rectangle when empty.
+    QImage toImage(const QSize &size, qreal devicePixelRatio = 1.0, const QRectF &whole = QRectF()) const;
 
     struct Data;
 
