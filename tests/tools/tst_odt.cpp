@@ -110,6 +110,7 @@ private slots:
     void thePageIsTheDocuments();
     void headersAndFootersAreMasterPages();
     void notesStandAtTheirMarks();
+    void sectionsTakeTheirOwnPages();
 };
 
 void tst_Odt::initTestCase()
@@ -359,6 +360,66 @@ void tst_Odt::notesStandAtTheirMarks()
     QCOMPARE(textsOf(xml, QStringLiteral("text:note-body")),
              QStringList({QStringLiteral("A note."), QStringLiteral("At the end.")}));
     QCOMPARE(textsOf(xml, QStringLiteral("office:text")), QStringList{QStringLiteral("Body1 and2.")});
+}
+
+void tst_Odt::sectionsTakeTheirOwnPages()
+{
+    // Letter; then landscape in two columns; then one going on below it; then a new page of
+    // the same paper numbered from 5.
+    const Package p(Head + "\\paperw12240\\paperh15840\\margl1440\\margr1440\\sectd A\\par\\sect"
+                           "\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn720\\margrsxn720\\cols2\\colsx360 B\\par\\sect"
+                           "\\sectd\\sbknone\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn720\\margrsxn720\\cols2\\colsx360 C\\par\\sect"
+                           "\\sectd\\pgnrestart\\pgnstarts5\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn720\\margrsxn720\\cols2\\colsx360"
+                           " D\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> styles = p.elements(QStringLiteral("styles.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QMap<QString, QString> layoutOf;  // master page -> its page layout
+    QMap<QString, Element> pages, columns;  // page layout -> its properties, its columns
+    QString layout;
+    for (const Element &e : styles) {
+        if (e.name == QLatin1String("style:master-page"))
+            layoutOf.insert(e.attr("style:name"), e.attr("style:page-layout-name"));
+        if (e.name == QLatin1String("style:page-layout"))
+            layout = e.attr("style:name");
+        if (e.name == QLatin1String("style:page-layout-properties"))
+            pages.insert(layout, e);
+        if (e.name == QLatin1String("style:columns"))
+            columns.insert(layout, e);
+    }
+    QCOMPARE(layoutOf.size(), 2);
+    QCOMPARE(pages.value(layoutOf.value(QStringLiteral("Standard"))).attr("fo:page-width"), QStringLiteral("612.00pt"));
+    QVERIFY(!columns.contains(layoutOf.value(QStringLiteral("Standard"))));
+    // Each paragraph's page style and break, by its text.
+    const QByteArray xml = p.entry(QStringLiteral("content.xml"));
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList texts = textsOf(xml, QStringLiteral("text:p"));
+    QStringList masters, breaks, numbers;
+    for (const Element &e : content) {
+        if (e.name != QLatin1String("text:p"))
+            continue;
+        const auto style = std::find_if(content.begin(), content.end(), [&](const Element &s) {
+            return s.name == QLatin1String("style:style") && s.attr("style:name") == e.attr("text:style-name");
+        });
+        masters << (style != content.end() ? style->attr("style:master-page-name") : QString());
+        const Element props = propertiesOf(content, e.attr("text:style-name"));
+        breaks << props.attr("fo:break-before");
+        numbers << props.attr("style:page-number");
+    }
+    QCOMPARE(texts, QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}));
+    const QString landscape = masters.value(1);
+    QVERIFY(!landscape.isEmpty() && landscape != QLatin1String("Standard"));
+    QCOMPARE(masters, QStringList({QString(), landscape, QString(), landscape}));
+    QCOMPARE(breaks, QStringList({QString(), QString(), QString(), QString()}));
+    QCOMPARE(numbers, QStringList({QString(), QString(), QString(), QStringLiteral("5")}));
+    const Element page = pages.value(layoutOf.value(landscape));
+    QCOMPARE(page.attr("fo:page-width"), QStringLiteral("792.00pt"));
+    QCOMPARE(page.attr("fo:page-height"), QStringLiteral("612.00pt"));
+    QCOMPARE(page.attr("fo:margin-left"), QStringLiteral("36.00pt"));
+    QCOMPARE(columns.value(layoutOf.value(landscape)).attr("fo:column-count"), QStringLiteral("2"));
+    QCOMPARE(columns.value(layoutOf.value(landscape)).attr("fo:column-gap"), QStringLiteral("18.00pt"));
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_Odt)

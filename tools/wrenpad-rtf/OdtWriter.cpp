@@ -170,6 +170,8 @@ struct MasterPage {
     QSizeF size;
     QMarginsF margins;
     int headerY = 720, footerY = 720;  // twips
+    int columns = 1;
+    double columnGap = 0;  // points
     const rtf::HeaderFooter *header = nullptr, *headerLeft = nullptr, *footer = nullptr, *footerLeft = nullptr;
 };
 
@@ -200,9 +202,11 @@ private:
                   const QString &masterPage = QString());
     // The master page the next paragraph or table of the body starts, if any.
     QString takeMasterPage();
+    bool takeBreak();
     QByteArray band(const rtf::HeaderFooter &b);
     const rtf::HeaderFooter *bandOf(bool footer, rtf::HeaderFooter::Pages pages) const;
     void planPages();
+    void sections(const MasterPage &standard);
     void writeMasterPages();
 
     QByteArray content() const;
@@ -218,6 +222,14 @@ private:
     Source *m_src = &m_root;
     std::vector<rtf::Note> m_notes;
     QString m_pendingMaster;  // for the body's next paragraph or table
+    bool m_pendingBreak = false;
+    // Where a later section starts a page: the master page it takes when its page differs,
+    // and the number its pages start from.
+    struct SectionStart {
+        QString master;
+        int number = 0;
+    };
+    QHash<int, SectionStart> m_sectionStarts;
     int m_pageNumber = 0;     // the first page's number, when it is not 1
     QString m_skipMark;       // a note's own mark, shown by the note's citation instead
     int m_noteCount = 0;
@@ -284,6 +296,13 @@ QString OdtBuilder::style(const char *family, const char *propsElement, const Pr
     return name;
 }
 
+bool OdtBuilder::takeBreak()
+{
+    if (m_src != &m_root || m_w != &m_body)
+        return false;
+    return std::exchange(m_pendingBreak, false);
+}
+
 QString OdtBuilder::takeMasterPage()
 {
     if (m_src != &m_root || m_w != &m_body)
@@ -330,7 +349,8 @@ QString OdtBuilder::paragraphStyle(const QTextBlock &b)
     }
     if (f.background().style() != Qt::NoBrush)
         p.append({QStringLiteral("fo:background-color"), colorName(f.background().color())});
-    if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+    const bool sectionBreak = takeBreak() && m_pendingMaster.isEmpty();  // a page style starts a page
+    if ((f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || sectionBreak)
         p.append({QStringLiteral("fo:break-before"), QStringLiteral("page")});
     if (f.layoutDirection() == Qt::RightToLeft)
         p.append({QStringLiteral("style:writing-mode"), QStringLiteral("rl-tb")});
@@ -496,7 +516,18 @@ QString OdtBuilder::listStyle(QTextList *list)
 
 void OdtBuilder::frame(QTextFrame *f)
 {
+    const bool top = f == m_doc.rootFrame();
     for (QTextFrame::iterator it = f->begin(); !it.atEnd(); ++it) {
+        // A section that starts on a new page starts one here too, with its own page style when
+        // its paper, margins or columns differ.
+        if (top) {
+            const int at = it.currentFrame() ? it.currentFrame()->firstPosition() : it.currentBlock().position();
+            if (const auto s = m_sectionStarts.constFind(at); s != m_sectionStarts.constEnd()) {
+                m_pendingBreak = true;
+                m_pendingMaster = s->master;
+                m_pageNumber = s->number;
+            }
+        }
         if (QTextFrame *child = it.currentFrame()) {
             if (QTextTable *t = qobject_cast<QTextTable *>(child))
                 table(t);
@@ -760,6 +791,9 @@ void OdtBuilder::table(QTextTable *t)
     tp.append({QStringLiteral("table:align"), QStringLiteral("left")});
     if (tf.leftMargin() != 0)
         tp.append({QStringLiteral("fo:margin-left"), pt(tf.leftMargin())});
+    const bool sectionBreak = takeBreak() && m_pendingMaster.isEmpty();
+    if ((tf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || sectionBreak)
+        tp.append({QStringLiteral("fo:break-before"), QStringLiteral("page")});
     const QString tableStyle = style("table", "style:table-properties", tp, "Tbl", m_styles->other, {}, takeMasterPage());
     m_w->writeStartElement(QStringLiteral("table:table"));
     m_w->writeAttribute(QStringLiteral("table:name"), name);
@@ -871,6 +905,49 @@ const rtf::HeaderFooter *OdtBuilder::bandOf(bool footer, rtf::HeaderFooter::Page
     return nullptr;
 }
 
+// Each later section that starts a page: a page style of its own where its page differs from
+// the one before, with the first section's headers and footers.
+void OdtBuilder::sections(const MasterPage &standard)
+{
+    const std::vector<rtf::SectionSetup> setups = rtf::sectionSetups(m_doc);
+    const auto pageOf = [&](const rtf::SectionSetup &s, MasterPage *m) {
+        if (s.pageGiven) {
+            double w = s.page.paperWidth / 20.0, h = s.page.paperHeight / 20.0;
+            if (s.page.landscape && w < h)
+                std::swap(w, h);
+            m->size = QSizeF(w, h);
+            m->margins = QMarginsF(s.page.left / 20.0, s.page.top / 20.0, s.page.right / 20.0, s.page.bottom / 20.0);
+        }
+        m->columns = std::max(1, s.columns);
+        m->columnGap = s.columnGap / 20.0;
+    };
+    if (setups.empty())
+        return;
+    for (MasterPage &m : m_masters)
+        pageOf(setups.front(), &m);
+    MasterPage current = m_masters.front();
+    for (size_t i = 1; i < setups.size(); ++i) {
+        const rtf::SectionSetup &s = setups[i];
+        if (s.breakKind == rtf::SectionSetup::Continuous || s.breakKind == rtf::SectionSetup::NewColumn || s.position <= 0)
+            continue;
+        MasterPage next = standard;
+        pageOf(s, &next);
+        SectionStart start;
+        if (next.size != current.size || next.margins != current.margins || next.columns != current.columns) {
+            next.name = QStringLiteral("Section%1").arg(i + 1);
+            next.display = QStringLiteral("Section %1").arg(i + 1);
+            m_masters.push_back(next);
+            current = next;
+            start.master = next.name;
+        }
+        if (s.restartNumber > 0) {
+            start.number = s.restartNumber;
+            start.master = current.name;
+        }
+        m_sectionStarts.insert(s.position, start);
+    }
+}
+
 void OdtBuilder::planPages()
 {
     using P = rtf::HeaderFooter;
@@ -904,6 +981,7 @@ void OdtBuilder::planPages()
         m_pendingMaster = first.name;
     }
     m_masters.insert(m_masters.begin(), standard);
+    sections(standard);
     if (m_bands.firstPageNumber != 1) {
         // A page number is set where a page style starts.
         m_pageNumber = m_bands.firstPageNumber;
@@ -965,7 +1043,7 @@ void OdtBuilder::writeMasterPages()
             w.writeAttribute(QStringLiteral("style:name"), layout);
             if (m.headerLeft || m.footerLeft)
                 w.writeAttribute(QStringLiteral("style:page-usage"), QStringLiteral("mirrored"));
-            w.writeEmptyElement(QStringLiteral("style:page-layout-properties"));
+            w.writeStartElement(QStringLiteral("style:page-layout-properties"));
             w.writeAttribute(QStringLiteral("fo:page-width"), points(m.size.width()));
             w.writeAttribute(QStringLiteral("fo:page-height"), points(m.size.height()));
             w.writeAttribute(QStringLiteral("style:print-orientation"),
@@ -974,6 +1052,13 @@ void OdtBuilder::writeMasterPages()
             w.writeAttribute(QStringLiteral("fo:margin-bottom"), points(margins.bottom()));
             w.writeAttribute(QStringLiteral("fo:margin-left"), points(margins.left()));
             w.writeAttribute(QStringLiteral("fo:margin-right"), points(margins.right()));
+            if (m.columns > 1) {
+                w.writeStartElement(QStringLiteral("style:columns"));
+                w.writeAttribute(QStringLiteral("fo:column-count"), QString::number(m.columns));
+                w.writeAttribute(QStringLiteral("fo:column-gap"), points(m.columnGap));
+                w.writeEndElement();
+            }
+            w.writeEndElement();
             const auto bandStyle = [&](const char *element, double height, const char *gapSide, double gap) {
                 w.writeStartElement(QLatin1String(element));
                 w.writeEmptyElement(QStringLiteral("style:header-footer-properties"));
