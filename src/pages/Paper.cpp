@@ -33,6 +33,9 @@ struct Cut {
     // Inside a paragraph that keeps its lines, or after one that keeps with the next: taken
     // only when no other cut fits.
     bool kept = false;
+    // The space above the paragraph that begins here, kept at the top of a page it begins
+    // after a page break, as word processors do; Qt's layout leaves it at a page's foot.
+    qreal space = 0;
 };
 
 QString roman(int n, bool upper)
@@ -149,6 +152,7 @@ struct PaperLayout::Private {
         int flow = 0;
         qreal top = 0, bottom = 0;  // its part of the flow's long page
         int end = INT_MAX;          // where the next section begins
+        qreal space = 0;            // above its first paragraph
     };
     struct Slice {
         int flow = 0;
@@ -183,6 +187,8 @@ struct PaperLayout::Private {
     static qreal lineY(QTextDocument *doc, int position);
     static qreal startY(QTextDocument *doc, int position);
     void layOut();
+    // Qt lays out space above and below paragraphs in pixels of 96 to the inch, scaled to the device.
+    qreal spaceScale() const { return device->logicalDpiY() / 96.0; }
     qreal noteHeight(int i) const { return notes[i]->documentLayout()->documentSize().height(); }
     const Band *band(int page, bool footer) const;
     std::unique_ptr<QTextDocument> bandFor(int page, bool footer) const;
@@ -245,6 +251,7 @@ void PaperLayout::Private::addCuts(Flow &flow, QTextFrame *frame) const
 {
     QAbstractTextDocumentLayout *layout = flow.doc->documentLayout();
     std::vector<Cut> &out = flow.cuts;
+    const qreal scale = spaceScale();
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame *child = it.currentFrame()) {
             const QRectF r = layout->frameBoundingRect(child);
@@ -275,8 +282,10 @@ void PaperLayout::Private::addCuts(Flow &flow, QTextFrame *frame) const
                         flow.headers.push_back({r.top(), top, r.bottom()});
                 }
             }
-            if (child->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
-                out.push_back({r.bottom(), true});
+            if (child->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) {
+                const QTextBlock after = flow.doc->findBlock(child->lastPosition() + 1);
+                out.push_back({r.bottom(), true, false, after.isValid() ? after.blockFormat().topMargin() * scale : 0});
+            }
             continue;
         }
         const QTextBlock block = it.currentBlock();
@@ -295,10 +304,12 @@ void PaperLayout::Private::addCuts(Flow &flow, QTextFrame *frame) const
         const bool afterKept = previous.isValid() && keepWithNext.contains(previous.position());
         for (int i = 0; i < lines; ++i) {
             const bool kept = i == 0 ? afterKept && !breakBefore : together || (widows && (i == 1 || i == lines - 1));
-            out.push_back({r.top() + tl->lineAt(i).y(), i == 0 && breakBefore, kept});
+            out.push_back({r.top() + tl->lineAt(i).y(), i == 0 && breakBefore, kept, i == 0 ? bf.topMargin() * scale : 0});
         }
-        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
-            out.push_back({r.bottom() + bf.bottomMargin(), true});
+        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter) {
+            const QTextBlock after = block.next();
+            out.push_back({r.bottom() + bf.bottomMargin() * scale, true, false, after.isValid() ? after.blockFormat().topMargin() * scale : 0});
+        }
     }
 }
 
@@ -446,6 +457,7 @@ void PaperLayout::Private::layOut()
 
         qreal top = sect.top;
         size_t next = 0;
+        qreal lead = fresh ? sect.space : 0;  // space kept above the next slice
         while (true) {
             while (next < cuts.size() && cuts[next].y <= top + 0.5)
                 ++next;
@@ -469,11 +481,13 @@ void PaperLayout::Private::layOut()
             }
             if (balanced >= 0)
                 room = std::min(room, balanced);
-            const Choice choice = choose(next, top, room - headerHeight, nextNote, true, !page.notes.isEmpty());
+            lead = std::min(lead, std::max<qreal>(0, room / 4));
+            const Choice choice = choose(next, top, room - headerHeight - lead, nextNote, true, !page.notes.isEmpty());
             if (choice.over && (regionTop > 0 || !page.slices.isEmpty()) && (col + 1 < sect.s.columns || regionTop > 0)) {
                 // Not a line fits below the text above: on in the next column, or page.
                 if (++col >= sect.s.columns)
                     newPage(int(si), page.number + 1, false);
+                lead = 0;
                 continue;
             }
             Slice slice;
@@ -482,7 +496,7 @@ void PaperLayout::Private::layOut()
             slice.bottom = cuts[choice.cut].y;
             slice.width = sect.columnWidth;
             slice.at = QPointF(sect.bodyRect.left() + col * (sect.columnWidth + sect.columnGap),
-                               sect.bodyRect.top() + regionTop);
+                               sect.bodyRect.top() + regionTop + lead);
             if (header) {
                 slice.headerTop = header->top;
                 slice.headerBottom = header->headerBottom;
@@ -493,9 +507,10 @@ void PaperLayout::Private::layOut()
             if (choice.notesTo > nextNote)
                 page.notesHeight += choice.need;
             nextNote = choice.notesTo;
-            regionBottom = std::max(regionBottom, regionTop + headerHeight + slice.bottom - slice.top);
+            regionBottom = std::max(regionBottom, regionTop + lead + headerHeight + slice.bottom - slice.top);
             top = slice.bottom;
             next = choice.cut + 1;
+            lead = cuts[choice.cut].forced ? cuts[choice.cut].space : 0;
             if (top >= sect.bottom - 0.5)
                 break;
             if (cuts[choice.cut].forced || ++col >= sect.s.columns)
@@ -726,6 +741,12 @@ void PaperLayout::Private::build(const QTextDocument &body)
         sect.bottom = i + 1 < sects.size() ? Private::startY(doc, sects[i + 1].s.position)
                                               : doc->documentLayout()->documentSize().height();
         sect.bottom = std::max(sect.bottom, sect.top);
+        // Qt's layout leaves out the space above a frame's first paragraph, and a section's
+        // own begins at the top of its long page: kept when the section begins a page.
+        QTextCursor c(doc);
+        c.setPosition(std::clamp(sect.s.position, 0, doc->characterCount() - 1));
+        if (c.currentFrame() == doc->rootFrame())
+            sect.space = c.block().blockFormat().topMargin() * spaceScale();
     }
 
     if (paper.noteSeparator && !paper.footnotes.empty()) {

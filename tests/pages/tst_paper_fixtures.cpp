@@ -24,14 +24,14 @@ struct Fixture {
     double look;
 };
 const Fixture kFixtures[] = {
-    {"own/libreoffice7_pages_header_footer_page_of_pages.rtf", 0.92},
-    {"own/libreoffice7_pages_title_page_header_footer.rtf", 0.90},
-    {"own/libreoffice7_pages_footnotes_page_numbers.rtf", 0.91},
+    {"own/libreoffice7_pages_header_footer_page_of_pages.rtf", 0.96},
+    {"own/libreoffice7_pages_title_page_header_footer.rtf", 0.97},
+    {"own/libreoffice7_pages_footnotes_page_numbers.rtf", 0.98},
     {"own/libreoffice7_pages_thirty_pages_text.rtf", 0.96},
-    {"own/libreoffice7_a4_margins_pagebreak_landscape_a5_section.rtf", 0.76},
+    {"own/libreoffice7_a4_margins_pagebreak_landscape_a5_section.rtf", 0.98},
     {"own/libreoffice7_stylesheet_charformats_footnotes_link_nested_lists.rtf", 0.79},
-    {"own/abiword3_styles_footnotes_link_nested_table_png_pagebreak.rtf", 0.53},
-    {"own/libreoffice7_pages_sections_sizes_orientation_columns.rtf", 0.95},
+    {"own/abiword3_styles_footnotes_link_nested_table_png_pagebreak.rtf", 0.72},
+    {"own/libreoffice7_pages_sections_sizes_orientation_columns.rtf", 0.96},
 };
 constexpr double kGive = 0.05;
 
