@@ -31,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (!player.isValid())
             continue;
         player.toImage(QSize(40, 30));
+        if (size >= 8 && (data[4] & 1)) { // cropped: part of the picture, or it with room around
+            const QRectF whole(-(data[5] % 40), -(data[6] % 30), 1 + data[7] % 80, 1 + (data[4] >> 1) % 60);
+            player.toImage(QSize(40, 30), 1.0, whole);
+        }
         if (player.needsRaster()) { // a vector device: raster operations go into an image first
             QPicture picture;
             QPainter p(&picture);

@@ -114,37 +114,6 @@ if command -v valgrind >/dev/null; then
     printf '%-44s %12.2f %12.2f %6s <=%s %s\n' "$(label "$f")" "$(awk -v a="$load" 'BEGIN{print a/1e6}')" \
       "$(awk -v a="$floor" 'BEGIN{print a/1e6}')" "$r" "${ITARGET[$key]}" "$(verdict "$r" "${ITARGET[$key]}")"
   done
-  # Where a large load's instructions go, by the files that do the work (self counts, so the
-  # stages add up to the whole): the tokenizer; the reader's dispatch, text and tables; the
-  # words it keeps for the writer; formats and styles; Qt building the document; and the
-  # runtime under all of them (strings, hashes, allocation).
-  big="${files[2]}"; runs="$tmp/$(basename "$big").runs"
-  if [ -s "$runs" ]; then
-    stages() { # <toggle pattern> <bench args...>
-      valgrind --tool=callgrind --callgrind-out-file="$tmp/stages.cg" --toggle-collect="$1" "$bench" "${@:2}" \
-        >/dev/null 2>&1 || return 1
-      callgrind_annotate --auto=no --threshold=100 "$tmp/stages.cg" 2>/dev/null | awk '
-        /^ *[0-9,]+ +\([ 0-9.]+%\) +[^ ]/ && !/PROGRAM TOTALS/ {
-          v = $1; gsub(",", "", v)
-          if ($0 ~ /core\/Tokenizer\./) s = "tokenise"
-          else if ($0 ~ /reader\/(KeptWords|RawGroups|DocumentRecord)\./) s = "kept_words"
-          else if ($0 ~ /reader\/(Formats|Styles)\.|core\/StyleSheet\./) s = "formats"
-          else if ($0 ~ /libQt6Gui/) s = "insertion"
-          else if ($0 ~ /libQt6Core|libc\.so|libstdc/) s = "runtime"
-          else s = "dispatch"
-          sum[s] += v; total += v
-        }
-        END {
-          n = split("tokenise dispatch kept_words formats insertion runtime", order, " ")
-          for (i = 1; i <= n; ++i) printf "%s %.0f  ", order[i], sum[order[i]] / 1e6
-          printf "total %.0f Minstr\n", total / 1e6
-        }'
-    }
-    echo
-    echo "Stages of the $(label "$big") load, Minstr:"
-    echo "  load:  $(stages '*Reader::run*' load "$big" 1)"
-    echo "  floor: $(stages 'bench::build*' floor "$runs" 1)"
-  fi
 else
   echo "(valgrind missing: instruction counts skipped; scripts/install-deps.sh --bench installs it)"
 fi
@@ -152,10 +121,11 @@ fi
 
 # Metafiles: each drawn at its own size at 96 dpi, the fastest of 20 draws.
 echo
-printf '%-36s %10s %9s\n' metafile size_px draw_ms
-for f in "$here"/tests/data/metafile/*.wmf "$here"/tests/data/metafile/*.emf; do
+printf '%-52s %10s %9s\n' metafile size_px draw_ms
+for f in "$here"/tests/data/metafile/*.wmf "$here"/tests/data/metafile/*.emf \
+    "$here"/tests/data/metafile/written/*.wmf "$here"/tests/data/metafile/written/*.emf; do
   if m=$(run metafile "$f" 20); then
-    printf '%-36s %10s %9.2f\n' "$(basename "$f")" "$(field width "$m")x$(field height "$m")" "$(field ms "$m")"
+    printf '%-52s %10s %9.2f\n' "$(basename "$f")" "$(field width "$m")x$(field height "$m")" "$(field ms "$m")"
   else
     status=1
   fi
