@@ -151,7 +151,9 @@ int numberMark(QTextDocument *note, const QString &number)
             // font of the note's text.
             QTextCursor c(note);
             c.setPosition(f.position() + f.length() + 1);
-            const QTextCharFormat look = c.block() == b && c.position() > f.position() + f.length() ? c.charFormat() : f.charFormat();
+            QTextCharFormat look = c.block() == b && c.position() > f.position() + f.length() ? c.charFormat() : f.charFormat();
+            // A raised mark stays raised, as word processors show it.
+            look.setVerticalAlignment(f.charFormat().verticalAlignment());
             c.setPosition(f.position());
             c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
             c.insertText(number, look);
