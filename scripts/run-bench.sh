@@ -176,10 +176,11 @@ fi
 if editor=$(run editor "${files[2]}"); then
   fp=$(field first_paint_ms "$editor")
   gap=$(field max_gap_ms "$editor")
-  echo "Editor, 20 MB document: first page painted $fp ms after the open (target <= 1000 ms:" \
-       "$(verdict "$fp" 1000)), of which load $(field load_ms "$editor") ms;" \
-       "rest laid out by $(field layout_done_ms "$editor") ms with the event loop's longest stall" \
-       "$gap ms ($(field ticks "$editor") timer ticks). The open's parts, measured again apart:" \
+  echo "Editor, 20 MB document: first page painted $fp ms after the open (target <= 500 ms:" \
+       "$(verdict "$fp" 500)), of which the open itself $(field load_ms "$editor") ms;" \
+       "the whole read and laid out by $(field layout_done_ms "$editor") ms with the event loop's" \
+       "longest stall $gap ms (target <= 100 ms: $(verdict "$gap" 100); $(field ticks "$editor") timer ticks)." \
+       "The whole read's parts, measured again apart:" \
        "reading $(field read_only_ms "$editor") ms, handing the document to the box" \
        "$(field set_document_ms "$editor") ms."
 else
