@@ -24,6 +24,7 @@ if [ "${1:-}" = "--fuzz" ]; then
 fi
 if [ "${1:-}" = "--bench" ]; then
   PKGS+=(valgrind)      # instruction counts: steadier than times on a busy machine
+  PKGS+=(abiword)       # the look table's other PDF export, beside wrenpad's
 fi
 
 missing=()
