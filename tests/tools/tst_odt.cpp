@@ -111,6 +111,8 @@ private slots:
     void headersAndFootersAreMasterPages();
     void notesStandAtTheirMarks();
     void sectionsTakeTheirOwnPages();
+    void bookmarksKeepTheirPlaces();
+    void noSpaceBetweenParagraphsThatAskForNone();
 };
 
 void tst_Odt::initTestCase()
@@ -420,6 +422,56 @@ void tst_Odt::sectionsTakeTheirOwnPages()
     QCOMPARE(page.attr("fo:margin-left"), QStringLiteral("36.00pt"));
     QCOMPARE(columns.value(layoutOf.value(landscape)).attr("fo:column-count"), QStringLiteral("2"));
     QCOMPARE(columns.value(layoutOf.value(landscape)).attr("fo:column-gap"), QStringLiteral("18.00pt"));
+}
+
+void tst_Odt::bookmarksKeepTheirPlaces()
+{
+    const Package p(Head + "\\pard {\\*\\bkmkstart intro}Intro{\\*\\bkmkend intro} text {\\*\\bkmkstart spot}{\\*\\bkmkend spot}x\\par"
+                           "\\pard Second {\\*\\bkmkstart across}a\\par b{\\*\\bkmkend across}\\par"
+                           "\\pard {\\*\\bkmkstart open}c\\par}");
+    QVERIFY(p.ok());
+    // The body as text, "[name>" where a bookmark starts, "<name]" where it ends, "[name]" at a
+    // point, "|" after each paragraph.
+    QXmlStreamReader r(p.entry(QStringLiteral("content.xml")));
+    QString body;
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        const QString name = r.attributes().value(QLatin1String("text:name")).toString();
+        if (t == QXmlStreamReader::StartElement && r.qualifiedName() == QLatin1String("text:bookmark-start"))
+            body += QLatin1Char('[') + name + QLatin1Char('>');
+        else if (t == QXmlStreamReader::StartElement && r.qualifiedName() == QLatin1String("text:bookmark-end"))
+            body += QLatin1Char('<') + name + QLatin1Char(']');
+        else if (t == QXmlStreamReader::StartElement && r.qualifiedName() == QLatin1String("text:bookmark"))
+            body += QLatin1Char('[') + name + QLatin1Char(']');
+        else if (t == QXmlStreamReader::StartElement && r.qualifiedName() == QLatin1String("text:s"))
+            body += QLatin1Char(' ');
+        else if (t == QXmlStreamReader::EndElement && r.qualifiedName() == QLatin1String("text:p"))
+            body += QLatin1Char('|');
+        else if (t == QXmlStreamReader::Characters)
+            body += r.text();
+    }
+    QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+    // One the file never ends marks its place.
+    QCOMPARE(body, QStringLiteral("[intro>Intro<intro] text [spot]x|Second [across>a|b<across]|[open]c|"));
+}
+
+void tst_Odt::noSpaceBetweenParagraphsThatAskForNone()
+{
+    // Two list-like paragraphs that leave out their space between them, then one that does not.
+    const Package p(Head + "\\pard\\sb100\\sa200\\contextualspace a\\par\\pard\\sb100\\sa200\\contextualspace b\\par"
+                           "\\pard\\sb100\\sa200 c\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList spacing;  // before/after, paragraph by paragraph
+    for (const Element &e : content)
+        if (e.name == QLatin1String("text:p")) {
+            const Element props = propertiesOf(content, e.attr("text:style-name"));
+            spacing << props.attr("fo:margin-top") + QLatin1Char('/') + props.attr("fo:margin-bottom");
+        }
+    QCOMPARE(spacing, QStringList({QStringLiteral("5.00pt/0.00pt"), QStringLiteral("0.00pt/10.00pt"),
+                                   QStringLiteral("5.00pt/10.00pt")}));
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_Odt)

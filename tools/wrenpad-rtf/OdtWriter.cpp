@@ -1,11 +1,14 @@
 #include "OdtWriter.h"
 
 #include "PageLayout.h"
+#include "rtf/Bookmarks.h"
 #include "rtf/Codec.h"
+#include "rtf/ParagraphWords.h"
 #include "rtf/Sections.h"
 
 #include <QBuffer>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -153,6 +156,8 @@ struct Source {
     const QTextDocument *doc = nullptr;
     QHash<int, rtf::FieldResult> fields;  // by position
     std::map<int, const rtf::Note *> notes;
+    // Bookmarks by position, each written once where the text reaches it.
+    QMultiHash<int, QString> starts, ends, points;
 };
 
 Source sourceOf(const QTextDocument *doc)
@@ -189,6 +194,7 @@ private:
     void text(QStringView s, bool &atStart);
     bool field(const QTextBlock &b, const rtf::FieldResult &f, const QTextCharFormat &format);
     void note(const rtf::Note &n, const QTextFragment &mark);
+    void bookmarksAt(int position);
     void image(const QTextImageFormat &f);
 
     QString paragraphStyle(const QTextBlock &b);
@@ -329,8 +335,12 @@ QString OdtBuilder::paragraphStyle(const QTextBlock &b)
     }
     if (f.rightMargin() != 0)
         p.append({QStringLiteral("fo:margin-right"), pt(f.rightMargin())});
-    p.append({QStringLiteral("fo:margin-top"), pt(f.topMargin())});
-    p.append({QStringLiteral("fo:margin-bottom"), pt(f.bottomMargin())});
+    // Between two paragraphs that leave out their space next to each other, none.
+    const bool contextual = rtf::contextualSpacing(b.blockFormat());
+    const bool alike = contextual && b.previous().isValid() && rtf::contextualSpacing(b.previous().blockFormat());
+    const bool alikeNext = contextual && b.next().isValid() && rtf::contextualSpacing(b.next().blockFormat());
+    p.append({QStringLiteral("fo:margin-top"), pt(alike ? 0 : f.topMargin())});
+    p.append({QStringLiteral("fo:margin-bottom"), pt(alikeNext ? 0 : f.bottomMargin())});
     if (f.hasProperty(QTextFormat::LineHeightType)) {
         switch (f.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
@@ -586,6 +596,7 @@ void OdtBuilder::runs(const QTextBlock &b)
         const QTextFragment frag = it.fragment();
         if (!frag.isValid() || frag.position() + frag.length() <= fieldEnd)
             continue;
+        bookmarksAt(frag.position());
         const QTextCharFormat f = frag.charFormat();
         if (const auto n = m_src->notes.find(frag.position()); n != m_src->notes.end()) {
             note(*n->second, frag);
@@ -625,6 +636,33 @@ void OdtBuilder::runs(const QTextBlock &b)
         if (link)
             m_w->writeEndElement();
     }
+    bookmarksAt(b.position() + b.length() - 1);
+}
+
+void OdtBuilder::bookmarksAt(int position)
+{
+    // Also any the text passed without stopping where they are, so that each start has its end.
+    const auto write = [&](QMultiHash<int, QString> &marks, const char *element) {
+        if (marks.isEmpty())
+            return;
+        QList<int> due;
+        for (auto it = marks.keyBegin(); it != marks.keyEnd(); ++it)
+            if (*it <= position && !due.contains(*it))
+                due.append(*it);
+        std::sort(due.begin(), due.end());
+        for (const int at : std::as_const(due)) {
+            QStringList names = marks.values(at);
+            std::reverse(names.begin(), names.end());  // in the order they were added
+            for (const QString &name : std::as_const(names)) {
+                m_w->writeEmptyElement(QLatin1String(element));
+                m_w->writeAttribute(QStringLiteral("text:name"), name);
+            }
+            marks.remove(at);
+        }
+    };
+    write(m_src->starts, "text:bookmark-start");
+    write(m_src->points, "text:bookmark");
+    write(m_src->ends, "text:bookmark-end");
 }
 
 // Page numbers and counts as fields that each page works out; false for any other field, whose
@@ -1109,6 +1147,18 @@ QByteArray OdtBuilder::package()
     for (const rtf::FieldResult &f : rtf::fieldResults(m_doc))
         m_root.fields.insert(f.position, f);
     m_root.doc = &m_doc;
+    QSet<QString> named;  // a name is a bookmark's once
+    for (const rtf::Bookmark &b : rtf::bookmarks(m_doc)) {
+        if (named.contains(b.name))
+            continue;
+        named.insert(b.name);
+        if (b.end <= b.start) {
+            m_root.points.insert(b.start, b.name);
+        } else {
+            m_root.starts.insert(b.start, b.name);
+            m_root.ends.insert(b.end, b.name);
+        }
+    }
     frame(m_doc.rootFrame());
     writeMasterPages();
     const QByteArray contentXml = content();
