@@ -537,7 +537,7 @@ const Band *PaperLayout::Private::band(int page, bool footer) const
         want = Pages::First;
     else if (paper.facingPages)
         want = p.number % 2 == 0 ? Pages::Left : Pages::Right;
-    const Band *all = nullptr;
+    const Band *all = nullptr, *right = nullptr;
     for (const Band &b : paper.bands) {
         if (b.footer != footer || !b.text)
             continue;
@@ -545,9 +545,14 @@ const Band *PaperLayout::Private::band(int page, bool footer) const
             return &b;
         if (b.pages == Pages::All)
             all = &b;
+        if (b.pages == Pages::Right)
+            right = &b;
     }
     // The first page has only its own; a left or right page without one takes the common one.
-    return want == Pages::First ? nullptr : all;
+    // Without facing pages, Word writes the common one as the right pages' (\headerr).
+    if (want == Pages::First)
+        return nullptr;
+    return all || paper.facingPages ? all : right;
 }
 
 std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool footer) const

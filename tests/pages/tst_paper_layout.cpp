@@ -427,6 +427,8 @@ void TstPaperLayout::headersAndFootersByPage_data()
                                     << QStringList{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"};
     QTest::newRow("first, left and right") << true << true << QStringList{"First", "Left", "Right"}
                                            << QStringList{"", "Page 2 of 3", "Page 3 of 3"};
+    QTest::newRow("right pages' only, no facing pages") << false << false << QStringList{"Right", "Right", "Right"}
+                                                        << QStringList{"Page 1 of 3", "Page 2 of 3", "Page 3 of 3"};
 }
 
 void TstPaperLayout::headersAndFootersByPage()
@@ -441,6 +443,8 @@ void TstPaperLayout::headersAndFootersByPage()
     paper.bands = {band(QStringLiteral("All"), false), band(QStringLiteral("First"), false, Pages::First),
                    band(QStringLiteral("Left"), false, Pages::Left), band(QStringLiteral("Right"), false, Pages::Right),
                    band(QStringLiteral("Page {PAGE} of {NUMPAGES \\* MERGEFORMAT}"), true)};
+    if (headers.first() == QLatin1String("Right") && !facing)  // as Word writes them: no common one
+        paper.bands.erase(paper.bands.begin());
     const auto doc = paragraphs(80);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
