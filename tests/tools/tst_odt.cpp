@@ -106,6 +106,7 @@ private slots:
     void packageIsWhatOdfReadersExpect();
     void runsKeepTheirFontsAndLooks();
     void tablesKeepColumnsBordersAndMerges();
+    void tableHeaderRowsAndCellRoom();
     void listsNestAndKeepTheirNumbering();
     void thePageIsTheDocuments();
     void headersAndFootersAreMasterPages();
@@ -214,6 +215,30 @@ void tst_Odt::tablesKeepColumnsBordersAndMerges()
     QCOMPARE(first.attr("fo:border-top"), QStringLiteral("1.50pt solid #ff0000"));
     QVERIFY2(first.attr("fo:border-bottom").contains(QLatin1String("solid")), qPrintable(first.attr("fo:border-bottom")));
     QCOMPARE(first.attr("fo:border-left"), QStringLiteral("none"));
+}
+
+void tst_Odt::tableHeaderRowsAndCellRoom()
+{
+    const QByteArray row = "\\cellx2880\\cellx5760\\pard\\intbl ";
+    const Package p(Head + "\\trowd\\trhdr" + row + "H1\\cell H2\\cell\\row\\trowd" + row + "a\\cell b\\cell\\row"
+                    "\\trowd" + row + "c\\cell d\\cell\\row\\pard x\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // The first row is the one repeated on each page.
+    const QByteArray xml = p.entry(QStringLiteral("content.xml"));
+    QCOMPARE(textsOf(xml, QStringLiteral("table:table-header-rows")), QStringList{QStringLiteral("H1H2")});
+    QCOMPARE(textsOf(xml, QStringLiteral("table:table-row")),
+             QStringList({QStringLiteral("H1H2"), QStringLiteral("ab"), QStringLiteral("cd")}));
+    // No room above and below a cell's text, a word processor's gap at its sides.
+    const auto cell = std::find_if(content.begin(), content.end(), [](const Element &e) { return e.name == QLatin1String("table:table-cell"); });
+    QVERIFY(cell != content.end());
+    const Element room = propertiesOf(content, cell->attr("table:style-name"));
+    QCOMPARE(room.attr("fo:padding-top"), QStringLiteral("0.00pt"));
+    QCOMPARE(room.attr("fo:padding-bottom"), QStringLiteral("0.00pt"));
+    QCOMPARE(room.attr("fo:padding-left"), QStringLiteral("5.40pt"));
+    QCOMPARE(room.attr("fo:padding-right"), QStringLiteral("5.40pt"));
 }
 
 void tst_Odt::listsNestAndKeepTheirNumbering()

@@ -236,6 +236,7 @@ private:
         int number = 0;
     };
     QHash<int, SectionStart> m_sectionStarts;
+    QHash<int, int> m_headerRows;  // by a top-level table's first position
     int m_pageNumber = 0;     // the first page's number, when it is not 1
     QString m_skipMark;       // a note's own mark, shown by the note's citation instead
     int m_noteCount = 0;
@@ -453,11 +454,14 @@ QString OdtBuilder::cellStyle(const QTextTableCellFormat &cell, const QTextTable
     }
     if (cell.background().style() != Qt::NoBrush)
         p.append({QStringLiteral("fo:background-color"), colorName(cell.background().color())});
-    const double pad = table.cellPadding();
-    p.append({QStringLiteral("fo:padding-top"), pt(cell.hasProperty(QTextFormat::TableCellTopPadding) ? cell.topPadding() : pad)});
-    p.append({QStringLiteral("fo:padding-bottom"), pt(cell.hasProperty(QTextFormat::TableCellBottomPadding) ? cell.bottomPadding() : pad)});
-    p.append({QStringLiteral("fo:padding-left"), pt(cell.hasProperty(QTextFormat::TableCellLeftPadding) ? cell.leftPadding() : pad)});
-    p.append({QStringLiteral("fo:padding-right"), pt(cell.hasProperty(QTextFormat::TableCellRightPadding) ? cell.rightPadding() : pad)});
+    // Where the cell states none, a word processor's own: no room above and below the text,
+    // and the usual gap between cells (\trgaph108) at the sides, not the editor's padding.
+    Q_UNUSED(table);
+    constexpr double Gap = 108 / 15.0;  // twips to pixels
+    p.append({QStringLiteral("fo:padding-top"), pt(cell.hasProperty(QTextFormat::TableCellTopPadding) ? cell.topPadding() : 0)});
+    p.append({QStringLiteral("fo:padding-bottom"), pt(cell.hasProperty(QTextFormat::TableCellBottomPadding) ? cell.bottomPadding() : 0)});
+    p.append({QStringLiteral("fo:padding-left"), pt(cell.hasProperty(QTextFormat::TableCellLeftPadding) ? cell.leftPadding() : Gap)});
+    p.append({QStringLiteral("fo:padding-right"), pt(cell.hasProperty(QTextFormat::TableCellRightPadding) ? cell.rightPadding() : Gap)});
     switch (cell.verticalAlignment()) {
     case QTextCharFormat::AlignMiddle: p.append({QStringLiteral("style:vertical-align"), QStringLiteral("middle")}); break;
     case QTextCharFormat::AlignBottom: p.append({QStringLiteral("style:vertical-align"), QStringLiteral("bottom")}); break;
@@ -846,7 +850,11 @@ void OdtBuilder::table(QTextTable *t)
         if (const QString s = style("table-column", "style:table-column-properties", cp, "Col", m_styles->other); !s.isEmpty())
             m_w->writeAttribute(QStringLiteral("table:style-name"), s);
     }
+    // Rows repeated at the top of each page the table goes on to.
+    const int headerRows = m_src == &m_root ? m_headerRows.value(t->firstPosition()) : 0;
     for (int r = 0; r < t->rows(); ++r) {
+        if (r == 0 && headerRows > 0)
+            m_w->writeStartElement(QStringLiteral("table:table-header-rows"));
         m_w->writeStartElement(QStringLiteral("table:table-row"));
         for (int c = 0; c < t->columns(); ++c) {
             const QTextTableCell cell = t->cellAt(r, c);
@@ -874,6 +882,8 @@ void OdtBuilder::table(QTextTable *t)
             m_w->writeEndElement();
         }
         m_w->writeEndElement();
+        if (r + 1 == headerRows)
+            m_w->writeEndElement();
     }
     m_w->writeEndElement();
 }
@@ -1147,6 +1157,8 @@ QByteArray OdtBuilder::package()
     for (const rtf::FieldResult &f : rtf::fieldResults(m_doc))
         m_root.fields.insert(f.position, f);
     m_root.doc = &m_doc;
+    for (const rtf::TableRows &t : rtf::tableRows(m_doc))
+        m_headerRows.insert(t.position, t.headerRows);
     QSet<QString> named;  // a name is a bookmark's once
     for (const rtf::Bookmark &b : rtf::bookmarks(m_doc)) {
         if (named.contains(b.name))
