@@ -119,6 +119,9 @@ void keepMetafileBytes(QTextDocument *doc)
             const auto format = metafile::Format(shape.value(0, -1));
             if (!f.isImageFormat() || (format != metafile::Format::Wmf && format != metafile::Format::Emf))
                 continue;
+            // A cropped one keeps the image of what it shows: ODF readers would draw its whole.
+            if (f.hasProperty(MetafileCropProperty))
+                continue;
             QByteArray bytes = f.property(MetafileProperty).toByteArray();
             if (format == metafile::Format::Wmf && !bytes.startsWith("\xd7\xcd\xc6\x9a")) {
                 // The placeable header: the picture's box in twips, and its checksum.

@@ -203,14 +203,15 @@ void tst_metafile_documents::croppingShowsPartOfThePicture_data()
     QTest::addColumn<QPoint>("redAt");  // a pixel of the shown box that is red; (-1, -1): none
     QTest::addColumn<QPoint>("blueAt");
     QTest::addColumn<QPoint>("emptyAt");  // room a negative crop adds; (-1, -1): none
+    QTest::addColumn<bool>("cropped");
     const QPoint none(-1, -1);
-    QTest::newRow("not cropped") << QByteArray("\\piccropl0\\piccropr0") << QSizeF(96, 48) << QPoint(20, 24) << QPoint(76, 24) << none;
-    QTest::newRow("right half cropped off") << QByteArray("\\piccropr720") << QSizeF(48, 48) << QPoint(44, 24) << none << none;
-    QTest::newRow("left half cropped off") << QByteArray("\\piccropl720") << QSizeF(48, 48) << none << QPoint(4, 24) << none;
-    QTest::newRow("top and bottom cropped") << QByteArray("\\piccropt180\\piccropb180") << QSizeF(96, 24) << QPoint(20, 2) << QPoint(76, 21) << none;
-    QTest::newRow("a negative crop adds room") << QByteArray("\\piccropt-360") << QSizeF(96, 72) << QPoint(20, 40) << QPoint(76, 40) << QPoint(48, 10);
-    QTest::newRow("cropped, then scaled") << QByteArray("\\piccropl720\\picscalex200") << QSizeF(96, 48) << none << QPoint(8, 24) << none;
-    QTest::newRow("a crop that leaves nothing is not honoured") << QByteArray("\\piccropl1000\\piccropr1000") << QSizeF(96, 48) << QPoint(20, 24) << QPoint(76, 24) << none;
+    QTest::newRow("not cropped") << QByteArray("\\piccropl0\\piccropr0") << QSizeF(96, 48) << QPoint(20, 24) << QPoint(76, 24) << none << false;
+    QTest::newRow("right half cropped off") << QByteArray("\\piccropr720") << QSizeF(48, 48) << QPoint(44, 24) << none << none << true;
+    QTest::newRow("left half cropped off") << QByteArray("\\piccropl720") << QSizeF(48, 48) << none << QPoint(4, 24) << none << true;
+    QTest::newRow("top and bottom cropped") << QByteArray("\\piccropt180\\piccropb180") << QSizeF(96, 24) << QPoint(20, 2) << QPoint(76, 21) << none << true;
+    QTest::newRow("a negative crop adds room") << QByteArray("\\piccropt-360") << QSizeF(96, 72) << QPoint(20, 40) << QPoint(76, 40) << QPoint(48, 10) << true;
+    QTest::newRow("cropped, then scaled") << QByteArray("\\piccropl720\\picscalex200") << QSizeF(96, 48) << none << QPoint(8, 24) << none << true;
+    QTest::newRow("a crop that leaves nothing is not honoured") << QByteArray("\\piccropl1000\\piccropr1000") << QSizeF(96, 48) << QPoint(20, 24) << QPoint(76, 24) << none << false;
 }
 
 void tst_metafile_documents::croppingShowsPartOfThePicture()
@@ -220,6 +221,7 @@ void tst_metafile_documents::croppingShowsPartOfThePicture()
     QFETCH(QPoint, redAt);
     QFETCH(QPoint, blueAt);
     QFETCH(QPoint, emptyAt);
+    QFETCH(bool, cropped);
     mfwrite::Wmf w;
     w.pen(Qt::red, 0, 5).brush(Qt::red).select(0).select(1).rectangle(0, 0, 1440, 1440);
     w.brush(Qt::blue).select(2).rectangle(1440, 0, 2880, 1440);
@@ -231,6 +233,14 @@ void tst_metafile_documents::croppingShowsPartOfThePicture()
     QCOMPARE(all.size(), 1);
     QCOMPARE(QSizeF(all[0].width(), all[0].height()), size);
     QVERIFY(rtf::writeDocument(&doc).contains(pict));
+    // ODF readers would show a metafile whole: a cropped one goes there as the image shown.
+    {
+        QTextDocument odf;
+        QVERIFY(rtf::readDocument("{\\rtf1 " + pict + "}", &odf).ok());
+        rtf::keepMetafileBytes(&odf);
+        const QVariant stored = odf.resource(QTextDocument::ImageResource, QUrl(all[0].name()));
+        QCOMPARE(stored.typeId() == QMetaType::QByteArray, !cropped);
+    }
     // On the screen (the image drawn once), and on paper (vectors, here into a recording
     // replayed onto an image).
     const QImage screen = doc.resource(QTextDocument::ImageResource, QUrl(all[0].name())).value<QImage>();

@@ -11,7 +11,8 @@ namespace rtf {
 void drawPictures(QTextDocument *doc);
 
 // For ODF, whose readers draw metafiles: each WMF and EMF picture's resource becomes its own
-// bytes (a WMF given the placeable header it lacks in RTF, from its shown size).
+// bytes (a WMF given the placeable header it lacks in RTF, from its shown size); a cropped one
+// keeps the image of what it shows.
 void keepMetafileBytes(QTextDocument *doc);
 
 } // namespace rtf
