@@ -4,6 +4,7 @@
 // column is of another width has a long page of its own, laid out at that width.
 #include "pages/Paper.h"
 #include "rtf/PictureDrawing.h"
+#include "rtf/ShownLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLocale>
@@ -199,6 +200,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument
     std::unique_ptr<QTextDocument> doc(text.clone());
     rtf::drawPictures(doc.get()); // metafile pictures as vectors
     doc->documentLayout()->setPaintDevice(device);
+    rtf::fitIndentsToDevice(doc.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, -1));
     return doc;
@@ -579,6 +581,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
         c.insertText(value, format);
     }
     doc->documentLayout()->setPaintDevice(device);
+    rtf::fitIndentsToDevice(doc.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(sects[size_t(p.section)].bodyRect.width(), -1));
     return doc;
@@ -838,6 +841,7 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         painter->setClipRect(clip);
         context.clip = clip;
         doc->documentLayout()->draw(painter, context);
+        rtf::drawListLabels(painter, doc, clip, Qt::black);
         painter->restore();
     };
     for (const Private::Slice &s : p.slices) {

@@ -3,7 +3,16 @@
 #include "Twips.h"
 #include "VbError.h"
 
+#include "rtf/ShownLayout.h"
+#include "rtf/Sections.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHelpEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextCursor>
+#include <QToolTip>
 #include <QThread>
 
 RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
@@ -62,6 +71,49 @@ void RichTextBox::applyRightMargin()
         // A margin at or before the left edge cannot be honoured: wrap at the box's width.
         setLineWrapMode(QTextEdit::WidgetWidth);
     }
+}
+
+void RichTextBox::paintEvent(QPaintEvent *event)
+{
+    QTextEdit::paintEvent(event);
+    // The viewport shows the document shifted by the scroll bars, as Qt paints it.
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QPainter painter(viewport());
+    painter.translate(-offset);
+    rtf::drawListLabels(&painter, document(), QRectF(event->rect()).translated(offset),
+                        palette().color(QPalette::Text));
+}
+
+QString RichTextBox::noteAt(int position)
+{
+    if (m_notesDoc != document() || m_notesRevision != document()->revision()) {
+        m_notes.clear();
+        for (const rtf::Note &n : rtf::notes(*document()))
+            m_notes.insert(n.position, n.text->toPlainText().trimmed());
+        m_notesDoc = document();
+        m_notesRevision = document()->revision();
+    }
+    return m_notes.value(position);
+}
+
+bool RichTextBox::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QPointF at = QPointF(help->pos())
+            + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const int hit = document()->documentLayout()->hitTest(at, Qt::ExactHit);
+        // The pointer is over the character after the hit position or the one before it.
+        QString note = hit >= 0 ? noteAt(hit) : QString();
+        if (note.isEmpty() && hit > 0)
+            note = noteAt(hit - 1);
+        if (!note.isEmpty())
+            QToolTip::showText(help->globalPos(), note, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
 }
 
 QVariant RichTextBox::loadResource(int, const QUrl &)

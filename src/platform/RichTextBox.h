@@ -1,6 +1,7 @@
 #pragma once
 // The rich text box: a QTextEdit with the members the editor's windows use. Positions are in
 // twips. The RTF reading and writing live in the codec (src/rtf); this class only calls it.
+#include <QHash>
 #include <QTextEdit>
 #include <memory>
 #include <optional>
@@ -89,6 +90,10 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool event(QEvent *event) override;
+    // Qt's text with the list labels the document defines drawn over it.
+    void paintEvent(QPaintEvent *event) override;
+    // A footnote or endnote mark shows its note's text while the pointer rests on it.
+    bool viewportEvent(QEvent *event) override;
     // The box's own formatting keys: Ctrl+B, Ctrl+I, Ctrl+U toggle; Ctrl+L, Ctrl+E, Ctrl+R align.
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
@@ -109,6 +114,11 @@ private:
         Tri attrs[3];
     };
     mutable SelAttrCache m_selAttrCache;
+    // The notes' texts by their marks' positions, read again when the document has changed.
+    QString noteAt(int position);
+    int m_notesRevision = -1;
+    const QTextDocument *m_notesDoc = nullptr;
+    QHash<int, QString> m_notes;
 
     // The twips last given to Move, read back while the pixel geometry still matches them.
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;

@@ -3,6 +3,7 @@
 
 #include "VbError.h"
 #include "rtf/PictureDrawing.h"
+#include "rtf/ShownLayout.h"
 #include "pages/Paper.h"
 #include "pages/RtfPaper.h"
 
@@ -52,6 +53,7 @@ void RichTextBox::SelPrint(QPrinter *printer) const
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     rtf::drawPictures(doc.get()); // metafiles as vectors on paper
     layout->setPaintDevice(printer);
+    rtf::fitIndentsToDevice(doc.get());
     const QSizeF page(printer->width(), printer->height());
     doc->setPageSize(page);
     const int pages = doc->pageCount();
@@ -67,6 +69,7 @@ void RichTextBox::SelPrint(QPrinter *printer) const
         painter.setClipRect(view);
         context.clip = view;
         layout->draw(&painter, context);
+        rtf::drawListLabels(&painter, doc.get(), view, Qt::black);
         painter.restore();
     }
 }

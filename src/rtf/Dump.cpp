@@ -60,8 +60,9 @@ QString dumpBlock(const QTextBlock &b, bool fonts)
     else if (al & Qt::AlignHCenter) line += "<c>";
     else if (al & Qt::AlignRight) line += "<r>";
     const QTextBlockFormat bf = b.blockFormat();
-    if (bf.leftMargin()) line += QStringLiteral("<li%1>").arg(qRound(bf.leftMargin() * units::TwipsPerPixel));
-    if (bf.textIndent()) line += QStringLiteral("<fi%1>").arg(qRound(bf.textIndent() * units::TwipsPerPixel));
+    // A list paragraph's margins are shown only: its indents are the file's, kept apart.
+    if (bf.leftMargin() && !b.textList()) line += QStringLiteral("<li%1>").arg(qRound(bf.leftMargin() * units::TwipsPerPixel));
+    if (bf.textIndent() && !b.textList()) line += QStringLiteral("<fi%1>").arg(qRound(bf.textIndent() * units::TwipsPerPixel));
     if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) line += "<page>";
     if (QTextList *l = b.textList())
         line += QStringLiteral("<list%1.%2>").arg(int(l->format().style())).arg(l->format().indent());

@@ -10,6 +10,7 @@
 #include "rtf/Dump.h"
 #include "rtf/PictureDrawing.h"
 #include "rtf/PlainText.h"
+#include "rtf/ShownLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -35,6 +36,8 @@ QString writeText(QTextDocument &doc, QIODevice &out)
 
 QString writeHtml(QTextDocument &doc, QIODevice &out)
 {
+    // HTML has list labels and indents of its own: the ones drawn for the screen stay out.
+    rtf::withoutShownLayout(&doc);
     return writeBytes(out, toHtml(doc).toUtf8());
 }
 

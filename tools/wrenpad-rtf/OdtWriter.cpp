@@ -5,6 +5,7 @@
 #include "rtf/Codec.h"
 #include "rtf/ParagraphWords.h"
 #include "rtf/Sections.h"
+#include "rtf/ShownLayout.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -319,7 +320,7 @@ QString OdtBuilder::takeMasterPage()
 
 QString OdtBuilder::paragraphStyle(const QTextBlock &b)
 {
-    const QTextBlockFormat f = b.blockFormat();
+    const QTextBlockFormat f = rtf::fileBlockFormat(b.blockFormat());  // its own spacing, not the shown
     Props p;
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignJustify)

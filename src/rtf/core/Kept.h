@@ -6,7 +6,11 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <QList>
 #include <QTextFormat>
+
+#include <algorithm>
+#include <utility>
 
 namespace rtf {
 
@@ -41,6 +45,13 @@ enum FormatProperty {
     MetafileShapeProperty,          // QList<int>: its metafile::Format, then a \wbitmap's width, height,
                                     // bytes a line, bits a pixel and planes
     MetafileCropProperty,           // QRectF: where a cropped picture's whole lies, in fractions of its shown box
+    // Shown only, never written: a list level's label as its list table defines it.
+    ListLabelTextProperty,          // QString: the level's text, \x00 to \x08 standing for level numbers
+    ListLabelNumbersProperty,       // QList<int>: each level's number kind (\levelnfc) and first number
+    ListLabelPlaceProperty,         // QList<int>: the \ls it counts under, its level, \li, \fi, \leveljc
+    ListLabelFontProperty,          // QString: the label's font family; empty for the paragraph's
+    FileSpacingProperty,            // QList<qreal>: space before, line height kind (-1 none) and
+                                    // line height the file gave, where the shown ones differ
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the
@@ -48,6 +59,36 @@ enum FormatProperty {
 enum LateSpacing { LateBefore = 1, LateAfter = 2 };
 
 namespace internal {
+
+// The indents a paragraph of a list with drawn labels is shown at, in twips: its own when it
+// gives them (`own`: \li, \fi), else its level's (`place`: ListLabelPlaceProperty), else what
+// the writer gives a list of its own.
+inline std::pair<int, int> labelIndents(const QList<int> &own, const QList<int> &place, int listIndent)
+{
+    if (own.size() == 2 && (own[0] != 0 || own[1] != 0))
+        return {own[0], own[1]};
+    if (place.size() >= 4 && place[2] >= 0)
+        return {place[2], place[3]};
+    return {720 * std::max(1, listIndent), -360};
+}
+// A paragraph format with the spacing its file gave, where the shown spacing differs.
+inline QTextBlockFormat fileFormat(QTextBlockFormat f)
+{
+    const QList<qreal> file = f.property(FileSpacingProperty).value<QList<qreal>>();
+    if (file.size() != 3)
+        return f;
+    f.setTopMargin(file[0]);
+    if (file[1] < 0) {
+        f.clearProperty(QTextFormat::LineHeight);
+        f.clearProperty(QTextFormat::LineHeightType);
+    } else {
+        f.setLineHeight(file[2], int(file[1]));
+    }
+    f.clearProperty(FileSpacingProperty);
+    return f;
+}
+// A label that does not hang before the text takes the first line's start, up to a tab.
+inline int labelTextIndent(int fi) { return fi < 0 ? 0 : fi + 360; }
 
 // The most columns a table takes, and the largest indent or cell width in twips (22 inches)
 // that reading keeps; a cell boundary may lie two of those from the table's left edge.

@@ -364,6 +364,9 @@ void Body::finishParagraphFormat(const ParaState &p)
                 block.textList()->remove(block);
             list->add(block);
         }
+        const QTextBlockFormat shown = Lists::labelledFormat(list, p);
+        if (!shown.properties().isEmpty())
+            m_ctx.cur.mergeBlockFormat(shown);
     } else if (block.textList()) {
         block.textList()->remove(block);
     }

@@ -1,5 +1,6 @@
 #include "Context.h"
 
+#include "FontFallback.h"
 #include "KeptWords.h"
 #include "core/CodePages.h"
 #include "core/Kept.h"
@@ -133,6 +134,7 @@ void DocumentTables::finishFontEntry()
     def.name = name;
     if (!m_fonts.count(num))
         m_fontOrder.push_back(num);
+    substituteMissingFont(def.name, def.words, def.groups);
     m_fonts[num] = def;
     ++m_fontVersion;
     m_fontEntry = -1;

@@ -2,6 +2,7 @@
 
 #include "rtf/Codec.h"
 #include "core/Kept.h"
+#include "rtf/Units.h"
 
 #include <QTextBlock>
 #include <QVariant>
@@ -43,6 +44,22 @@ void Lists::listTableWord(Kw kw, const Token &t)
         if (!m_defs.empty() && !m_defs.back().levels.empty())
             m_defs.back().levels.back().li = p;
         break;
+    case K_fi:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().fi = p;
+        break;
+    case K_levelstartat:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().start = p;
+        break;
+    case K_leveljc:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().jc = p;
+        break;
+    case K_f:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().font = p;
+        break;
     case K_leveltext: {
         const QByteArray raw = m_ctx.takeGroup();
         if (!m_defs.empty() && !m_defs.back().levels.empty())
@@ -72,12 +89,23 @@ void Lists::overrideTableWord(Kw kw, const Token &t)
     case K_ls:
         // A number defined again keeps its first meaning: the kept table holds both, and the
         // next reading meets them together, before any paragraph.
-        if (m_overrides.count(-1))
+        if (m_overrides.count(-1)) {
             m_overrides.emplace(t.param, m_overrides[-1]);
+            m_overrideStarts.emplace(t.param, m_lfoStarts);
+        }
         m_maxLs = std::max(m_maxLs, t.param);
         break;
     case K_listoverride:
         m_overrides.erase(-1);
+        m_lfoStarts.clear();
+        m_lfoLevel = -1;
+        break;
+    case K_lfolevel:
+        ++m_lfoLevel;  // the override's levels come in order, from the first
+        break;
+    case K_levelstartat:
+        if (m_lfoLevel >= 0 && m_lfoLevel < 9)
+            m_lfoStarts.emplace_back(m_lfoLevel, t.param);
         break;
     case K_skipdest:
         m_ctx.skipGroup();
@@ -237,6 +265,99 @@ static QTextListFormat::Style styleForNfc(int nfc)
     }
 }
 
+// A character of a symbol font (Symbol, Wingdings) as the Unicode one it looks like; a list
+// label is drawn in the paragraph's font, which has no such private-use characters.
+static char16_t symbolGlyph(char16_t c, bool wingdings)
+{
+    const char16_t b = (c >= 0xF000 && c <= 0xF0FF) ? char16_t(c - 0xF000) : c;
+    if (b > 0xFF)
+        return c;
+    if (wingdings) {
+        switch (b) {
+        case 0x6C: return 0x25CF;  // black circle
+        case 0x6E: return 0x25A0;  // black square
+        case 0x6F: return 0x25A1;  // white square
+        case 0x71: return 0x2751;
+        case 0x75: return 0x25C6;  // black diamond
+        case 0x76: return 0x2756;
+        case 0x77: return 0x2B25;
+        case 0x9F: return 0x2022;
+        case 0xA7: return 0x25AA;  // small black square
+        case 0xA8: return 0x25FB;
+        case 0xD8: return 0x27A2;  // arrowhead
+        case 0xE0: return 0x2794;
+        case 0xE8: return 0x2794;
+        case 0xFB: return 0x2717;  // ballot x
+        case 0xFC: return 0x2713;  // check mark
+        case 0xFE: return 0x2611;  // ballot box with check
+        default: return 0x2022;
+        }
+    }
+    switch (b) {
+    case 0xB7: return 0x2022;  // bullet
+    case 0x2D: return 0x2212;  // minus
+    case 0xA8: return 0x2666;  // diamond
+    case 0xAE: return 0x2192;  // arrow
+    case 0xDE: return 0x21D2;
+    case 0xE0: return 0x25CA;  // lozenge
+    case 0x6F: return 0x03BF;
+    default: return b >= 0x20 && b < 0x7F ? b : char16_t(0x2022);
+    }
+}
+
+// What a label is drawn from: the level's text and font, each level's number kind and first
+// number (an override's first), the place it counts under and its indents.
+void Lists::setLabel(QTextListFormat &lf, const ListDef &list, const ParaState &p, int lvl) const
+{
+    const ListDef *def = &list;
+    const LevelDef ld = lvl < int(def->levels.size()) ? def->levels[size_t(lvl)] : LevelDef();
+    QString text = ld.text;
+    QString family;
+    if (const FontDef *font = ld.font >= 0 ? m_ctx.docTables.font(ld.font) : nullptr) {
+        const bool wingdings = font->name.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive)
+            || font->name.startsWith(QLatin1String("Webdings"), Qt::CaseInsensitive);
+        if (wingdings || font->charset == 2
+            || font->name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0) {
+            for (QChar &c : text)
+                if (c.unicode() >= 9)
+                    c = QChar(symbolGlyph(c.unicode(), wingdings));
+        } else {
+            family = font->name;
+        }
+    }
+    const auto starts = m_overrideStarts.find(p.ls);
+    QList<int> numbers;
+    for (size_t k = 0; k < std::max<size_t>(def->levels.size(), size_t(lvl) + 1) && k < 9; ++k) {
+        const LevelDef l = k < def->levels.size() ? def->levels[k] : LevelDef();
+        int start = l.start;
+        if (starts != m_overrideStarts.end())
+            for (const auto &[level, at] : starts->second)
+                if (level == int(k))
+                    start = at;
+        numbers << l.nfc << start;
+    }
+    lf.setProperty(ListLabelTextProperty, text);
+    lf.setProperty(ListLabelNumbersProperty, QVariant::fromValue(numbers));
+    lf.setProperty(ListLabelPlaceProperty, QVariant::fromValue(QList<int>{p.ls, lvl, ld.li, ld.fi, ld.jc}));
+    if (!family.isEmpty())
+        lf.setProperty(ListLabelFontProperty, family);
+}
+
+QTextBlockFormat Lists::labelledFormat(const QTextList *list, const ParaState &p)
+{
+    QTextBlockFormat f;
+    const QTextListFormat lf = list->format();
+    const QList<int> place = lf.property(ListLabelPlaceProperty).value<QList<int>>();
+    if (place.size() < 5)
+        return f;
+    const auto [li, fi] = internal::labelIndents({p.li, p.fi}, place, lf.indent());
+    f.setProperty(QTextFormat::ListStyle, int(QTextListFormat::ListStyleUndefined));
+    f.setIndent(-lf.indent());  // the list's own indent is taken back: the margin says it all
+    f.setLeftMargin(units::pixels(std::max(0, li)));
+    f.setTextIndent(units::pixels(internal::labelTextIndent(fi)));
+    return f;
+}
+
 QTextList *Lists::listFor(const ParaState &p)
 {
     if (p.ls > 0) {
@@ -262,6 +383,7 @@ QTextList *Lists::listFor(const ParaState &p)
         QTextListFormat lf;
         lf.setStyle(styleForNfc(ld.nfc));
         applyLevelText(lf, ld.text);
+        setLabel(lf, *def, p, lvl);
         if (m_ctx.whole && !m_rawTable.isEmpty()) {
             // Written back as the same numbers, so they refer to the kept definitions.
             lf.setProperty(ListOverrideProperty, p.ls);

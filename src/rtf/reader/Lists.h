@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTextCursor>
+#include <QTextBlockFormat>
 #include <QTextList>
 
 #include <unordered_map>
@@ -57,6 +58,9 @@ public:
     QTextList *listFor(const ParaState &p);
     // Takes out the number text of the current block.
     void removeListText();
+    // The shown-only format a paragraph of a list with drawn labels takes: no marker of Qt's,
+    // the text at the paragraph's indent (its own, else its level's). Null when Qt draws.
+    static QTextBlockFormat labelledFormat(const QTextList *list, const ParaState &p);
     // A paragraph ended: a legacy list goes on only into the paragraph right after it.
     void paragraphEnded(const ParaState &p) { m_lastBlockPn = p.pnKind ? p.pnSerial : -1; }
 
@@ -64,18 +68,27 @@ private:
     struct LevelDef {
         int nfc = 0;
         int li = -1;
+        int fi = 0;
+        int start = 1;
+        int jc = 0;
+        int font = -1;
         QString text;  // \leveltext: its characters, \x00 to \x08 standing for level numbers
     };
     struct ListDef {
         int id = 0;
         std::vector<LevelDef> levels;
     };
+    void setLabel(QTextListFormat &lf, const ListDef &def, const ParaState &p, int lvl) const;
 
     Context &m_ctx;
     std::vector<ListDef> m_defs;
     std::unordered_map<int, size_t> m_index;
     size_t m_indexFor = 0;
     std::unordered_map<int, int> m_overrides;  // \ls -> list id
+    // \ls -> the first numbers its override gives levels (\listoverridestartat), by level.
+    std::unordered_map<int, std::vector<std::pair<int, int>>> m_overrideStarts;
+    std::vector<std::pair<int, int>> m_lfoStarts;  // of the override being read
+    int m_lfoLevel = -1;
     // Qt deletes a list whose last paragraph leaves it: the lists made are held weakly.
     std::unordered_map<long long, QPointer<QTextList>> m_lists;
     mutable int m_pnSerial = 0;

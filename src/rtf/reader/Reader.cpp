@@ -1,5 +1,6 @@
 #include "Reader.h"
 
+#include "ShownSpacing.h"
 #include "core/Record.h"
 
 #include <QTextDocument>
@@ -128,6 +129,7 @@ Status Reader::run()
         c.docTables.store(kept);
         c.record.store(kept);
         c.lists.store(kept);
+        showSpacing(c.doc);
     }
     c.fields.store(kept);
     c.cur.endEditBlock();

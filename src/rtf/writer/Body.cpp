@@ -136,7 +136,7 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
 
 void Writer::writeParagraphProps(const QTextBlock &block, int level, bool listText)
 {
-    const QTextBlockFormat bf = block.blockFormat();
+    const QTextBlockFormat bf = internal::fileFormat(block.blockFormat());
     word("pard");
     if (level > 0) {
         word("intbl");
@@ -618,7 +618,7 @@ void Writer::writeParagraphEnd(const QTextBlock &block, const char *terminator, 
         word("nosupersub");
         m_state.valign = 0;
     }
-    const QTextBlockFormat bf = block.blockFormat();
+    const QTextBlockFormat bf = internal::fileFormat(block.blockFormat());
     const int late = bf.intProperty(LateSpacingProperty);
     if (late & LateBefore)
         word("sb", twips(bf.topMargin()));

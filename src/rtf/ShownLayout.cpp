@@ -1,0 +1,253 @@
+#include "rtf/ShownLayout.h"
+
+#include "core/Kept.h"
+#include "rtf/Units.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
+
+#include <array>
+#include <climits>
+#include <unordered_map>
+#include <vector>
+
+namespace rtf {
+namespace {
+
+QString roman(int n, bool upper)
+{
+    static const std::pair<int, const char *> parts[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+        {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+    if (n <= 0 || n >= 4000)
+        return QString::number(n);
+    QString s;
+    for (const auto &[value, text] : parts)
+        for (; n >= value; n -= value)
+            s += QLatin1String(text);
+    return upper ? s.toUpper() : s;
+}
+
+// Word's letters: a to z, then aa to zz, and so on.
+QString letters(int n, bool upper)
+{
+    if (n <= 0)
+        return QString::number(n);
+    const QChar c(char16_t((upper ? 'A' : 'a') + (n - 1) % 26));
+    return QString((n - 1) / 26 + 1, c);
+}
+
+QString ordinal(int n)
+{
+    const int tens = n % 100;
+    const char *suffix = (tens >= 11 && tens <= 13) ? "th"
+        : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
+    return QString::number(n) + QLatin1String(suffix);
+}
+
+// A number in a level's kind (\levelnfc).
+QString numberText(int n, int nfc)
+{
+    switch (nfc) {
+    case 1: return roman(n, true);
+    case 2: return roman(n, false);
+    case 3: return letters(n, true);
+    case 4: return letters(n, false);
+    case 5: return ordinal(n);
+    case 22: return n < 10 && n >= 0 ? QLatin1Char('0') + QString::number(n) : QString::number(n);
+    case 23: case 255: return QString();
+    default: return QString::number(n);
+    }
+}
+
+// The labels of one state of a document, worked out in one walk over its paragraphs and kept
+// on it until it changes.
+class Labels : public QObject {
+public:
+    explicit Labels(QTextDocument *doc) : QObject(doc) {}
+    int revision = -1;
+    std::vector<std::pair<int, QString>> items;  // block number, label
+    std::unordered_map<int, QString> byBlock;
+};
+
+constexpr int Unset = INT_MIN;
+
+void count(const QTextDocument *doc, Labels &out)
+{
+    out.items.clear();
+    out.byBlock.clear();
+    std::unordered_map<int, std::array<int, 9>> counters;  // by \ls, each level's last number
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        if (!list || !b.blockFormat().hasProperty(QTextFormat::ListStyle))
+            continue;
+        const QTextListFormat lf = list->format();
+        const QList<int> place = lf.property(ListLabelPlaceProperty).value<QList<int>>();
+        const QList<int> numbers = lf.property(ListLabelNumbersProperty).value<QList<int>>();
+        if (place.size() < 5)
+            continue;
+        const int level = std::clamp(place[1], 0, 8);
+        const auto start = [&](int k) { return 2 * k + 1 < numbers.size() ? numbers[2 * k + 1] : 1; };
+        const auto kind = [&](int k) { return 2 * k < numbers.size() ? numbers[2 * k] : 0; };
+        auto found = counters.find(place[0]);
+        if (found == counters.end()) {
+            std::array<int, 9> none;
+            none.fill(Unset);
+            found = counters.emplace(place[0], none).first;
+        }
+        std::array<int, 9> &c = found->second;
+        c[size_t(level)] = c[size_t(level)] == Unset ? start(level) : c[size_t(level)] + 1;
+        // An item starts its sublevels again.
+        for (size_t k = size_t(level) + 1; k < 9; ++k)
+            c[k] = Unset;
+        const QString text = lf.property(ListLabelTextProperty).toString();
+        QString label;
+        for (const QChar ch : text) {
+            if (ch.unicode() < 9) {
+                const int k = ch.unicode();
+                label += numberText(c[size_t(k)] == Unset ? start(k) : c[size_t(k)], kind(k));
+            } else {
+                label += ch;
+            }
+        }
+        if (label.isEmpty())
+            continue;
+        out.items.emplace_back(b.blockNumber(), label);
+        out.byBlock.emplace(b.blockNumber(), label);
+    }
+}
+
+const Labels &labelsOf(const QTextDocument *doc)
+{
+    auto *d = const_cast<QTextDocument *>(doc);
+    auto *labels = dynamic_cast<Labels *>(d->property("wrenpad.listLabels").value<QObject *>());
+    // A copy of the document may carry the property over: its labels are its own.
+    if (!labels || labels->parent() != d) {
+        labels = new Labels(d);
+        d->setProperty("wrenpad.listLabels", QVariant::fromValue<QObject *>(labels));
+    }
+    if (labels->revision != doc->revision()) {
+        count(doc, *labels);
+        labels->revision = doc->revision();
+    }
+    return *labels;
+}
+
+} // namespace
+
+QString listLabel(const QTextBlock &block)
+{
+    if (!block.isValid() || !block.textList())
+        return QString();
+    const Labels &labels = labelsOf(block.document());
+    const auto it = labels.byBlock.find(block.blockNumber());
+    return it == labels.byBlock.end() ? QString() : it->second;
+}
+
+QTextBlockFormat fileBlockFormat(const QTextBlockFormat &format)
+{
+    return internal::fileFormat(format);
+}
+
+void withoutShownLayout(QTextDocument *doc)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        const bool labelled = f.hasProperty(QTextFormat::ListStyle);
+        if (!labelled && !f.hasProperty(FileSpacingProperty))
+            continue;
+        f = internal::fileFormat(f);
+        if (labelled)
+            for (int p : {int(QTextFormat::ListStyle), int(QTextFormat::BlockIndent),
+                          int(QTextFormat::BlockLeftMargin), int(QTextFormat::TextIndent)})
+                f.clearProperty(p);
+        QTextCursor(b).setBlockFormat(f);
+    }
+}
+
+void fitIndentsToDevice(QTextDocument *doc)
+{
+    const QPaintDevice *device = doc->documentLayout()->paintDevice();
+    const qreal scale = device ? device->logicalDpiX() / 96.0 : 1.0;
+    if (qFuzzyCompare(scale, 1.0))
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextBlockFormat f = b.blockFormat();
+        if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0)
+            continue;
+        f.setLeftMargin(f.leftMargin() * scale);
+        f.setRightMargin(f.rightMargin() * scale);
+        f.setTextIndent(f.textIndent() * scale);
+        QTextCursor(b).setBlockFormat(f);
+    }
+    doc->setUndoRedoEnabled(undo);
+}
+
+void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)
+{
+    const Labels &labels = labelsOf(doc);
+    if (labels.items.empty())
+        return;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QPaintDevice *device = layout->paintDevice();
+    // Twips to the layout's units: document pixels, scaled as Qt scales them for a device.
+    const qreal scale = (device ? device->logicalDpiX() / 96.0 : 1.0) / units::TwipsPerPixel;
+    painter->save();
+    for (const auto &[number, label] : labels.items) {
+        const QTextBlock block = doc->findBlockByNumber(number);
+        QTextLayout *tl = block.isValid() && block.isVisible() ? block.layout() : nullptr;
+        if (!tl || tl->lineCount() == 0)
+            continue;
+        const QRectF box = layout->blockBoundingRect(block);
+        if (!clip.isNull() && !box.intersects(clip))
+            continue;
+        const QTextLine line = tl->lineAt(0);
+        // The rectangle starts at the layout's position, where its lines' coordinates start.
+        const QPointF origin = box.topLeft();
+        const QTextBlockFormat bf = block.blockFormat();
+        const QTextListFormat lf = block.textList()->format();
+        const auto [li, fi] = internal::labelIndents(bf.property(ListIndentsProperty).value<QList<int>>(),
+                                                     lf.property(ListLabelPlaceProperty).value<QList<int>>(),
+                                                     lf.indent());
+        const QList<int> place = lf.property(ListLabelPlaceProperty).value<QList<int>>();
+        const int jc = place.size() >= 5 ? place[4] : 0;
+
+        // The label takes the format of the paragraph's first character, in its level's font.
+        QTextCharFormat cf = block.charFormat();
+        if (block.begin() != block.end())
+            cf = block.begin().fragment().charFormat();
+        QFont font = cf.font();
+        const QString family = lf.property(ListLabelFontProperty).toString();
+        if (!family.isEmpty())
+            font.setFamilies({family, font.family()});
+        font.setUnderline(false);
+        font.setStrikeOut(false);
+        painter->setFont(device ? QFont(font, const_cast<QPaintDevice *>(device)) : font);
+        const QBrush fg = cf.foreground();
+        painter->setPen(fg.style() != Qt::NoBrush ? fg.color() : text);
+
+        const qreal margin = line.x() - internal::labelTextIndent(fi) * scale;
+        const qreal width = painter->fontMetrics().horizontalAdvance(label);
+        const bool rtl = block.textDirection() == Qt::RightToLeft;
+        qreal x = rtl ? origin.x() + line.x() + line.width() + internal::labelTextIndent(fi) * scale - fi * scale
+                      : origin.x() + margin + fi * scale;
+        // \leveljc: left, centred on or right-aligned to the label's place.
+        if (rtl)
+            x -= jc == 1 ? width / 2 : jc == 2 ? 0 : width;
+        else
+            x -= jc == 1 ? width / 2 : jc == 2 ? width : 0;
+        Q_UNUSED(li);
+        painter->drawText(QPointF(x, origin.y() + line.y() + line.ascent()), label);
+    }
+    painter->restore();
+}
+
+} // namespace rtf

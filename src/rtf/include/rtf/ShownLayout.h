@@ -1,0 +1,44 @@
+#pragma once
+// How a document the codec read is shown, on screen and on paper, beyond what Qt's layout does
+// of itself.
+//
+// List labels as a document's list table defines them: the level's own text and glyph, its
+// first number, numbers of the levels above ("2.1."), counting that starts again under a new
+// parent. Qt 6.4 draws none of these, so the reader tells its layout to draw no marker for
+// such a list and the labels are drawn over the laid-out text by whoever paints it (the rich
+// text box, the pages for paper). They are shown only: the writer never sees them.
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QTextBlock;
+class QTextBlockFormat;
+class QTextDocument;
+
+namespace rtf {
+
+// The label a paragraph shows ("3.", "iv)", "–", "✓"); empty when it shows none of ours.
+QString listLabel(const QTextBlock &block);
+
+// Draws the labels of the paragraphs that intersect `clip` (document coordinates; a null
+// rectangle for all), the painter's origin at the document's. Text without a colour of its own
+// takes `text`.
+void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text);
+
+// A paragraph's format with the spacing its file gave (space before, line height), where the
+// reader shows others: space before and after added up, a single line as tall as the font's
+// Windows metrics say.
+QTextBlockFormat fileBlockFormat(const QTextBlockFormat &format);
+
+// Takes out what the reader sets only to show the document (list labels: Qt's marker hidden,
+// the indents given as margins; spacing), so that Qt's own HTML says what the file says.
+void withoutShownLayout(QTextDocument *doc);
+
+// Qt lays out paragraph indents (left, right, first line) in the document's pixels even on a
+// device of another resolution, where it scales space above and below, tabs and tables. For a
+// document laid out on a printer or PDF (its layout's paint device set): its indents scaled to
+// the device, as the rest is. The document is changed: give it a copy.
+void fitIndentsToDevice(QTextDocument *doc);
+
+} // namespace rtf

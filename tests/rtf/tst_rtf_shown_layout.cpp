@@ -1,0 +1,297 @@
+// What a read document shows as its author laid it out: list labels as the list table defines
+// them, drawn by us where Qt has no such label; the indents of list levels; fonts the machine
+// lacks drawn in the one the file suggests. None of it reaches a saved file.
+#include "CodecTestMain.h"
+#include "rtf/Codec.h"
+#include "rtf/ShownLayout.h"
+#include "rtf/PlainText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kFonts =
+    "{\\fonttbl{\\f0\\froman\\fcharset0 Liberation Serif;}{\\f1\\fcharset2 Symbol;}"
+    "{\\f2\\fnil\\fcharset2 Wingdings;}{\\f3\\fnil OpenSymbol;}}";
+
+// A list table with one list: its level 0 and level 1 as given.
+QByteArray listDocument(const QByteArray &level0, const QByteArray &level1, const QByteArray &override,
+                        const QByteArray &body)
+{
+    return "{\\rtf1\\ansi\\deff0" + kFonts
+        + "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel" + level0 + "}{\\listlevel" + level1
+        + "}\\listid7}}{\\*\\listoverridetable{\\listoverride\\listid7" + override + "\\ls1}}" + body + "}";
+}
+
+QByteArray item(int level, const char *text)
+{
+    return "\\pard\\ls1\\ilvl" + QByteArray::number(level) + "\\li" + QByteArray::number(720 * (level + 1))
+        + "\\fi-360 " + text + "\\par ";
+}
+
+const QByteArray kNumbered = "\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}\\fi-360\\li720";
+const QByteArray kSubNumbered = "\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}\\fi-360\\li1440";
+
+QStringList labels(const QTextDocument &doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        out << rtf::listLabel(b);
+    return out;
+}
+
+QByteArray saved(const QByteArray &rtf)
+{
+    QTextDocument doc;
+    rtf::readDocument(rtf, &doc);
+    return rtf::writeDocument(&doc);
+}
+
+} // namespace
+
+class TstRtfShownLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void listLabelsAsTheListTableDefinesThem_data();
+    void listLabelsAsTheListTableDefinesThem();
+    void listLevelsIndentUnderTheirParent();
+    void labelsAreDrawnAndQtDrawsNoMarker();
+    void labelsNeverReachTheFileOrTheText();
+    void singleLinesAsTallAsWordProcessorsLayThemOut_data();
+    void singleLinesAsTallAsWordProcessorsLayThemOut();
+    void spaceAfterAndBeforeAddUp();
+    void missingFontsFallBackAsTheFileSays_data();
+    void missingFontsFallBackAsTheFileSays();
+};
+
+void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("labels");
+    const QByteArray two = item(0, "a") + item(0, "b");
+    QTest::newRow("en dash bullet")
+        << listDocument("\\levelnfc23{\\leveltext\\'01\\u8211 ?;}\\f3\\fi-360\\li720", kSubNumbered, "", two)
+        << QStringList{QStringLiteral("\u2013"), QStringLiteral("\u2013")};
+    QTest::newRow("hyphen bullet")
+        << listDocument("\\levelnfc23{\\leveltext\\'01-;}\\fi-360\\li720", kSubNumbered, "", two)
+        << QStringList{"-", "-"};
+    QTest::newRow("Wingdings check mark")
+        << listDocument("\\levelnfc23{\\leveltext\\'01\\u-3844 ?;}\\f2\\fi-360\\li720", kSubNumbered, "", two)
+        << QStringList{QStringLiteral("\u2713"), QStringLiteral("\u2713")};
+    QTest::newRow("Symbol bullet")
+        << listDocument("\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f1\\fi-360\\li720", kSubNumbered, "", two)
+        << QStringList{QStringLiteral("\u2022"), QStringLiteral("\u2022")};
+    QTest::newRow("OpenOffice check mark in its own font")
+        << listDocument("\\levelnfc23{\\leveltext\\'01\\u10004 ?;}\\f3\\fi-360\\li720", kSubNumbered, "", two)
+        << QStringList{QStringLiteral("\u2714"), QStringLiteral("\u2714")};
+    QTest::newRow("start number of the level")
+        << listDocument("\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00);}\\fi-360\\li720", kSubNumbered, "", two)
+        << QStringList{"5)", "6)"};
+    QTest::newRow("start number of the override")
+        << listDocument(kNumbered, kSubNumbered,
+                        "\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat3}", two)
+        << QStringList{"3.", "4."};
+    QTest::newRow("roman and letters")
+        << listDocument("\\levelnfc2{\\leveltext\\'02\\'00.;}\\fi-360\\li720",
+                        "\\levelnfc3{\\leveltext\\'03(\\'01);}\\fi-360\\li1440", "",
+                        item(0, "a") + item(1, "b") + item(1, "c") + item(0, "d"))
+        << QStringList{"i.", "(A)", "(B)", "ii."};
+    QTest::newRow("nested numbers start again under a new parent")
+        << listDocument(kNumbered, kSubNumbered, "",
+                        item(0, "a") + item(1, "b") + item(1, "c") + item(0, "d") + item(1, "e"))
+        << QStringList{"1.", "1.1.", "1.2.", "2.", "2.1."};
+    // OpenOffice.org 3.2 writes numbers and check marks with an empty level text for the
+    // levels it does not use and the number text again in \listtext.
+    QTest::newRow("OpenOffice numbers and check marks")
+        << ("{\\rtf1\\ansi\\deff0" + kFonts
+            + "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1"
+              "\\levelfollow0{\\leveltext \\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}"
+              "{\\list\\listtemplateid2{\\listlevel\\levelnfc23\\leveljc0\\levelstartat1\\levelfollow0"
+              "{\\leveltext \\'01\\u10003 ?;}{\\levelnumbers;}\\f3\\fi-360\\li720}\\listid2}}"
+              "{\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+              "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+              "\\pard\\plain {\\listtext\\pard\\plain \\li720\\ri0\\lin720\\rin0\\fi-360 1.\\tab}\\ilvl0 "
+              "\\ls1\\li720\\ri0\\lin720\\rin0\\fi-360 one\\par "
+              "\\pard\\plain {\\listtext\\pard\\plain \\li720\\ri0\\lin720\\rin0\\fi-360 2.\\tab}\\ilvl0 "
+              "\\ls1\\li720\\ri0\\lin720\\rin0\\fi-360 two\\par "
+              "\\pard\\plain {\\listtext\\pard\\plain \\f3 \\u10003 ?\\tab}\\ilvl0 "
+              "\\ls2\\li720\\ri0\\lin720\\rin0\\fi-360 done\\par}")
+        << QStringList{"1.", "2.", QStringLiteral("\u2713")};
+}
+
+void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, labels);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    QCOMPARE(::labels(doc), labels);
+}
+
+void TstRtfShownLayout::listLevelsIndentUnderTheirParent()
+{
+    // The second level's text sits at its \li, one level's indent right of the first's; a
+    // paragraph without indents of its own takes its level's.
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(listDocument(kNumbered, kSubNumbered, "",
+                                           item(0, "a") + item(1, "b") + "\\pard\\ls1\\ilvl1 c\\par "),
+                              &doc).ok());
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(600);
+    doc.size();  // laid out
+    QList<qreal> x;
+    for (QTextBlock b = doc.begin(); b.isValid() && b.textList(); b = b.next())
+        x << b.layout()->lineAt(0).x();
+    QCOMPARE(x.size(), 3);
+    QCOMPARE(x[0], 720 / 15.0);
+    QCOMPARE(x[1], 1440 / 15.0);
+    QCOMPARE(x[2], 1440 / 15.0);
+}
+
+void TstRtfShownLayout::labelsAreDrawnAndQtDrawsNoMarker()
+{
+    // An en dash is drawn where the label hangs (from \li+\fi to \li); Qt's disc is not. A label
+    // the level leaves empty draws nothing there.
+    const auto inkLeftOfText = [](const QByteArray &rtf, bool ours) {
+        QTextDocument doc;
+        rtf::readDocument(rtf, &doc);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(400);
+        QImage image(400, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        QAbstractTextDocumentLayout::PaintContext context;
+        doc.documentLayout()->draw(&p, context);
+        if (ours)
+            rtf::drawListLabels(&p, &doc, QRectF(), Qt::black);
+        p.end();
+        int ink = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 360 / 15; x < 720 / 15 - 2; ++x)
+                ink += qGray(image.pixel(x, y)) < 128;
+        return ink;
+    };
+    const QByteArray dash = listDocument("\\levelnfc23{\\leveltext\\'01\\u8211 ?;}\\fi-360\\li720",
+                                         kSubNumbered, "", item(0, "a"));
+    QCOMPARE(inkLeftOfText(dash, false), 0);
+    QVERIFY(inkLeftOfText(dash, true) > 0);
+    const QByteArray none = listDocument("\\levelnfc0{\\leveltext\\'00;}\\fi-360\\li720", kSubNumbered, "",
+                                         item(0, "a"));
+    QCOMPARE(inkLeftOfText(none, true), 0);
+}
+
+void TstRtfShownLayout::labelsNeverReachTheFileOrTheText()
+{
+    // What the labels and their indents are drawn from is read again the same from the saved
+    // file, and the text and saved file carry Qt's numbers as before, not the drawn ones.
+    const QByteArray rtf = listDocument("\\levelnfc0\\levelstartat5{\\leveltext\\'02\\'00);}\\fi-360\\li720",
+                                        kSubNumbered, "", item(0, "a") + item(1, "b"));
+    const QByteArray once = saved(rtf);
+    QCOMPARE(saved(once), once);
+    QVERIFY(!once.contains("ListStyle"));
+    QTextDocument doc;
+    rtf::readDocument(once, &doc);
+    QCOMPARE(labels(doc), (QStringList{"5)", "5.1."}));
+    QVERIFY(!once.contains("\\li0"));
+}
+
+void TstRtfShownLayout::singleLinesAsTallAsWordProcessorsLayThemOut_data()
+{
+    // The distance from one line to the next of a paragraph, in points: the font's Windows
+    // ascent and descent for a single line, and so many times that for a multiple.
+    QTest::addColumn<QByteArray>("font");
+    QTest::addColumn<QByteArray>("spacing");
+    QTest::addColumn<qreal>("points");
+    QTest::newRow("Liberation Serif single") << QByteArray("Liberation Serif") << QByteArray() << 12 * 1.107;
+    QTest::newRow("Carlito single") << QByteArray("Carlito") << QByteArray() << 12 * 1.221;
+    QTest::newRow("Carlito one and a half") << QByteArray("Carlito") << QByteArray("\\sl360\\slmult1") << 18 * 1.221;
+    QTest::newRow("exactly 20 points") << QByteArray("Carlito") << QByteArray("\\sl-400\\slmult0") << 20.0;
+}
+
+void TstRtfShownLayout::singleLinesAsTallAsWordProcessorsLayThemOut()
+{
+    QFETCH(QByteArray, font);
+    QFETCH(QByteArray, spacing);
+    QFETCH(qreal, points);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 " + font + ";}}\\pard" + spacing
+        + "\\f0\\fs24 " + QByteArray("word ").repeated(60) + "\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    // On paper's resolution, where Qt's rounding to whole pixels is small.
+    QImage paper(10, 10, QImage::Format_RGB32);
+    paper.setDotsPerMeterX(qRound(1200 / 0.0254));
+    paper.setDotsPerMeterY(qRound(1200 / 0.0254));
+    doc.documentLayout()->setPaintDevice(&paper);
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(6000);
+    doc.size();
+    const QTextLayout *layout = doc.begin().layout();
+    QVERIFY(layout->lineCount() >= 3);
+    const qreal step = (layout->lineAt(2).y() - layout->lineAt(1).y()) * 72 / 1200;
+    QVERIFY2(std::abs(step - points) < 0.01 * points, qPrintable(QString::number(step)));
+    // Saved as the file gave it.
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QCOMPARE(saved.contains("\\sl"), !spacing.isEmpty());
+}
+
+void TstRtfShownLayout::spaceAfterAndBeforeAddUp()
+{
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\sa240\\f0 One\\par"
+                           "\\pard\\sb120 Two\\par\\pard Three\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    doc.setDocumentMargin(0);
+    doc.size();
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QTextBlock one = doc.begin(), two = one.next(), three = two.next();
+    // One line each: the step from two to three is a line, from one to two a line and both spaces.
+    const auto top = [&](const QTextBlock &b) { return layout->blockBoundingRect(b).top(); };
+    QCOMPARE((top(two) - top(one)) - (top(three) - top(two)), 360 / 15.0);
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QVERIFY(saved.contains("\\sa240"));
+    QVERIFY(saved.contains("\\sb120"));
+    QVERIFY(!saved.contains("\\sb360"));
+}
+
+void TstRtfShownLayout::missingFontsFallBackAsTheFileSays_data()
+{
+    QTest::addColumn<QByteArray>("font");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("metric-compatible") << QByteArray("\\fswiss Calibri") << "Carlito" << QByteArray("Calibri");
+    QTest::newRow("alternative named") << QByteArray("\\fnil Nonesuch Grotesk{\\*\\falt Liberation Mono}")
+                                       << "Liberation Mono" << QByteArray("Nonesuch Grotesk");
+    QTest::newRow("panose with serifs") << QByteArray("\\fnil{\\*\\panose 02040503050406030204}Nonesuch Book")
+                                        << "Liberation Serif" << QByteArray("Nonesuch Book");
+    QTest::newRow("panose without serifs") << QByteArray("\\froman{\\*\\panose 020b0604030504040204}Nonesuch Sans")
+                                           << "Liberation Sans" << QByteArray("Nonesuch Sans");
+    QTest::newRow("roman family") << QByteArray("\\froman\\fprq2 Nonesuch Antiqua") << "Liberation Serif" << QByteArray("Nonesuch Antiqua");
+    QTest::newRow("swiss family") << QByteArray("\\fswiss\\fprq2 Nonesuch Gothic") << "Liberation Sans" << QByteArray("Nonesuch Gothic");
+    QTest::newRow("fixed pitch") << QByteArray("\\fnil\\fprq1 Nonesuch Typewriter") << "Liberation Mono" << QByteArray("Nonesuch Typewriter");
+}
+
+void TstRtfShownLayout::missingFontsFallBackAsTheFileSays()
+{
+    QFETCH(QByteArray, font);
+    QFETCH(QString, family);
+    QFETCH(QByteArray, name);
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0" + font + ";}}\\pard\\f0 Text\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    const QTextCharFormat f = doc.begin().begin().fragment().charFormat();
+    QCOMPARE(QFontInfo(f.font()).family(), family);
+    // The file's name is kept, and written back as the file gave it.
+    QVERIFY(!f.fontFamilies().toStringList().contains(family));
+    QVERIFY(rtf::writeDocument(&doc).contains(" " + name + ";}")
+            || rtf::writeDocument(&doc).contains(" " + name + "{"));
+}
+
+WRENPAD_CODEC_TEST_MAIN(TstRtfShownLayout)
+#include "tst_rtf_shown_layout.moc"
