@@ -157,6 +157,9 @@ QTextBlockFormat fileBlockFormat(const QTextBlockFormat &format)
 
 void withoutShownLayout(QTextDocument *doc)
 {
+    // One edit: a laid-out document is laid out again once, not after each paragraph.
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat f = b.blockFormat();
         const bool labelled = f.hasProperty(QTextFormat::ListStyle);
@@ -167,8 +170,10 @@ void withoutShownLayout(QTextDocument *doc)
             for (int p : {int(QTextFormat::ListStyle), int(QTextFormat::BlockIndent),
                           int(QTextFormat::BlockLeftMargin), int(QTextFormat::TextIndent)})
                 f.clearProperty(p);
-        QTextCursor(b).setBlockFormat(f);
+        cursor.setPosition(b.position());
+        cursor.setBlockFormat(f);
     }
+    cursor.endEditBlock();
 }
 
 void fitIndentsToDevice(QTextDocument *doc)
@@ -179,6 +184,8 @@ void fitIndentsToDevice(QTextDocument *doc)
         return;
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat f = b.blockFormat();
         if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0)
@@ -186,8 +193,10 @@ void fitIndentsToDevice(QTextDocument *doc)
         f.setLeftMargin(f.leftMargin() * scale);
         f.setRightMargin(f.rightMargin() * scale);
         f.setTextIndent(f.textIndent() * scale);
-        QTextCursor(b).setBlockFormat(f);
+        cursor.setPosition(b.position());
+        cursor.setBlockFormat(f);
     }
+    cursor.endEditBlock();
     doc->setUndoRedoEnabled(undo);
 }
 

@@ -46,32 +46,38 @@ qreal singleLineRatio(const QFont &font)
     return ratio;
 }
 
-// The font of the block's tallest text: the one its lines are mostly as tall as.
-QFont tallestFont(const QTextBlock &b)
+// The ratio for the block's tallest text, the one its lines are mostly as tall as; formats are
+// looked at once each.
+qreal blockRatio(const QTextBlock &b, QHash<int, std::pair<qreal, qreal>> &byFormat)
 {
-    QTextCharFormat tallest = b.charFormat();
-    qreal size = -1;
+    const auto of = [&](int index, const QTextCharFormat &f) {
+        auto it = byFormat.constFind(index);
+        if (it == byFormat.constEnd())
+            it = byFormat.insert(index, {f.fontPointSize(), singleLineRatio(f.font())});
+        return *it;
+    };
+    std::pair<qreal, qreal> tallest{-1, 1};
     for (auto it = b.begin(); !it.atEnd(); ++it) {
-        const QTextCharFormat f = it.fragment().charFormat();
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat f = fragment.charFormat();
         if (f.isImageFormat())
             continue;
-        const qreal s = f.fontPointSize();
-        if (s > size) {
-            size = s;
-            tallest = f;
-        }
+        const std::pair<qreal, qreal> sr = of(fragment.charFormatIndex(), f);
+        if (sr.first > tallest.first)
+            tallest = sr;
     }
-    return tallest.font();
+    if (tallest.first < 0)
+        tallest = of(b.charFormatIndex(), b.charFormat());
+    return tallest.second;
 }
 
-// The cell a block is in, so that spacing adds up only between paragraphs that follow each
-// other in one flow.
-QPair<const QTextFrame *, int> flowOf(const QTextBlock &b)
+// The flow a block is in (its frame, and its cell in a table), so that spacing adds up only
+// between paragraphs that follow each other in one flow.
+std::pair<const QTextFrame *, int> flowOf(const QTextDocument *doc, const QTextBlock &b)
 {
-    QTextCursor c(b);
-    const QTextFrame *frame = c.currentFrame();
+    const QTextFrame *frame = doc->frameAt(b.position());
     int cell = -1;
-    if (const QTextTable *t = c.currentTable()) {
+    if (const auto *t = qobject_cast<const QTextTable *>(frame)) {
         const QTextTableCell tc = t->cellAt(b.position());
         cell = tc.row() * 1024 + tc.column();
     }
@@ -82,21 +88,34 @@ QPair<const QTextFrame *, int> flowOf(const QTextBlock &b)
 
 void showSpacing(QTextDocument *doc)
 {
+    QHash<int, std::pair<qreal, qreal>> byFormat;
     QTextCursor cursor(doc);
+    // Paragraphs one after another that take the same shown format from the same one are set
+    // together: setting a format costs a change of the document.
+    int runStart = -1, runEnd = -1, runFrom = -1;
+    QTextBlockFormat runShown;
+    const auto flush = [&] {
+        if (runStart < 0)
+            return;
+        cursor.setPosition(runStart);
+        cursor.setPosition(runEnd, QTextCursor::KeepAnchor);
+        cursor.setBlockFormat(runShown);
+        runStart = -1;
+    };
     QTextBlock previous;
-    QPair<const QTextFrame *, int> previousFlow{nullptr, -1};
+    std::pair<const QTextFrame *, int> previousFlow{nullptr, -1};
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat f = b.blockFormat();
-        const QPair<const QTextFrame *, int> flow = flowOf(b);
+        const std::pair<const QTextFrame *, int> flow = flowOf(doc, b);
         // Qt lays out the larger of the two; word processors both.
         qreal before = f.topMargin();
-        if (previous.isValid() && previous.next() == b && flow == previousFlow)
+        if (previous.isValid() && flow == previousFlow)
             before += previous.blockFormat().bottomMargin();
         const int type = f.hasProperty(QTextFormat::LineHeightType) ? f.lineHeightType() : -1;
         qreal height = f.lineHeight();
         int shownType = type;
         if (type <= QTextBlockFormat::ProportionalHeight) {
-            const qreal ratio = singleLineRatio(tallestFont(b));
+            const qreal ratio = blockRatio(b, byFormat);
             if (std::abs(ratio - 1) > 0.005) {
                 const qreal percent = type == QTextBlockFormat::ProportionalHeight && height > 0 ? height : 100;
                 height = percent * ratio;
@@ -105,17 +124,27 @@ void showSpacing(QTextDocument *doc)
         }
         previous = b;
         previousFlow = flow;
-        if (before == f.topMargin() && shownType == type && height == f.lineHeight())
+        if (before == f.topMargin() && shownType == type && height == f.lineHeight()) {
+            flush();
             continue;
+        }
         QTextBlockFormat shown = f;
         shown.setProperty(FileSpacingProperty,
                           QVariant::fromValue(QList<qreal>{f.topMargin(), qreal(type), f.lineHeight()}));
         shown.setTopMargin(before);
         if (shownType >= 0)
             shown.setLineHeight(height, shownType);
-        cursor.setPosition(b.position());
-        cursor.setBlockFormat(shown);
+        if (runStart >= 0 && runFrom == b.blockFormatIndex() && shown == runShown && runEnd + 1 == b.position()) {
+            runEnd = b.position() + b.length() - 1;
+            continue;
+        }
+        flush();
+        runStart = b.position();
+        runEnd = b.position() + b.length() - 1;
+        runFrom = b.blockFormatIndex();
+        runShown = shown;
     }
+    flush();
 }
 
 } // namespace rtf::reader
