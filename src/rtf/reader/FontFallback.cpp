@@ -7,10 +7,31 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <QAtomicInt>
 
 #include <cctype>
 
 namespace rtf::reader {
+
+namespace {
+// Reads running off the GUI thread (OffThreadRead).
+QAtomicInt offThreadReads;
+
+// Adds a substitute on the GUI thread once no read runs elsewhere.
+void insertWhenAlone(const QString &name, const QString &instead)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread() && offThreadReads.loadAcquire() == 0) {
+        if (QFont::substitutes(name).isEmpty())
+            QFont::insertSubstitution(name, instead);
+        return;
+    }
+    QTimer::singleShot(QThread::currentThread() == app->thread() ? 50 : 0, app,
+                       [name, instead] { insertWhenAlone(name, instead); });
+}
+} // namespace
 namespace {
 
 // Fonts common in documents from Windows, each with the installed ones drawn alike, best first.
@@ -142,14 +163,36 @@ void substituteMissingFont(const QString &name, const QByteArray &words, const Q
     // was chosen for before, stays as it is.
     if (name.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || installed(name))
         return;
-    // Documents are also read on a worker thread, beside the one the editor shows first.
+    // Documents are also read on a worker thread, beside the one the editor shows first. Qt's
+    // table of substitutes has no lock of its own and the GUI thread reads it whenever it draws
+    // text, so only that thread reads or changes it, and only while no read runs elsewhere.
     static QMutex lock;
+    static QSet<QString> chosen;  // the names a substitute was chosen for, on any thread
     const QMutexLocker locked(&lock);
-    if (!QFont::substitutes(name).isEmpty())
+    if (chosen.contains(name))
+        return;
+    const bool gui = QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (gui && offThreadReads.loadAcquire() == 0 && !QFont::substitutes(name).isEmpty())
         return;
     const QString instead = fallbackFamily(name, words, groups);
-    if (!instead.isEmpty())
-        QFont::insertSubstitution(name, instead);
+    if (instead.isEmpty())
+        return;
+    chosen.insert(name);
+    insertWhenAlone(name, instead);
+}
+
+OffThreadRead::OffThreadRead()
+{
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        offThreadReads.ref();
+        m_counted = true;
+    }
+}
+
+OffThreadRead::~OffThreadRead()
+{
+    if (m_counted)
+        offThreadReads.deref();
 }
 
 } // namespace rtf::reader

@@ -12,4 +12,18 @@ QString fallbackFamily(const QString &name, const QByteArray &words, const QByte
 // Makes Qt draw a missing font in its fallback, for this process.
 void substituteMissingFont(const QString &name, const QByteArray &words, const QByteArray &groups);
 
+// Held while a document is read off the GUI thread. Qt's table of substitutes has no lock of its
+// own, and reading text measures fonts through it: the GUI thread changes it only while no such
+// read is running.
+class OffThreadRead {
+public:
+    OffThreadRead();
+    ~OffThreadRead();
+    OffThreadRead(const OffThreadRead &) = delete;
+    OffThreadRead &operator=(const OffThreadRead &) = delete;
+
+private:
+    bool m_counted = false;
+};
+
 } // namespace rtf::reader

@@ -1,5 +1,6 @@
 #include "Reader.h"
 
+#include "FontFallback.h"
 #include "ShownSpacing.h"
 #include "core/Record.h"
 
@@ -357,6 +358,7 @@ bool looksLikeRtf(QByteArrayView bytes)
 
 Status readDocument(QByteArrayView bytes, QTextDocument *doc)
 {
+    const reader::OffThreadRead offThread;
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
     reader::Reader r(bytes, doc, QTextCursor(doc), true);
