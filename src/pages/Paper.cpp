@@ -39,26 +39,15 @@ struct Cut {
     qreal space = 0;
 };
 
-QString roman(int n, bool upper)
+// Puts a note's number in place of its mark, in the look of the mark's first character.
+void replaceMark(QTextDocument *doc, int position, int length, const QString &text)
 {
-    if (n <= 0 || n >= 4000)
-        return QString::number(n);
-    static const std::pair<int, const char *> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
-        {100, "c"}, {90, "xc"}, {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
-    QString s;
-    for (const auto &[value, text] : parts)
-        for (; n >= value; n -= value)
-            s += QLatin1String(text);
-    return upper ? s.toUpper() : s;
-}
-
-QString alphabetic(int n, bool upper)
-{
-    if (n <= 0)
-        return QString::number(n);
-    // a..z, then aa..zz, as word processors count.
-    const QChar letter(char16_t((upper ? u'A' : u'a') + (n - 1) % 26));
-    return QString((n - 1) / 26 + 1, letter);
+    QTextCursor c(doc);
+    c.setPosition(position + 1);
+    const QTextCharFormat look = c.charFormat();
+    c.setPosition(position);
+    c.setPosition(position + length, QTextCursor::KeepAnchor);
+    c.insertText(text, look);
 }
 
 // A number in the form a \* switch asks for.
@@ -68,9 +57,9 @@ QString numberText(int n, const QString &instruction)
     for (auto it = format.globalMatch(instruction); it.hasNext();) {
         const QString kind = it.next().captured(1);
         if (kind == QLatin1String("roman") || kind == QLatin1String("ROMAN"))
-            return roman(n, kind.at(0).isUpper());
+            return rtf::romanNumeral(n, kind.at(0).isUpper());
         if (kind == QLatin1String("alphabetic") || kind == QLatin1String("ALPHABETIC"))
-            return alphabetic(n, kind.at(0).isUpper());
+            return rtf::letterNumeral(n, kind.at(0).isUpper());
     }
     return QString::number(n);
 }
@@ -112,10 +101,10 @@ QString fieldValue(const QString &instruction, int page, int pages, const QDateT
 QString noteNumberText(int number, NoteNumbering::Style style)
 {
     switch (style) {
-    case NoteNumbering::LowerLetters: return alphabetic(number, false);
-    case NoteNumbering::UpperLetters: return alphabetic(number, true);
-    case NoteNumbering::LowerRoman: return roman(number, false);
-    case NoteNumbering::UpperRoman: return roman(number, true);
+    case NoteNumbering::LowerLetters: return rtf::letterNumeral(number, false);
+    case NoteNumbering::UpperLetters: return rtf::letterNumeral(number, true);
+    case NoteNumbering::LowerRoman: return rtf::romanNumeral(number, false);
+    case NoteNumbering::UpperRoman: return rtf::romanNumeral(number, true);
     case NoteNumbering::Symbols: {
         // *, dagger, double dagger, section sign; then each twice, three times...
         if (number <= 0)
@@ -642,22 +631,12 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::numberNotes(const QTextDocu
         Footnote &f = paper.footnotes[i];
         const QString text = noteNumberText(numbers[i], paper.noteNumbering.style);
         if (f.markLength > 0 && f.position + f.markLength < copy->characterCount()) {
-            QTextCursor c(copy.get());
-            c.setPosition(f.position + 1);
-            const QTextCharFormat look = c.charFormat();
-            c.setPosition(f.position);
-            c.setPosition(f.position + f.markLength, QTextCursor::KeepAnchor);
-            c.insertText(text, look);
+            replaceMark(copy.get(), f.position, f.markLength, text);
             shifts.emplace_back(f.position + f.markLength, int(text.size()) - f.markLength);
         }
         if (f.text && f.noteMark >= 0 && f.noteMark + f.noteMarkLength < f.text->characterCount()) {
             std::shared_ptr<QTextDocument> note(f.text->clone());
-            QTextCursor c(note.get());
-            c.setPosition(f.noteMark + 1);
-            const QTextCharFormat look = c.charFormat();
-            c.setPosition(f.noteMark);
-            c.setPosition(f.noteMark + f.noteMarkLength, QTextCursor::KeepAnchor);
-            c.insertText(text, look);
+            replaceMark(note.get(), f.noteMark, f.noteMarkLength, text);
             f.text = note;
         }
     }

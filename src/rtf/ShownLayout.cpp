@@ -18,9 +18,8 @@
 #include <vector>
 
 namespace rtf {
-namespace {
 
-QString roman(int n, bool upper)
+QString romanNumeral(int n, bool upper)
 {
     static const std::pair<int, const char *> parts[] = {
         {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
@@ -34,14 +33,15 @@ QString roman(int n, bool upper)
     return upper ? s.toUpper() : s;
 }
 
-// Word's letters: a to z, then aa to zz, and so on.
-QString letters(int n, bool upper)
+QString letterNumeral(int n, bool upper)
 {
     if (n <= 0)
         return QString::number(n);
     const QChar c(char16_t((upper ? 'A' : 'a') + (n - 1) % 26));
     return QString((n - 1) / 26 + 1, c);
 }
+
+namespace {
 
 QString ordinal(int n)
 {
@@ -55,10 +55,10 @@ QString ordinal(int n)
 QString numberText(int n, int nfc)
 {
     switch (nfc) {
-    case 1: return roman(n, true);
-    case 2: return roman(n, false);
-    case 3: return letters(n, true);
-    case 4: return letters(n, false);
+    case 1: return romanNumeral(n, true);
+    case 2: return romanNumeral(n, false);
+    case 3: return letterNumeral(n, true);
+    case 4: return letterNumeral(n, false);
     case 5: return ordinal(n);
     case 22: return n < 10 && n >= 0 ? QLatin1Char('0') + QString::number(n) : QString::number(n);
     case 23: case 255: return QString();

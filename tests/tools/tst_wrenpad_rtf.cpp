@@ -132,6 +132,18 @@ QString readable(const QString &format, const QString &file)
     return QString::fromUtf8(bytes);
 }
 
+// Every RTF file of the fixture corpus, in a steady order.
+QStringList corpusFiles()
+{
+    QDirIterator it(QStringLiteral(WRENPAD_CORPUS_DIR), {QStringLiteral("*.rtf")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
 } // namespace
 
 class tst_WrenpadRtf : public QObject {
@@ -708,12 +720,7 @@ void tst_WrenpadRtf::markdownReadsBackAsTheSameStructure_data()
         "\\trowd\\cellx2000\\cellx4000\\pard\\intbl c\\line d\\cell e\\cell\\row\n"
         "\\pard after\\par}");
     // Every fixture with lists or tables.
-    QDirIterator it(QStringLiteral(WRENPAD_CORPUS_DIR), {QStringLiteral("*.rtf")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    QStringList files;
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
+    const QStringList files = corpusFiles();
     for (const QString &file : std::as_const(files)) {
         if (file.contains(QLatin1String("/malformed/")))
             continue;
@@ -825,12 +832,7 @@ void tst_WrenpadRtf::batchOnWorkers()
 // Workers change when an input is converted, never what comes of it.
 void tst_WrenpadRtf::parallelBatchMatchesOneAtATime()
 {
-    QDirIterator it(QStringLiteral(WRENPAD_CORPUS_DIR), {QStringLiteral("*.rtf")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    QStringList files;
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
+    const QStringList files = corpusFiles();
     QVERIFY(files.size() > 40);
     QTemporaryDir dir;
     QStringList outputs;

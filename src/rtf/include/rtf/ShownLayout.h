@@ -18,6 +18,11 @@ class QTextDocument;
 
 namespace rtf {
 
+// A number as word processors count it in Roman numerals (1 to 3999, else in digits) or in
+// letters (a to z, then aa to zz...), in capitals or not.
+QString romanNumeral(int n, bool upper);
+QString letterNumeral(int n, bool upper);
+
 // The label a paragraph shows ("3.", "iv)", "–", "✓"); empty when it shows none of ours.
 QString listLabel(const QTextBlock &block);
 
