@@ -162,6 +162,52 @@ int numberMark(QTextDocument *note, const QString &number)
     return -1;
 }
 
+// The headers and footers among kept groups, read as documents; of each kind the first.
+void readBands(const QByteArray &prefix, const QByteArray &groups, const QTextDocument &doc,
+               std::vector<HeaderFooter> *out)
+{
+    struct Kind { const char *name; bool footer; HeaderFooter::Pages pages; };
+    static const Kind kinds[] = {
+        {"header", false, HeaderFooter::All}, {"headerr", false, HeaderFooter::Right},
+        {"headerl", false, HeaderFooter::Left}, {"headerf", false, HeaderFooter::First},
+        {"footer", true, HeaderFooter::All}, {"footerr", true, HeaderFooter::Right},
+        {"footerl", true, HeaderFooter::Left}, {"footerf", true, HeaderFooter::First},
+    };
+    for (const auto &[name, group] : keptGroups(groups)) {
+        const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind &k) { return name == k.name; });
+        if (kind == std::end(kinds))
+            continue;
+        const bool seen = std::any_of(out->begin(), out->end(), [&](const HeaderFooter &b) {
+            return b.footer == kind->footer && b.pages == kind->pages;
+        });
+        if (seen)
+            continue;
+        HeaderFooter band;
+        band.footer = kind->footer;
+        band.pages = kind->pages;
+        band.text = readGroup(prefix, group, doc);
+        if (!band.text)
+            continue;
+        band.fields = fieldResults(*band.text);
+        out->push_back(std::move(band));
+    }
+}
+
+// The paragraphs and tables that begin the sections after the first: where, and their format.
+std::vector<std::pair<int, QTextFormat>> laterSections(const QTextDocument &doc)
+{
+    std::vector<std::pair<int, QTextFormat>> out;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            if (frame->frameFormat().hasProperty(SectionProperty))
+                out.emplace_back(frame->firstPosition(), frame->frameFormat());
+        } else if (it.currentBlock().blockFormat().hasProperty(SectionProperty)) {
+            out.emplace_back(it.currentBlock().position(), it.currentBlock().blockFormat());
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QList<FieldResult> fieldResults(const QTextDocument &doc)
@@ -204,34 +250,40 @@ PageBands pageBands(const QTextDocument &doc)
     else if (wordValue(section, "pgnstarts", &v))
         out.firstPageNumber = v;
 
-    if (kept->headerGroups.isEmpty())
-        return out;
-    const QByteArray prefix = tables(*kept);
-    struct Kind { const char *name; bool footer; HeaderFooter::Pages pages; };
-    static const Kind kinds[] = {
-        {"header", false, HeaderFooter::All}, {"headerr", false, HeaderFooter::Right},
-        {"headerl", false, HeaderFooter::Left}, {"headerf", false, HeaderFooter::First},
-        {"footer", true, HeaderFooter::All}, {"footerr", true, HeaderFooter::Right},
-        {"footerl", true, HeaderFooter::Left}, {"footerf", true, HeaderFooter::First},
+    if (!kept->headerGroups.isEmpty())
+        readBands(tables(*kept), kept->headerGroups, doc, &out.bands);
+    return out;
+}
+
+std::vector<std::vector<HeaderFooter>> sectionBands(const QTextDocument &doc)
+{
+    std::vector<std::vector<HeaderFooter>> out;
+    const KeptDocument *kept = keptOf(&doc);
+    QByteArray prefix;
+    const auto read = [&](const QByteArray &groups, std::vector<HeaderFooter> *bands) {
+        if (groups.isEmpty() || !kept)
+            return;
+        if (prefix.isEmpty())
+            prefix = tables(*kept);
+        readBands(prefix, groups, doc, bands);
     };
-    for (const auto &[name, group] : keptGroups(kept->headerGroups)) {
-        const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind &k) { return name == k.name; });
-        if (kind == std::end(kinds))
-            continue;
-        // The first section's come first; a later section's of the same kind are not its.
-        const bool seen = std::any_of(out.bands.begin(), out.bands.end(), [&](const HeaderFooter &b) {
-            return b.footer == kind->footer && b.pages == kind->pages;
-        });
-        if (seen)
-            continue;
-        HeaderFooter band;
-        band.footer = kind->footer;
-        band.pages = kind->pages;
-        band.text = readGroup(prefix, group, doc);
-        if (!band.text)
-            continue;
-        band.fields = fieldResults(*band.text);
-        out.bands.push_back(std::move(band));
+    out.emplace_back();
+    if (kept)
+        read(kept->headerGroups, &out.back());
+    for (const auto &[position, format] : laterSections(doc)) {
+        std::vector<HeaderFooter> own;
+        read(format.property(SectionBandsProperty).toByteArray(), &own);
+        std::vector<HeaderFooter> bands = out.back();
+        for (HeaderFooter &b : own) {
+            const auto same = std::find_if(bands.begin(), bands.end(), [&](const HeaderFooter &o) {
+                return o.footer == b.footer && o.pages == b.pages;
+            });
+            if (same != bands.end())
+                *same = std::move(b);
+            else
+                bands.push_back(std::move(b));
+        }
+        out.push_back(std::move(bands));
     }
     return out;
 }
@@ -379,14 +431,8 @@ std::vector<SectionSetup> sectionSetups(const QTextDocument &doc)
         }
         out.push_back(s);
     };
-    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
-        if (QTextFrame *frame = it.currentFrame()) {
-            if (frame->frameFormat().hasProperty(SectionProperty))
-                add(frame->firstPosition(), frame->frameFormat().property(SectionProperty).toByteArray());
-        } else if (it.currentBlock().blockFormat().hasProperty(SectionProperty)) {
-            add(it.currentBlock().position(), it.currentBlock().blockFormat().property(SectionProperty).toByteArray());
-        }
-    }
+    for (const auto &[position, format] : laterSections(doc))
+        add(position, format.property(SectionProperty).toByteArray());
     return out;
 }
 

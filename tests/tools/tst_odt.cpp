@@ -112,6 +112,8 @@ private slots:
     void headersAndFootersAreMasterPages();
     void notesStandAtTheirMarks();
     void sectionsTakeTheirOwnPages();
+    void sectionsKeepTheirOwnHeaders_data();
+    void sectionsKeepTheirOwnHeaders();
     void bookmarksKeepTheirPlaces();
     void noSpaceBetweenParagraphsThatAskForNone();
 };
@@ -447,6 +449,87 @@ void tst_Odt::sectionsTakeTheirOwnPages()
     QCOMPARE(page.attr("fo:margin-left"), QStringLiteral("36.00pt"));
     QCOMPARE(columns.value(layoutOf.value(landscape)).attr("fo:column-count"), QStringLiteral("2"));
     QCOMPARE(columns.value(layoutOf.value(landscape)).attr("fo:column-gap"), QStringLiteral("18.00pt"));
+}
+
+void tst_Odt::sectionsKeepTheirOwnHeaders_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("start");      // the text of the paragraph that begins the second section
+    QTest::addColumn<QStringList>("first");  // header and footer of the page style it starts; none: it starts none
+    QTest::addColumn<QStringList>("next");   // of the one that follows that style, if any
+    QFile f(QStringLiteral(WRENPAD_CORPUS_DIR "/own/libreoffice7_pages_two_sections_own_headers.rtf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTest::newRow("LibreOffice: own headers, an opening page of its own")
+        << f.readAll() << QStringLiteral("Appendix")
+        << QStringList({QStringLiteral("Appendix: its opening page"), QStringLiteral("Appendix opening 3")})
+        << QStringList({QStringLiteral("Appendix: the pages after"), QStringLiteral("Appendix page 4")});
+    const QByteArray one = Head + "\\sectd{\\header \\pard One\\par}{\\footer \\pard Foot one\\par}\\pard A\\par\\sect\\sectd";
+    QTest::newRow("a footer of its own, the header carried on")
+        << one + "{\\footer \\pard Foot two\\par}\\pard B\\par}" << QStringLiteral("B")
+        << QStringList({QStringLiteral("One"), QStringLiteral("Foot two")}) << QStringList();
+    QTest::newRow("none of its own: the page style goes on") << one + "\\pard B\\par}" << QStringLiteral("B")
+                                                              << QStringList() << QStringList();
+    QTest::newRow("a first page of its own, the rest carried on")
+        << one + "\\titlepg{\\headerf \\pard Two first\\par}\\pard B\\par}" << QStringLiteral("B")
+        << QStringList({QStringLiteral("Two first"), QString()})
+        << QStringList({QStringLiteral("One"), QStringLiteral("Foot one")});
+}
+
+void tst_Odt::sectionsKeepTheirOwnHeaders()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, start);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, next);
+    const Package p(rtf);
+    QVERIFY(p.ok());
+    // Each master page's header and footer text, and the page style after it.
+    QMap<QString, QStringList> bands;
+    QMap<QString, QString> after;
+    QXmlStreamReader r(p.entry(QStringLiteral("styles.xml")));
+    QString master;
+    int band = -1;
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        const QStringView name = r.qualifiedName();
+        if (t == QXmlStreamReader::StartElement && name == QLatin1String("style:master-page")) {
+            master = r.attributes().value(QLatin1String("style:name")).toString();
+            bands.insert(master, {QString(), QString()});
+            after.insert(master, r.attributes().value(QLatin1String("style:next-style-name")).toString());
+        } else if (t == QXmlStreamReader::StartElement && (name == QLatin1String("style:header") || name == QLatin1String("style:footer"))) {
+            band = name == QLatin1String("style:footer");
+        } else if (t == QXmlStreamReader::EndElement && (name == QLatin1String("style:header") || name == QLatin1String("style:footer"))) {
+            band = -1;
+        } else if (t == QXmlStreamReader::Characters && band >= 0) {
+            bands[master][band] += r.text();
+        }
+    }
+    QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+    // The page style the section's first paragraph starts.
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList texts = textsOf(p.entry(QStringLiteral("content.xml")), QStringLiteral("text:p"));
+    const qsizetype at = texts.indexOf(start);
+    QVERIFY2(at >= 0, qPrintable(texts.join(QLatin1Char('|'))));
+    QString started;
+    qsizetype seen = 0;
+    for (const Element &e : content) {
+        if (e.name != QLatin1String("text:p") || seen++ != at)
+            continue;
+        for (const Element &s : content)
+            if (s.name == QLatin1String("style:style") && s.attr("style:name") == e.attr("text:style-name"))
+                started = s.attr("style:master-page-name");
+    }
+    if (first.isEmpty()) {
+        QCOMPARE(started, QString());
+        return;
+    }
+    QVERIFY2(bands.contains(started), qPrintable(started));
+    QCOMPARE(bands.value(started), first);
+    QCOMPARE(after.value(started).isEmpty(), next.isEmpty());
+    if (!next.isEmpty())
+        QCOMPARE(bands.value(after.value(started)), next);
 }
 
 void tst_Odt::bookmarksKeepTheirPlaces()

@@ -211,7 +211,8 @@ private:
     QString takeMasterPage();
     bool takeBreak();
     QByteArray band(const rtf::HeaderFooter &b);
-    const rtf::HeaderFooter *bandOf(bool footer, rtf::HeaderFooter::Pages pages) const;
+    // The page style's headers and footers from a section's.
+    void setBands(const std::vector<rtf::HeaderFooter> &bands, MasterPage *m) const;
     void planPages();
     void sections(const MasterPage &standard);
     void writeMasterPages();
@@ -242,6 +243,7 @@ private:
     QString m_skipMark;       // a note's own mark, shown by the note's citation instead
     int m_noteCount = 0;
     rtf::PageBands m_bands;
+    std::vector<std::vector<rtf::HeaderFooter>> m_sectionBands;  // each section's, the first's in m_bands
     std::vector<MasterPage> m_masters;
     QByteArray m_pageLayouts, m_masterPages;
     QStringList m_fonts;
@@ -946,16 +948,43 @@ QByteArray OdtBuilder::styles() const
     return out;
 }
 
-const rtf::HeaderFooter *OdtBuilder::bandOf(bool footer, rtf::HeaderFooter::Pages pages) const
+namespace {
+
+const rtf::HeaderFooter *bandOf(const std::vector<rtf::HeaderFooter> &bands, bool footer, rtf::HeaderFooter::Pages pages)
 {
-    for (const rtf::HeaderFooter &b : m_bands.bands)
+    for (const rtf::HeaderFooter &b : bands)
         if (b.footer == footer && b.pages == pages)
             return &b;
     return nullptr;
 }
 
-// Each later section that starts a page: a page style of its own where its page differs from
-// the one before, with the first section's headers and footers.
+// Whether two page styles show the same headers and footers.
+bool sameBands(const MasterPage &a, const MasterPage &b)
+{
+    const auto text = [](const rtf::HeaderFooter *h) { return h ? h->text.get() : nullptr; };
+    return text(a.header) == text(b.header) && text(a.headerLeft) == text(b.headerLeft)
+        && text(a.footer) == text(b.footer) && text(a.footerLeft) == text(b.footerLeft)
+        && a.headerY == b.headerY && a.footerY == b.footerY;
+}
+
+} // namespace
+
+void OdtBuilder::setBands(const std::vector<rtf::HeaderFooter> &bands, MasterPage *m) const
+{
+    using P = rtf::HeaderFooter;
+    // Right-hand pages take the right band, else the one for all; left-hand ones theirs.
+    for (const bool footer : {false, true}) {
+        const P *all = bandOf(bands, footer, P::All), *right = bandOf(bands, footer, P::Right);
+        const P *left = bandOf(bands, footer, P::Left);
+        const P *main = m_bands.facingPages ? (right ? right : all) : (all ? all : right ? right : left);
+        const P *other = m_bands.facingPages ? (left ? left : all) : nullptr;
+        (footer ? m->footer : m->header) = main;
+        (footer ? m->footerLeft : m->headerLeft) = other != main ? other : nullptr;
+    }
+}
+
+// Each later section that starts a page: a page style of its own where its page or its headers
+// and footers differ from the one before, and one for its first page when it has a title page.
 void OdtBuilder::sections(const MasterPage &standard)
 {
     const std::vector<rtf::SectionSetup> setups = rtf::sectionSetups(m_doc);
@@ -980,9 +1009,15 @@ void OdtBuilder::sections(const MasterPage &standard)
         if (s.breakKind == rtf::SectionSetup::Continuous || s.breakKind == rtf::SectionSetup::NewColumn || s.position <= 0)
             continue;
         MasterPage next = standard;
+        next.next.clear();
         pageOf(s, &next);
+        next.headerY = s.headerY;
+        next.footerY = s.footerY;
+        if (i < m_sectionBands.size())
+            setBands(m_sectionBands[i], &next);
         SectionStart start;
-        if (next.size != current.size || next.margins != current.margins || next.columns != current.columns) {
+        if (next.size != current.size || next.margins != current.margins || next.columns != current.columns
+            || !sameBands(next, current)) {
             next.name = QStringLiteral("Section%1").arg(i + 1);
             next.display = QStringLiteral("Section %1").arg(i + 1);
             m_masters.push_back(next);
@@ -993,6 +1028,19 @@ void OdtBuilder::sections(const MasterPage &standard)
             start.number = s.restartNumber;
             start.master = current.name;
         }
+        if (s.titlePage) {
+            MasterPage first = current;
+            first.name = QStringLiteral("Section%1_20_First").arg(i + 1);
+            first.display = QStringLiteral("Section %1 First").arg(i + 1);
+            first.next = current.name;
+            const std::vector<rtf::HeaderFooter> none;
+            const std::vector<rtf::HeaderFooter> &bands = i < m_sectionBands.size() ? m_sectionBands[i] : none;
+            first.header = bandOf(bands, false, rtf::HeaderFooter::First);
+            first.footer = bandOf(bands, true, rtf::HeaderFooter::First);
+            first.headerLeft = first.footerLeft = nullptr;
+            m_masters.push_back(first);
+            start.master = first.name;
+        }
         m_sectionStarts.insert(s.position, start);
     }
 }
@@ -1001,6 +1049,12 @@ void OdtBuilder::planPages()
 {
     using P = rtf::HeaderFooter;
     m_bands = rtf::pageBands(m_doc);
+    // Later sections' headers and footers are told from the first's by their text: all come
+    // from one reading.
+    if (rtf::sectionSetups(m_doc).size() > 1) {
+        m_sectionBands = rtf::sectionBands(m_doc);
+        m_bands.bands = m_sectionBands.front();
+    }
     const QPageLayout page = pageLayoutFor(m_doc);
     MasterPage standard;
     standard.name = QStringLiteral("Standard");
@@ -1008,14 +1062,7 @@ void OdtBuilder::planPages()
     standard.margins = page.margins(QPageLayout::Point);
     standard.headerY = m_bands.headerY;
     standard.footerY = m_bands.footerY;
-    // Right-hand pages take the right band, else the one for all; left-hand ones theirs.
-    for (const bool footer : {false, true}) {
-        const P *all = bandOf(footer, P::All), *right = bandOf(footer, P::Right), *left = bandOf(footer, P::Left);
-        const P *main = m_bands.facingPages ? (right ? right : all) : (all ? all : right ? right : left);
-        const P *other = m_bands.facingPages ? (left ? left : all) : nullptr;
-        (footer ? standard.footer : standard.header) = main;
-        (footer ? standard.footerLeft : standard.headerLeft) = other != main ? other : nullptr;
-    }
+    setBands(m_bands.bands, &standard);
     if (m_bands.titlePage) {
         // A master page of its own for the first page, followed by the others' (ODF 1.2 has no
         // first-page header).
@@ -1023,8 +1070,8 @@ void OdtBuilder::planPages()
         first.name = QStringLiteral("First_20_Page");
         first.display = QStringLiteral("First Page");
         first.next = standard.name;
-        first.header = bandOf(false, P::First);
-        first.footer = bandOf(true, P::First);
+        first.header = bandOf(m_bands.bands, false, P::First);
+        first.footer = bandOf(m_bands.bands, true, P::First);
         first.headerLeft = first.footerLeft = nullptr;
         m_masters.push_back(first);
         m_pendingMaster = first.name;

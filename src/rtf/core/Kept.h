@@ -52,6 +52,8 @@ enum FormatProperty {
     ListLabelFontProperty,          // QString: the label's font family; empty for the paragraph's
     FileSpacingProperty,            // QList<qreal>: space before, line height kind (-1 none) and
                                     // line height the file gave, where the shown ones differ
+    SectionBandsProperty,           // QByteArray: the header and footer groups a later section gives,
+                                    // written back after its words
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the

@@ -41,6 +41,10 @@ struct PageBands {
 };
 PageBands pageBands(const QTextDocument &doc);
 
+// Each section's headers and footers, in the order of sectionSetups: those it gives, and of each
+// kind it gives none of, the section before's, as word processors carry them on.
+std::vector<std::vector<HeaderFooter>> sectionBands(const QTextDocument &doc);
+
 // Where a section that starts on a new page begins: the position of its first paragraph, or of
 // the first cell of the table it begins with.
 QList<int> sectionPageBreaks(const QTextDocument &doc);
