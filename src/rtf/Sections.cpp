@@ -436,6 +436,105 @@ std::vector<SectionSetup> sectionSetups(const QTextDocument &doc)
     return out;
 }
 
+namespace {
+
+// The words of a kept \shp group that place its box, and its properties ({\sp{\sn ..}{\sv ..}}).
+void shapeWords(QByteArrayView group, TextBox *box)
+{
+    Tokenizer tok(group);
+    int depth = 0;
+    QByteArray name, *text = nullptr;
+    QByteArray value;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::GroupOpen) {
+            ++depth;
+        } else if (t.kind == Token::GroupClose) {
+            --depth;
+            if (text == &value) {
+                if (name == "fLine")
+                    box->line = value.trimmed() != "0";
+                else if (name == "fFilled")
+                    box->filled = value.trimmed() != "0";
+                else if (name == "fFitShapeToText")
+                    box->fitToText = value.trimmed() != "0";
+                name.clear();
+            }
+            text = nullptr;
+        } else if (t.kind == Token::Text && text) {
+            text->append(t.data.data(), t.data.size());
+        } else if (t.kind == Token::Word) {
+            const int v = t.hasParam ? t.param : 0;
+            if (t.name == "sn" || t.name == "sv") {
+                text = t.name == "sn" ? &name : &value;
+                text->clear();
+                continue;
+            }
+            if (t.name == "shptxt" || t.name == "shprslt") {
+                tok.skipGroup();  // the text, and the copy for other readers, say nothing of the place
+                --depth;
+                continue;
+            }
+            // Only the shape's own words place it ({\shp{\*\shpinst ...}), not a shape's inside it.
+            if (depth > 2)
+                continue;
+            if (t.name == "shpleft") box->left = v;
+            else if (t.name == "shptop") box->top = v;
+            else if (t.name == "shpright") box->right = v;
+            else if (t.name == "shpbottom") box->bottom = v;
+            else if (t.name == "shpbxmargin") box->across = TextBox::Margin;
+            else if (t.name == "shpbxpage") box->across = TextBox::Page;
+            else if (t.name == "shpbxcolumn") box->across = TextBox::Column;
+            else if (t.name == "shpbymargin") box->down = TextBox::MarginTop;
+            else if (t.name == "shpbypage") box->down = TextBox::PageTop;
+            else if (t.name == "shpbypara") box->down = TextBox::Paragraph;
+            else if (t.name == "shpwr") box->wrap = v;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<TextBox> textBoxes(const QTextDocument &doc)
+{
+    std::vector<TextBox> out;
+    int end = -1;  // where the last box's text ends
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat format = f.charFormat();
+            if (!format.property(ShapeTextProperty).toBool())
+                continue;
+            // The kept shape stands before its text's first character, after whatever was kept there.
+            const QByteArray before = format.property(RawBeforeProperty).toByteArray();
+            Tokenizer tok(before);
+            qsizetype shape = -1, shapeEnd = -1;
+            for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+                if (t.kind != Token::GroupOpen)
+                    continue;
+                const qsizetype start = t.offset;
+                const Token w = tok.next();
+                if (w.kind == Token::Word && w.name == "shp") {
+                    shape = start;
+                    shapeEnd = tok.skipGroup();
+                } else if (w.kind != Token::GroupClose) {
+                    tok.skipGroup();
+                }
+            }
+            if (shape >= 0) {
+                TextBox box;
+                box.position = f.position();
+                shapeWords(QByteArrayView(before).sliced(shape, shapeEnd - shape), &box);
+                out.push_back(box);
+            } else if (out.empty() || f.position() > end + 1) {
+                continue;  // shape text without its shape: not a box this can place
+            }
+            end = f.position() + f.length();
+            out.back().length = end - out.back().position;
+        }
+    }
+    return out;
+}
+
 std::vector<TableRows> tableRows(const QTextDocument &doc)
 {
     std::vector<TableRows> out;

@@ -109,6 +109,11 @@ private slots:
     void tableHeaderRowsAndCellRoom();
     void listsNestAndKeepTheirNumbering();
     void thePageIsTheDocuments();
+    void paperAndTabStopsWhereTheFileGivesNone_data();
+    void paperAndTabStopsWhereTheFileGivesNone();
+    void emptyParagraphsAreAsHighAsTheirMark();
+    void textBoxesAreFramesWhereTheShapeStands_data();
+    void textBoxesAreFramesWhereTheShapeStands();
     void headersAndFootersAreMasterPages();
     void notesStandAtTheirMarks();
     void sectionsTakeTheirOwnPages();
@@ -303,6 +308,114 @@ void tst_Odt::thePageIsTheDocuments()
     QVERIFY2(qAbs(points("fo:page-height") - 841.9) < 1, qPrintable(it->attr("fo:page-height")));
     QVERIFY2(qAbs(points("fo:margin-left") - 56.7) < 0.5, qPrintable(it->attr("fo:margin-left")));
     QVERIFY2(qAbs(points("fo:margin-top") - 70.85) < 0.5, qPrintable(it->attr("fo:margin-top")));
+}
+
+void tst_Odt::paperAndTabStopsWhereTheFileGivesNone_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("tabs");
+    // RTF's own paper, Letter, whatever the locale; a tab stop every half inch.
+    QTest::newRow("none given") << QByteArray() << QStringLiteral("612.00pt") << QStringLiteral("792.00pt") << QStringLiteral("36.00pt");
+    QTest::newRow("tab stops given") << QByteArray("\\deftab1250") << QStringLiteral("612.00pt") << QStringLiteral("792.00pt") << QStringLiteral("62.50pt");
+    QTest::newRow("both given") << QByteArray("\\paperw11906\\paperh16838\\deftab709") << QStringLiteral("595.30pt") << QStringLiteral("841.90pt") << QStringLiteral("35.45pt");
+}
+
+void tst_Odt::paperAndTabStopsWhereTheFileGivesNone()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, tabs);
+    qputenv("LC_PAPER", "de_DE.UTF-8");  // a locale of A4: the file's paper is not the locale's
+    const Package p(Head + words + " x\\tab y\\par}");
+    qunsetenv("LC_PAPER");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> els = p.elements(QStringLiteral("styles.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Element page, defaults;
+    for (qsizetype i = 0; i + 1 < els.size(); ++i) {
+        if (els[i].name == QLatin1String("style:page-layout-properties") && page.name.isEmpty())
+            page = els[i];
+        if (els[i].name == QLatin1String("style:default-style") && els[i].attr("style:family") == QLatin1String("paragraph"))
+            defaults = els[i + 1];
+    }
+    QCOMPARE(page.attr("fo:page-width"), width);
+    QCOMPARE(page.attr("fo:page-height"), height);
+    QCOMPARE(defaults.attr("style:tab-stop-distance"), tabs);
+}
+
+void tst_Odt::emptyParagraphsAreAsHighAsTheirMark()
+{
+    const Package p(Head + "\\pard\\plain\\f1\\fs36\\par\\pard\\plain\\f1\\fs20 Text\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QList<Element> marks;  // each paragraph's own text properties, empty when it has none
+    for (const Element &e : content) {
+        if (e.name != QLatin1String("text:p"))
+            continue;
+        Element text;
+        for (qsizetype i = 0; i < content.size(); ++i)
+            if (content[i].name == QLatin1String("style:style") && content[i].attr("style:name") == e.attr("text:style-name"))
+                for (qsizetype j = i + 1; j < content.size() && content[j].name != QLatin1String("style:style"); ++j)
+                    if (content[j].name == QLatin1String("style:text-properties"))
+                        text = content[j];
+        marks << text;
+    }
+    QCOMPARE(marks.size(), 2);
+    QCOMPARE(marks[0].attr("fo:font-size"), QStringLiteral("18pt"));
+    QCOMPARE(marks[0].attr("style:font-name"), QStringLiteral("Arial"));
+    // A paragraph with text is as high as its text says.
+    QCOMPARE(marks[1].name, QString());
+}
+
+void tst_Odt::textBoxesAreFramesWhereTheShapeStands_data()
+{
+    QTest::addColumn<QByteArray>("words");  // the shape's, after its place
+    QTest::addColumn<QString>("rel");       // horizontal and vertical
+    QTest::addColumn<QString>("border");
+    QTest::addColumn<QString>("height");    // the frame's, or the box's least when it fits its text
+    QTest::newRow("Word's: by column and paragraph, fitting its text")
+        << QByteArray("\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn fFitShapeToText}{\\sv 1}}")
+        << QStringLiteral("paragraph/paragraph") << QStringLiteral("0.75pt solid #000000") << QStringLiteral("min 36.00pt");
+    QTest::newRow("on the page, without a line")
+        << QByteArray("\\shpbxpage\\shpbypage\\shpwr2{\\sp{\\sn fLine}{\\sv 0}}") << QStringLiteral("page/page") << QStringLiteral("none") << QStringLiteral("36.00pt");
+    QTest::newRow("by the margins") << QByteArray("\\shpbxmargin\\shpbymargin") << QStringLiteral("page-content/page-content")
+                                    << QStringLiteral("0.75pt solid #000000") << QStringLiteral("36.00pt");
+}
+
+void tst_Odt::textBoxesAreFramesWhereTheShapeStands()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(QString, rel);
+    QFETCH(QString, border);
+    QFETCH(QString, height);
+    const Package p(Head + "\\pard Before\\par\\pard {\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright4320\\shpbottom1440"
+                    + words + "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard In the box\\par}}}Anchor\\par\\pard After\\par}");
+    QVERIFY(p.ok());
+    const QByteArray xml = p.entry(QStringLiteral("content.xml"));
+    // The box's text is in its frame, not among the body's paragraphs.
+    QCOMPARE(textsOf(xml, QStringLiteral("draw:text-box")), QStringList{QStringLiteral("In the box")});
+    QCOMPARE(textsOf(xml, QStringLiteral("text:p")),
+             QStringList({QStringLiteral("Before"), QStringLiteral("In the boxAnchor"), QStringLiteral("After")}));
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto frame = std::find_if(content.begin(), content.end(), [](const Element &e) { return e.name == QLatin1String("draw:frame"); });
+    QVERIFY(frame != content.end());
+    QCOMPARE(frame->attr("text:anchor-type"), QStringLiteral("paragraph"));
+    QCOMPARE(frame->attr("svg:x"), QStringLiteral("72.00pt"));
+    QCOMPARE(frame->attr("svg:y"), QStringLiteral("36.00pt"));
+    QCOMPARE(frame->attr("svg:width"), QStringLiteral("144.00pt"));
+    const Element box = *(frame + 1);
+    QCOMPARE(frame->attr("svg:height").isEmpty() ? QStringLiteral("min ") + box.attr("fo:min-height") : frame->attr("svg:height"), height);
+    const Element look = propertiesOf(content, frame->attr("draw:style-name"));
+    QCOMPARE(look.attr("style:horizontal-rel") + QLatin1Char('/') + look.attr("style:vertical-rel"), rel);
+    QCOMPARE(look.attr("fo:border"), border);
 }
 
 void tst_Odt::headersAndFootersAreMasterPages()

@@ -3,6 +3,7 @@
 #include "PageLayout.h"
 #include "rtf/Bookmarks.h"
 #include "rtf/Codec.h"
+#include "rtf/PageSetup.h"
 #include "rtf/ParagraphWords.h"
 #include "rtf/Sections.h"
 #include "rtf/ShownLayout.h"
@@ -197,6 +198,9 @@ private:
     void note(const rtf::Note &n, const QTextFragment &mark);
     void bookmarksAt(int position);
     void image(const QTextImageFormat &f);
+    // The text box a paragraph of the body belongs to, if any.
+    const rtf::TextBox *boxOf(const QTextBlock &b) const;
+    void textBox(const rtf::TextBox &box);
 
     QString paragraphStyle(const QTextBlock &b);
     QString textStyle(const QTextCharFormat &f);
@@ -206,7 +210,7 @@ private:
     // A style of the given family from its properties, one name for the same ones.
     QString style(const char *family, const char *propsElement, const Props &props, const char *prefix,
                   QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs = {},
-                  const QString &masterPage = QString());
+                  const QString &masterPage = QString(), const Props &textProps = {});
     // The master page the next paragraph or table of the body starts, if any.
     QString takeMasterPage();
     bool takeBreak();
@@ -249,6 +253,9 @@ private:
     QStringList m_fonts;
     QList<std::pair<QString, QByteArray>> m_pictures;
     int m_tables = 0;
+    std::vector<rtf::TextBox> m_boxes;
+    std::vector<const rtf::TextBox *> m_pendingBoxes;  // for the body's next paragraph
+    const rtf::TextBox *m_inBox = nullptr;              // the one being written
 };
 
 QString OdtBuilder::font(const QString &family)
@@ -260,13 +267,15 @@ QString OdtBuilder::font(const QString &family)
 
 QString OdtBuilder::style(const char *family, const char *propsElement, const Props &props, const char *prefix,
                           QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs,
-                          const QString &masterPage)
+                          const QString &masterPage, const Props &textProps)
 {
-    if (props.isEmpty() && tabs.isEmpty() && masterPage.isEmpty())
+    if (props.isEmpty() && tabs.isEmpty() && masterPage.isEmpty() && textProps.isEmpty())
         return QString();
     QString key = masterPage + QLatin1Char(';');
     for (const auto &[k, v] : props)
         key += k + QLatin1Char('=') + v + QLatin1Char(';');
+    for (const auto &[k, v] : textProps)
+        key += QLatin1Char('|') + k + QLatin1Char('=') + v + QLatin1Char(';');
     for (const QTextOption::Tab &t : tabs)
         key += QStringLiteral("tab=%1/%2;").arg(t.position).arg(int(t.type));
     if (auto it = known.constFind(key); it != known.constEnd())
@@ -301,6 +310,11 @@ QString OdtBuilder::style(const char *family, const char *propsElement, const Pr
         w.writeEndElement();
     }
     w.writeEndElement();
+    if (!textProps.isEmpty()) {
+        w.writeEmptyElement(QStringLiteral("style:text-properties"));
+        for (const auto &[k, v] : textProps)
+            w.writeAttribute(k, v);
+    }
     w.writeEndElement();
     m_styles->xml += xml;
     return name;
@@ -375,7 +389,18 @@ QString OdtBuilder::paragraphStyle(const QTextBlock &b)
     const QString master = takeMasterPage();
     if (!master.isEmpty() && m_pageNumber > 0)
         p.append({QStringLiteral("style:page-number"), QString::number(std::exchange(m_pageNumber, 0))});
-    return style("paragraph", "style:paragraph-properties", p, "P", m_styles->para, tabs, master);
+    // An empty paragraph is as high as its mark's font: it has no text to say it.
+    Props text;
+    const QTextCharFormat mark = b.charFormat();
+    if (b.length() == 1 && mark.hasProperty(QTextFormat::FontPointSize) && mark.fontPointSize() > 0) {
+        const QString size = QString::number(mark.fontPointSize()) + QStringLiteral("pt");
+        for (const char *k : {"fo:font-size", "style:font-size-asian", "style:font-size-complex"})
+            text.append({QLatin1String(k), size});
+        const QStringList families = mark.property(QTextFormat::FontFamilies).toStringList();
+        if (!families.isEmpty())
+            text.append({QStringLiteral("style:font-name"), font(families.first())});
+    }
+    return style("paragraph", "style:paragraph-properties", p, "P", m_styles->para, tabs, master, text);
 }
 
 QString OdtBuilder::textStyle(const QTextCharFormat &f)
@@ -558,6 +583,15 @@ void OdtBuilder::frame(QTextFrame *f)
 
 void OdtBuilder::block(const QTextBlock &b)
 {
+    // A text box's paragraphs go in a frame of their own, anchored to the paragraph after them,
+    // where the shape stood.
+    if (!m_inBox) {
+        if (const rtf::TextBox *box = boxOf(b)) {
+            if (m_pendingBoxes.empty() || m_pendingBoxes.back() != box)
+                m_pendingBoxes.push_back(box);
+            return;
+        }
+    }
     QTextList *list = b.textList();
     int depth = 0;
     if (list) {
@@ -582,6 +616,9 @@ void OdtBuilder::block(const QTextBlock &b)
         m_w->writeAttribute(QStringLiteral("text:outline-level"), QString::number(heading));
     if (const QString s = paragraphStyle(b); !s.isEmpty())
         m_w->writeAttribute(QStringLiteral("text:style-name"), s);
+    if (!m_inBox && m_src == &m_root)
+        for (const rtf::TextBox *box : std::exchange(m_pendingBoxes, {}))
+            textBox(*box);
     runs(b);
     m_w->writeEndElement();
     for (int d = 0; d < depth; ++d) {
@@ -819,6 +856,62 @@ void OdtBuilder::image(const QTextImageFormat &f)
     m_w->writeEndElement();
 }
 
+const rtf::TextBox *OdtBuilder::boxOf(const QTextBlock &b) const
+{
+    if (m_src != &m_root)
+        return nullptr;
+    const int start = b.position(), end = b.position() + b.length() - 1;
+    for (const rtf::TextBox &box : m_boxes)
+        if (start >= box.position && end <= box.position + box.length)
+            return &box;
+    return nullptr;
+}
+
+void OdtBuilder::textBox(const rtf::TextBox &box)
+{
+    const auto twips = [](int v) { return QString::number(v / 20.0, 'f', 2) + QStringLiteral("pt"); };
+    static const char *const rel[] = {"paragraph", "page-content", "page"};
+    Props g;
+    // \shpwr3 lays the box over the text; 1 keeps the text above and below it; others wrap around it.
+    g.append({QStringLiteral("style:wrap"), box.wrap == 3 ? QStringLiteral("run-through")
+                                            : box.wrap == 1 ? QStringLiteral("none") : QStringLiteral("parallel")});
+    if (box.wrap == 3)
+        g.append({QStringLiteral("style:run-through"), QStringLiteral("foreground")});
+    g.append({QStringLiteral("style:vertical-pos"), QStringLiteral("from-top")});
+    g.append({QStringLiteral("style:vertical-rel"), QLatin1String(rel[box.down])});
+    g.append({QStringLiteral("style:horizontal-pos"), QStringLiteral("from-left")});
+    g.append({QStringLiteral("style:horizontal-rel"), QLatin1String(rel[box.across])});
+    g.append({QStringLiteral("fo:border"), box.line ? QStringLiteral("0.75pt solid #000000") : QStringLiteral("none")});
+    g.append({QStringLiteral("draw:fill"), box.filled ? QStringLiteral("solid") : QStringLiteral("none")});
+    if (box.filled)
+        g.append({QStringLiteral("draw:fill-color"), QStringLiteral("#ffffff")});
+    // Word's insets: a tenth of an inch at the sides, a twentieth above and below.
+    g.append({QStringLiteral("fo:padding-left"), QStringLiteral("7.20pt")});
+    g.append({QStringLiteral("fo:padding-right"), QStringLiteral("7.20pt")});
+    g.append({QStringLiteral("fo:padding-top"), QStringLiteral("3.60pt")});
+    g.append({QStringLiteral("fo:padding-bottom"), QStringLiteral("3.60pt")});
+    const QString styleName = style("graphic", "style:graphic-properties", g, "fr", m_styles->other);
+    m_w->writeStartElement(QStringLiteral("draw:frame"));
+    m_w->writeAttribute(QStringLiteral("draw:style-name"), styleName);
+    m_w->writeAttribute(QStringLiteral("draw:name"), QStringLiteral("Text box %1").arg(&box - m_boxes.data() + 1));
+    m_w->writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("paragraph"));
+    m_w->writeAttribute(QStringLiteral("svg:x"), twips(box.left));
+    m_w->writeAttribute(QStringLiteral("svg:y"), twips(box.top));
+    m_w->writeAttribute(QStringLiteral("svg:width"), twips(std::max(1, box.right - box.left)));
+    if (!box.fitToText)
+        m_w->writeAttribute(QStringLiteral("svg:height"), twips(std::max(1, box.bottom - box.top)));
+    m_w->writeAttribute(QStringLiteral("draw:z-index"), QStringLiteral("0"));
+    m_w->writeStartElement(QStringLiteral("draw:text-box"));
+    if (box.fitToText)
+        m_w->writeAttribute(QStringLiteral("fo:min-height"), twips(std::max(1, box.bottom - box.top)));
+    const rtf::TextBox *outer = std::exchange(m_inBox, &box);
+    for (QTextBlock b = m_doc.findBlock(box.position); b.isValid() && b.position() < box.position + box.length; b = b.next())
+        block(b);
+    m_inBox = outer;
+    m_w->writeEndElement();
+    m_w->writeEndElement();
+}
+
 void OdtBuilder::table(QTextTable *t)
 {
     const QTextTableFormat tf = t->format();
@@ -932,7 +1025,7 @@ QByteArray OdtBuilder::styles() const
     w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
     // Tab stops every so often where a paragraph sets none, as the document has them.
     w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
-    w.writeAttribute(QStringLiteral("style:tab-stop-distance"), pt(m_doc.defaultTextOption().tabStopDistance()));
+    w.writeAttribute(QStringLiteral("style:tab-stop-distance"), QString::number(rtf::defaultTabStop(m_doc) / 20.0, 'f', 2) + QStringLiteral("pt"));
     w.writeEmptyElement(QStringLiteral("style:text-properties"));
     w.writeAttribute(QStringLiteral("style:font-name"), base.family());
     if (base.pointSizeF() > 0)
@@ -1055,7 +1148,11 @@ void OdtBuilder::planPages()
         m_sectionBands = rtf::sectionBands(m_doc);
         m_bands.bands = m_sectionBands.front();
     }
-    const QPageLayout page = pageLayoutFor(m_doc);
+    // A file that gives no paper is on RTF's own, Letter, as word processors open it; the
+    // locale's paper is the printer's, not the file's.
+    QPageLayout page = pageLayoutFor(m_doc);
+    if (!rtf::documentPageSetup(m_doc, nullptr))
+        page.setPageSize(QPageSize(QPageSize::Letter));
     MasterPage standard;
     standard.name = QStringLiteral("Standard");
     standard.size = page.fullRect(QPageLayout::Point).size();
@@ -1219,7 +1316,15 @@ QByteArray OdtBuilder::package()
             m_root.ends.insert(b.end, b.name);
         }
     }
+    m_boxes = rtf::textBoxes(m_doc);
     frame(m_doc.rootFrame());
+    if (!m_pendingBoxes.empty()) {
+        // Boxes after the last paragraph: one of their own holds them.
+        m_w->writeStartElement(QStringLiteral("text:p"));
+        for (const rtf::TextBox *box : std::exchange(m_pendingBoxes, {}))
+            textBox(*box);
+        m_w->writeEndElement();
+    }
     writeMasterPages();
     const QByteArray contentXml = content();
     const QByteArray stylesXml = styles();
