@@ -438,9 +438,11 @@ std::vector<SectionSetup> sectionSetups(const QTextDocument &doc)
 
 namespace {
 
-// The words of a kept \shp group that place its box, and its properties ({\sp{\sn ..}{\sv ..}}).
-void shapeWords(QByteArrayView group, TextBox *box)
+// The words of a kept \shp group that place its box, and its properties ({\sp{\sn ..}{\sv ..}});
+// false when it has no text (\shptxt) and is no text box.
+bool shapeWords(QByteArrayView group, TextBox *box)
 {
+    bool hasText = false;
     Tokenizer tok(group);
     int depth = 0;
     QByteArray name, *text = nullptr;
@@ -470,6 +472,7 @@ void shapeWords(QByteArrayView group, TextBox *box)
                 continue;
             }
             if (t.name == "shptxt" || t.name == "shprslt") {
+                hasText = hasText || t.name == "shptxt";
                 tok.skipGroup();  // the text, and the copy for other readers, say nothing of the place
                 --depth;
                 continue;
@@ -490,6 +493,7 @@ void shapeWords(QByteArrayView group, TextBox *box)
             else if (t.name == "shpwr") box->wrap = v;
         }
     }
+    return hasText;
 }
 
 } // namespace
@@ -523,9 +527,12 @@ std::vector<TextBox> textBoxes(const QTextDocument &doc)
             if (shape >= 0) {
                 TextBox box;
                 box.position = f.position();
-                shapeWords(QByteArrayView(before).sliced(shape, shapeEnd - shape), &box);
+                if (!shapeWords(QByteArrayView(before).sliced(shape, shapeEnd - shape), &box)) {
+                    end = -1;  // a picture shape: its picture stands in the text
+                    continue;
+                }
                 out.push_back(box);
-            } else if (out.empty() || f.position() > end + 1) {
+            } else if (out.empty() || end < 0 || f.position() > end + 1) {
                 continue;  // shape text without its shape: not a box this can place
             }
             end = f.position() + f.length();

@@ -114,6 +114,7 @@ private slots:
     void emptyParagraphsAreAsHighAsTheirMark();
     void textBoxesAreFramesWhereTheShapeStands_data();
     void textBoxesAreFramesWhereTheShapeStands();
+    void pictureShapesStayInTheirParagraph();
     void headersAndFootersAreMasterPages();
     void notesStandAtTheirMarks();
     void sectionsTakeTheirOwnPages();
@@ -416,6 +417,19 @@ void tst_Odt::textBoxesAreFramesWhereTheShapeStands()
     const Element look = propertiesOf(content, frame->attr("draw:style-name"));
     QCOMPARE(look.attr("style:horizontal-rel") + QLatin1Char('/') + look.attr("style:vertical-rel"), rel);
     QCOMPARE(look.attr("fo:border"), border);
+}
+
+void tst_Odt::pictureShapesStayInTheirParagraph()
+{
+    // A shape that shows a picture, not text, is no text box: its picture stands where it is.
+    const Package p(Head + "\\pard A\\par\\pard {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1440\\shpbottom1440\\shpwr3"
+                           "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw1\\pich1 89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d"
+                           "49444154789c6360f8cfc0f01f0005fe02fe0de6e2a00000000049454e44ae426082}}}}}\\par\\pard C\\par}");
+    QVERIFY(p.ok());
+    const QByteArray xml = p.entry(QStringLiteral("content.xml"));
+    QVERIFY(textsOf(xml, QStringLiteral("draw:text-box")).isEmpty());
+    QCOMPARE(textsOf(xml, QStringLiteral("text:p")), QStringList({QStringLiteral("A"), QString(), QStringLiteral("C")}));
+    QVERIFY(xml.contains("<draw:image"));
 }
 
 void tst_Odt::headersAndFootersAreMasterPages()
