@@ -112,6 +112,7 @@ private slots:
     void paperAndTabStopsWhereTheFileGivesNone_data();
     void paperAndTabStopsWhereTheFileGivesNone();
     void emptyParagraphsAreAsHighAsTheirMark();
+    void paragraphsNameTheirStyles();
     void textBoxesAreFramesWhereTheShapeStands_data();
     void textBoxesAreFramesWhereTheShapeStands();
     void pictureShapesStayInTheirParagraph();
@@ -372,6 +373,36 @@ void tst_Odt::emptyParagraphsAreAsHighAsTheirMark()
     QCOMPARE(marks[0].attr("style:font-name"), QStringLiteral("Arial"));
     // A paragraph with text is as high as its text says.
     QCOMPARE(marks[1].name, QString());
+}
+
+void tst_Odt::paragraphsNameTheirStyles()
+{
+    const Package p(Head + "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\b\\fs32 Heading 1;}{\\*\\cs10 Default Paragraph Font;}"
+                           "{\\s2\\sbasedon0 Body: 2/3;}}\\pard\\s1\\b\\fs32 Title\\par\\pard\\s2 Text\\par\\pard Plain\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QList<Element> styles = p.elements(QStringLiteral("styles.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QMap<QString, QString> named;  // the named styles: name -> display name
+    for (const Element &e : styles)
+        if (e.name == QLatin1String("style:style") && e.attr("style:family") == QLatin1String("paragraph"))
+            named.insert(e.attr("style:name"), e.attr("style:display-name"));
+    QStringList shown;  // each paragraph's named style, by its display name
+    for (const Element &e : content) {
+        if (e.name != QLatin1String("text:p"))
+            continue;
+        for (const Element &s : content)
+            if (s.name == QLatin1String("style:style") && s.attr("style:name") == e.attr("text:style-name")) {
+                const QString parent = s.attr("style:parent-style-name");
+                QVERIFY2(parent.isEmpty() || named.contains(parent), qPrintable(parent));
+                shown << named.value(parent);
+            }
+    }
+    QCOMPARE(shown, QStringList({QStringLiteral("Heading 1"), QStringLiteral("Body: 2/3"), QString()}));
+    // Only the styles the text names, under names ODF allows.
+    QCOMPARE(named.keys(), QStringList({QStringLiteral("Body_3a__20_2_2f_3"), QStringLiteral("Heading_20_1")}));
 }
 
 void tst_Odt::textBoxesAreFramesWhereTheShapeStands_data()

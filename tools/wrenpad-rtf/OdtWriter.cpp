@@ -144,6 +144,21 @@ void startDocument(QXmlStreamWriter &w, const char *root)
 
 using Props = QList<std::pair<QString, QString>>;
 
+// A style's name as ODF spells one (an XML name): "Heading 1" is "Heading_20_1", as
+// LibreOffice writes it.
+QString styleName(const QString &display)
+{
+    QString out;
+    for (const QChar c : display) {
+        const bool plain = (c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('-') || c == QLatin1Char('.');
+        if (plain && !(out.isEmpty() && (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.'))))
+            out += c;
+        else
+            out += QStringLiteral("_%1_").arg(c.unicode(), 0, 16);
+    }
+    return out;
+}
+
 // Automatic styles are local to the file that holds them: content.xml's serve the body, and
 // styles.xml's the headers and footers of the master pages.
 struct StyleSet {
@@ -210,7 +225,8 @@ private:
     // A style of the given family from its properties, one name for the same ones.
     QString style(const char *family, const char *propsElement, const Props &props, const char *prefix,
                   QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs = {},
-                  const QString &masterPage = QString(), const Props &textProps = {});
+                  const QString &masterPage = QString(), const Props &textProps = {},
+                  const QString &parent = QString());
     // The master page the next paragraph or table of the body starts, if any.
     QString takeMasterPage();
     bool takeBreak();
@@ -254,6 +270,8 @@ private:
     QList<std::pair<QString, QByteArray>> m_pictures;
     int m_tables = 0;
     std::vector<rtf::TextBox> m_boxes;
+    QHash<int, QString> m_styleNames;        // the style sheet's paragraph styles by number
+    std::map<QString, QString> m_usedStyles;  // those the paragraphs name: style name, display name
     std::vector<const rtf::TextBox *> m_pendingBoxes;  // for the body's next paragraph
     const rtf::TextBox *m_inBox = nullptr;              // the one being written
 };
@@ -267,11 +285,11 @@ QString OdtBuilder::font(const QString &family)
 
 QString OdtBuilder::style(const char *family, const char *propsElement, const Props &props, const char *prefix,
                           QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs,
-                          const QString &masterPage, const Props &textProps)
+                          const QString &masterPage, const Props &textProps, const QString &parent)
 {
-    if (props.isEmpty() && tabs.isEmpty() && masterPage.isEmpty() && textProps.isEmpty())
+    if (props.isEmpty() && tabs.isEmpty() && masterPage.isEmpty() && textProps.isEmpty() && parent.isEmpty())
         return QString();
-    QString key = masterPage + QLatin1Char(';');
+    QString key = masterPage + QLatin1Char(';') + parent + QLatin1Char(';');
     for (const auto &[k, v] : props)
         key += k + QLatin1Char('=') + v + QLatin1Char(';');
     for (const auto &[k, v] : textProps)
@@ -287,6 +305,8 @@ QString OdtBuilder::style(const char *family, const char *propsElement, const Pr
     w.writeStartElement(QStringLiteral("style:style"));
     w.writeAttribute(QStringLiteral("style:name"), name);
     w.writeAttribute(QStringLiteral("style:family"), QLatin1String(family));
+    if (!parent.isEmpty())
+        w.writeAttribute(QStringLiteral("style:parent-style-name"), parent);
     if (!masterPage.isEmpty())
         w.writeAttribute(QStringLiteral("style:master-page-name"), masterPage);
     w.writeStartElement(QLatin1String(propsElement));
@@ -400,7 +420,14 @@ QString OdtBuilder::paragraphStyle(const QTextBlock &b)
         if (!families.isEmpty())
             text.append({QStringLiteral("style:font-name"), font(families.first())});
     }
-    return style("paragraph", "style:paragraph-properties", p, "P", m_styles->para, tabs, master, text);
+    // The style sheet's style the paragraph names, under its own name: the paragraph's own
+    // properties still say its whole look.
+    QString named;
+    if (const int number = rtf::paragraphStyle(b.blockFormat()); number >= 0 && m_styleNames.contains(number)) {
+        named = styleName(m_styleNames.value(number));
+        m_usedStyles.emplace(named, m_styleNames.value(number));
+    }
+    return style("paragraph", "style:paragraph-properties", p, "P", m_styles->para, tabs, master, text, named);
 }
 
 QString OdtBuilder::textStyle(const QTextCharFormat &f)
@@ -1031,6 +1058,15 @@ QByteArray OdtBuilder::styles() const
     if (base.pointSizeF() > 0)
         w.writeAttribute(QStringLiteral("fo:font-size"), QString::number(base.pointSizeF()) + QStringLiteral("pt"));
     w.writeEndElement();
+    // The style sheet's paragraph styles the text names, to be found by name; their look is
+    // each paragraph's own.
+    for (const auto &[name, display] : m_usedStyles) {
+        w.writeEmptyElement(QStringLiteral("style:style"));
+        w.writeAttribute(QStringLiteral("style:name"), name);
+        w.writeAttribute(QStringLiteral("style:display-name"), display);
+        w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        w.writeAttribute(QStringLiteral("style:class"), QStringLiteral("text"));
+    }
     w.writeEndElement();
     w.writeEndDocument();
     // The rest was written apart: the master pages with their headers and footers.
@@ -1317,6 +1353,7 @@ QByteArray OdtBuilder::package()
         }
     }
     m_boxes = rtf::textBoxes(m_doc);
+    m_styleNames = rtf::paragraphStyleNames(m_doc);
     frame(m_doc.rootFrame());
     if (!m_pendingBoxes.empty()) {
         // Boxes after the last paragraph: one of their own holds them.
