@@ -55,6 +55,8 @@ enum FormatProperty {
     FileSpacingProperty,            // qreal: space before
     FileLineHeightTypeProperty,     // int: line height kind, -1 none
     FileLineHeightProperty,         // qreal: line height
+    SectionBandsProperty,           // QByteArray: the header and footer groups a later section gives,
+                                    // written back after its words
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the
