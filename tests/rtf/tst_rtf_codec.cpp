@@ -1,6 +1,7 @@
 // The RTF codec: reading features and traps, the corpus, malformed input, pastes and round trips.
 #include "CodecTestMain.h"
 #include "rtf/Codec.h"
+#include "rtf/ShownLayout.h"
 #include "rtf/Dump.h"
 
 #include <QTextBlock>
@@ -474,6 +475,14 @@ void tst_RtfCodec::corpusLoads()
         QVERIFY2(s.ok(), qPrintable(s.message));
     else if (!s.ok())
         QVERIFY(!s.message.isEmpty());
+    // Read only to be converted, the document holds the same text and saves the same, and its
+    // paragraphs carry the file's spacing alone.
+    QTextDocument converted;
+    QCOMPARE(rtf::readDocument(bytes, &converted, rtf::ReadFor::Converting).ok(), s.ok());
+    QCOMPARE(converted.toPlainText(), doc.toPlainText());
+    QCOMPARE(rtf::writeDocument(&converted), rtf::writeDocument(&doc));
+    for (QTextBlock b = converted.begin(); b.isValid(); b = b.next())
+        QVERIFY(b.blockFormat() == rtf::fileBlockFormat(b.blockFormat()));
     const QString expectedPath = path.left(path.size() - 4) + QStringLiteral(".expected.txt");
     if (s.ok() && QFileInfo::exists(expectedPath)) {
         const QString text = doc.toPlainText().simplified();

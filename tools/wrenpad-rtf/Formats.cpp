@@ -110,7 +110,7 @@ const std::vector<Format> &formats()
         {QStringLiteral("pdf"), QStringLiteral("pdf"),
          QStringLiteral("PDF, on the document's page size and margins when the file gives\n"
                         "            them, else A4 or Letter by locale"),
-         true, writePdf},
+         true, writePdf, nullptr, true},
         {QStringLiteral("rtf"), QStringLiteral("rtf"),
          QStringLiteral("RTF, read and written again; the input may also be HTML, Markdown\n"
                         "            or plain text"),

@@ -19,6 +19,9 @@ struct Format {
     // When outputs go to a folder (-d), a writer that puts files of its own beside the output
     // at the path; none for formats that write one file.
     QString (*writeBeside)(QTextDocument &doc, QIODevice &out, const QString &path) = nullptr;
+    // Laid out as the editor shows it (PDF): the document is read with the spacing and fallback
+    // fonts word processors show. The others write what the file says, and skip that font work.
+    bool laidOut = false;
 };
 
 const std::vector<Format> &formats();

@@ -36,7 +36,7 @@ QString readInput(const QString &path, QByteArray *bytes)
     return QString();
 }
 
-QString loadDocument(const QByteArray &bytes, InputKind kind, QTextDocument *doc)
+QString loadDocument(const QByteArray &bytes, InputKind kind, QTextDocument *doc, rtf::ReadFor purpose)
 {
     // Text that names no size is 12 point, as in RTF, rather than the platform's small UI font.
     if (kind != InputKind::Rtf) {
@@ -46,7 +46,7 @@ QString loadDocument(const QByteArray &bytes, InputKind kind, QTextDocument *doc
     }
     switch (kind) {
     case InputKind::Rtf: {
-        const rtf::Status status = rtf::readDocument(bytes, doc);
+        const rtf::Status status = rtf::readDocument(bytes, doc, purpose);
         return status.ok() ? QString() : status.message;
     }
     case InputKind::Html: {

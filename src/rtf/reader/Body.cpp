@@ -292,7 +292,7 @@ void Body::ensureContext()
         const int markId = m_ctx.formats.id(m_ctx.g().chr);
         m_blockBottom = bf.bottomMargin();
         forgetTallest();
-        if (m_ctx.whole) {
+        if (m_ctx.shown) {
             // Shown as its text will most likely be, in the font it starts with.
             m_shownRatio = lineOf(markId).second;
             bf = shown(bf);
@@ -381,6 +381,8 @@ void Body::forgetTallest()
 
 void Body::noteShown(int formatId)
 {
+    if (!m_ctx.shown)
+        return;
     const std::pair<qreal, qreal> &line = lineOf(formatId);
     if (line.first > m_tallestSize) {
         m_tallestSize = line.first;
@@ -390,7 +392,7 @@ void Body::noteShown(int formatId)
 
 void Body::noteShown(const QTextCharFormat &f)
 {
-    if (f.isImageFormat() || f.fontPointSize() <= m_tallestSize)
+    if (!m_ctx.shown || f.isImageFormat() || f.fontPointSize() <= m_tallestSize)
         return;
     m_tallestSize = f.fontPointSize();
     m_tallestRatio = singleLineRatio(f.font());
@@ -446,7 +448,7 @@ void Body::finishParagraphFormat(const ParaState &p)
         m_blockBottom = bf.bottomMargin();
         m_shownRatio = -1;
         // A number's text may yet go, and the line with it: then shown once that is known.
-        if (m_ctx.whole && m_listTallest.first < 0) {
+        if (m_ctx.shown && m_listTallest.first < 0) {
             m_shownRatio = tallestRatio();
             bf = shown(bf);
         }
@@ -479,7 +481,7 @@ void Body::finishParagraphFormat(const ParaState &p)
         block.textList()->remove(block);
     }
     m_ctx.lists.forgetListText();
-    if (m_ctx.whole)
+    if (m_ctx.shown)
         showSpacing();
 }
 

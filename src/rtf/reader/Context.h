@@ -50,6 +50,7 @@ struct Context {
     KeptDocument &kept;  // the document's record, which this reading adds to
     QTextCursor cur;
     const bool whole;  // a whole document, not a paste at a cursor
+    bool shown = false;  // a whole document to be shown: spacing and fonts as word processors show them
     std::vector<Group> groups;
     int extraDepth = 0;  // groups open beyond the depth limit
     bool atEnd = false;  // the input ended: the groups still open close without their brace

@@ -134,7 +134,8 @@ void DocumentTables::finishFontEntry()
     def.name = name;
     if (!m_fonts.count(num))
         m_fontOrder.push_back(num);
-    substituteMissingFont(def.name, def.words, def.groups);
+    if (m_ctx.shown)
+        substituteMissingFont(def.name, def.words, def.groups);
     m_fonts[num] = def;
     ++m_fontVersion;
     m_fontEntry = -1;

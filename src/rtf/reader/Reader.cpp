@@ -356,12 +356,12 @@ bool looksLikeRtf(QByteArrayView bytes)
     return bytes.sliced(i).startsWith("{\\rtf");
 }
 
-Status readDocument(QByteArrayView bytes, QTextDocument *doc)
+Status readDocument(QByteArrayView bytes, QTextDocument *doc, ReadFor purpose)
 {
     const reader::OffThreadRead offThread;
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    reader::Reader r(bytes, doc, QTextCursor(doc), true);
+    reader::Reader r(bytes, doc, QTextCursor(doc), true, purpose == ReadFor::Showing);
     Status s = r.run();
     doc->setUndoRedoEnabled(undo);
     return s;

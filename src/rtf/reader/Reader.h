@@ -6,9 +6,10 @@ namespace rtf::reader {
 
 class Reader {
 public:
-    Reader(QByteArrayView bytes, QTextDocument *doc, QTextCursor cursor, bool whole)
+    Reader(QByteArrayView bytes, QTextDocument *doc, QTextCursor cursor, bool whole, bool shown = true)
         : m_ctx(bytes, doc, cursor, whole)
     {
+        m_ctx.shown = whole && shown;
     }
     Status run();
     QTextCursor cursor() const { return m_ctx.cur; }

@@ -26,8 +26,13 @@ struct Status {
     bool ok() const { return failure == Failure::None; }
 };
 
+// What a document is read for. Shown (on screen, on paper), it takes the spacing word processors
+// show and the fonts they fall back to, which cost font lookups, the first in a process most of
+// all; converted to text or markup, it needs neither. Saved RTF is the same either way.
+enum class ReadFor { Showing, Converting };
+
 // Reads a whole RTF document into an empty document.
-Status readDocument(QByteArrayView bytes, QTextDocument *doc);
+Status readDocument(QByteArrayView bytes, QTextDocument *doc, ReadFor purpose = ReadFor::Showing);
 // Reads RTF at the cursor, replacing its selection; the last paragraph of the markup merges with
 // the text after the cursor, so a fragment inside one paragraph adds no paragraph break.
 Status insertRtf(QByteArrayView bytes, QTextCursor &cursor);
