@@ -101,6 +101,8 @@ protected:
     // False when an edit of the cursor's selection (or at its caret, backwards or forwards)
     // would change it; an edit just after a box is made with the body's format instead.
     bool editAllowed(QTextCursor &c, bool backwards) const;
+    // Holds back the layout's own timer while the box paces the layout of a long document.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void applyRightMargin();
@@ -132,4 +134,12 @@ private:
         QTextDocument *doc = nullptr;
     };
     mutable std::unique_ptr<WholeLoad> m_load;
+    // Qt lays out what lies below the view in steps that double up to 200,000 characters, a
+    // pause of a quarter of a second each on a long document. After a large file arrives the
+    // box lays it out itself, in steps of a few tens of milliseconds.
+    void paceLayout();
+    void layoutStep();
+    QObject *m_pacedLayout = nullptr;
+    int m_pacedTo = 0;
+    int m_paceChars = 20000;
 };

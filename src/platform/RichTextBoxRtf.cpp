@@ -5,12 +5,16 @@
 #include "rtf/Editing.h"
 #include "VbError.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QThread>
+#include <QTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -144,6 +148,56 @@ void RichTextBox::completeLoad() const
     c.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
     self->setTextCursor(c);
     verticalScrollBar()->setValue(scrolled);
+    self->paceLayout();
+}
+
+void RichTextBox::paceLayout()
+{
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    if (m_pacedLayout == layout)
+        return;
+    if (m_pacedLayout)
+        m_pacedLayout->removeEventFilter(this);
+    m_pacedLayout = layout;
+    connect(layout, &QObject::destroyed, this, [this, layout] {
+        if (m_pacedLayout == layout)
+            m_pacedLayout = nullptr;
+    });
+    layout->installEventFilter(this);
+    m_pacedTo = 0;
+    QTimer::singleShot(0, this, &RichTextBox::layoutStep);
+}
+
+void RichTextBox::layoutStep()
+{
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    if (!m_pacedLayout || m_pacedLayout != layout)
+        return;
+    constexpr qint64 StepMs = 30;
+    QElapsedTimer clock;
+    clock.start();
+    // Asking where a block lies lays out everything up to it.
+    const QTextBlock block = document()->findBlock(std::min(m_pacedTo + m_paceChars, document()->characterCount() - 1));
+    if (block.isValid()) {
+        layout->blockBoundingRect(block);
+        m_pacedTo = block.position() + block.length();
+    }
+    const qint64 ms = clock.elapsed();
+    m_paceChars = std::clamp(int(qint64(m_paceChars) * StepMs / std::max<qint64>(ms, 1)), 2000, 200000);
+    if (block.isValid() && block != document()->lastBlock()) {
+        QTimer::singleShot(0, this, &RichTextBox::layoutStep);
+        return;
+    }
+    // Laid out: the layout's own timer reports the document's size from here on.
+    m_pacedLayout->removeEventFilter(this);
+    m_pacedLayout = nullptr;
+}
+
+bool RichTextBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pacedLayout && event->type() == QEvent::Timer)
+        return true;
+    return QTextEdit::eventFilter(watched, event);
 }
 
 RichTextBox::WholeLoad::~WholeLoad() = default;
