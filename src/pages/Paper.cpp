@@ -255,15 +255,19 @@ void PaperLayout::Private::addCuts(Flow &flow, QTextFrame *frame) const
                 const int headerRows = rows == paper.tables.end() ? 0 : std::min(rows->headerRows, table->rows() - 1);
                 // Between rows, never inside one; not under a header row, nor under a row kept
                 // with the next.
-                const qreal padding = table->format().cellPadding() + table->format().border();
                 for (int row = 1; row < table->rows(); ++row) {
                     qreal top = r.bottom();
                     for (int col = 0; col < table->columns(); ++col) {
                         const QTextTableCell cell = table->cellAt(row, col);
                         if (cell.row() != row)
                             continue;  // spanned from above
+                        // A cell's own padding, else its table's; Qt scales both to the device.
+                        const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                        const qreal padding = (cf.hasProperty(QTextFormat::TableCellTopPadding)
+                                                   ? cf.topPadding() : table->format().cellPadding())
+                            + table->format().border();
                         const QTextBlock first = cell.firstCursorPosition().block();
-                        top = std::min(top, layout->blockBoundingRect(first).top() - padding);
+                        top = std::min(top, layout->blockBoundingRect(first).top() - padding * scale);
                     }
                     top = std::max(top, r.top());
                     const bool kept = row <= headerRows
@@ -821,6 +825,7 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         context.clip = clip;
         doc->documentLayout()->draw(painter, context);
         rtf::drawListLabels(painter, doc, clip, Qt::black);
+        rtf::drawParagraphBorders(painter, doc, clip, Qt::black);
         painter->restore();
     };
     for (const Private::Slice &s : p.slices) {

@@ -52,6 +52,8 @@ enum FormatProperty {
     ListLabelFontProperty,          // QString: the label's font family; empty for the paragraph's
     FileSpacingProperty,            // QList<qreal>: space before, line height kind (-1 none) and
                                     // line height the file gave, where the shown ones differ
+    ShownRowPaddingProperty,        // QList<qreal>: padding above and below a cell added to show its
+                                    // row as tall as the row's height says
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the

@@ -134,6 +134,8 @@ Status Reader::run()
     }
     c.fields.store(kept);
     c.cur.endEditBlock();
+    if (c.whole)
+        Tables::showRowHeights(c.doc);
     if (open > 0)
         status.repairs << QStringLiteral("%1 group(s) left open at the end were closed").arg(open);
     if (m_surplusBraces > 0)

@@ -5,7 +5,11 @@
 #include "core/Kept.h"
 #include "rtf/Units.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
 #include <QTextTable>
+
+#include <map>
 
 namespace rtf::reader {
 
@@ -33,11 +37,21 @@ bool Tables::definitionWord(Kw kw, const Token &t)
         if (m_ctx.g().shapeLevel >= 0)
             return true;
         break;
-    case K_keepRow: case K_trgaph: case K_trrh:
-        m_rowExtras[size_t(definitionLevel())].rowWords.set(t);
+    case K_keepRow: case K_trgaph: case K_trrh: {
+        RowExtras &extras = m_rowExtras[size_t(definitionLevel())];
+        extras.rowWords.set(t);
+        if (kw == K_trgaph)
+            extras.gap = std::clamp(t.param, 0, internal::MaxTwips);
+        else if (t.name == "trleft")
+            extras.left = std::clamp(t.param, -internal::MaxTwips, internal::MaxTwips);
+        else if (t.name.startsWith("trpadd"))
+            paddingWord(extras.padding, t.name.sliced(6), t.param, false);
         return true;
+    }
     case K_keepCell:
         m_cellWords.set(t);
+        if (t.name.startsWith("clpad") && paddingWord(m_cellLook.padding, t.name.sliced(5), t.param, true))
+            m_cellLook.any = true;
         return true;
     case K_cellPattern:
         m_cellLook.pattern = std::max(0, t.param);
@@ -90,6 +104,28 @@ bool Tables::definitionWord(Kw kw, const Token &t)
     return true;
 }
 
+// A padding word's side and value, or its unit ("fl3": twips); a cell's left and top are
+// swapped, as Word writes and reads them.
+bool Tables::paddingWord(Padding &p, QByteArrayView rest, int param, bool cell)
+{
+    const bool unit = rest.startsWith("f");
+    if (unit)
+        rest = rest.sliced(1);
+    if (rest.size() != 1)
+        return false;
+    int side = rest[0] == 't' ? SideTop : rest[0] == 'b' ? SideBottom : rest[0] == 'l' ? SideLeft
+        : rest[0] == 'r' ? SideRight : -1;
+    if (side < 0)
+        return false;
+    if (cell && (side == SideTop || side == SideLeft))
+        side = side == SideTop ? SideLeft : SideTop;
+    if (unit)
+        p.unit[side] = param;
+    else
+        p.twips[side] = std::clamp(param, 0, internal::MaxTwips);
+    return true;
+}
+
 void Tables::borderWord(const Keyword &k, const Token &t)
 {
     const Group &gr = m_ctx.g();
@@ -128,8 +164,9 @@ void Tables::applyLook(QTextTableCellFormat &cf, const CellLook &look) const
         const Border &b = look.sides[side];
         if (!b.style)
             continue;
-        // Black lines of their own width; a hairline is still one pixel.
-        const double width = b.style == 3 ? 0.0 : std::max(1.0, units::pixels(b.width));
+        // Lines of their own width, which adds up down a long table (\brdrw10 is two thirds
+        // of a pixel); one with no width given is a hairline of one pixel.
+        const double width = b.style == 3 ? 0.0 : b.width > 0 ? std::max(0.5, units::pixels(b.width)) : 1.0;
         const QBrush brush(color(b.color, Qt::black));
         const QTextFrameFormat::BorderStyle style = styles[std::clamp(b.style, 0, 7)];
         switch (side) {
@@ -144,6 +181,10 @@ void Tables::applyLook(QTextTableCellFormat &cf, const CellLook &look) const
     else if (look.shading > 0)
         cf.setBackground(QColor::fromRgbF(1 - look.shading / 10000.0, 1 - look.shading / 10000.0,
                                           1 - look.shading / 10000.0));
+    cf.setTopPadding(units::pixels(look.shownPadding[SideTop]));
+    cf.setBottomPadding(units::pixels(look.shownPadding[SideBottom]));
+    cf.setLeftPadding(units::pixels(look.shownPadding[SideLeft]));
+    cf.setRightPadding(units::pixels(look.shownPadding[SideRight]));
     if (look.valign == 1)
         cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     else if (look.valign == 2)
@@ -178,8 +219,20 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
     }
     bool borders = false;
     for (size_t k = 0; k < extras.cellWords.size(); ++k) {
-        const CellLook &look = extras.looks[k];
-        if (extras.cellWords[k].isEmpty() && !look.any)
+        CellLook look = extras.looks[k];
+        // The cell's own padding, else the row's, else the gap on either side (none above and
+        // below): the table's default is none.
+        bool padded = extras.gap >= 0;
+        for (int side = 0; side < 4; ++side) {
+            int pad = look.padding.side(side);
+            if (pad < 0)
+                pad = extras.padding.side(side);
+            padded = padded || pad >= 0;
+            if (pad < 0)
+                pad = side == SideLeft || side == SideRight ? std::max(0, extras.gap) : 0;
+            look.shownPadding[side] = pad;
+        }
+        if (extras.cellWords[k].isEmpty() && !look.any && !padded)
             continue;
         const int col = cellColumn(ctx, int(k));
         if (ctx.row >= t->rows() || col >= t->columns())
@@ -272,7 +325,7 @@ void Tables::setLevel(int level)
             defineRowAhead();
         const int cols = newLevel > 1 ? 1 : std::clamp(int(m_rowDefs[newLevel].size()), 1, MaxTableColumns);
         QTextTableFormat tf;
-        tf.setCellPadding(2);
+        tf.setCellPadding(0);
         tf.setBorder(1);
         tf.setCellSpacing(0);
         tf.setBorderCollapse(true);
@@ -421,11 +474,15 @@ void Tables::applyWidths(Ctx &ctx, int level)
     // Setting a table's format costs a pass over it: rows that repeat the widths skip it.
     if (def.empty() || int(def.size()) != t->columns() || def == ctx.widthsSet)
         return;
+    if (ctx.widthsSet.empty())
+        ctx.left = std::min(m_rowExtras[size_t(std::clamp(level, 1, MaxTableDepth))].left, def.front() - 1);
     ctx.widthsSet = def;
     QTextTableFormat tf = t->format();
+    // The first cell begins at the row's left edge, which may lie left of the text's.
+    tf.setLeftMargin(units::pixels(ctx.left));
     QList<QTextLength> widths;
     QList<int> cellx;
-    int prev = 0;
+    int prev = ctx.left;
     for (int x : def) {
         widths.append(QTextLength(QTextLength::FixedLength, units::pixels(std::max(1, x - prev))));
         cellx.append(x);
@@ -560,6 +617,100 @@ std::vector<std::vector<int>> Tables::scanRowDefinitions() const
         groupStart = false;
     }
     return defs;
+}
+
+namespace {
+
+void collectTables(QTextFrame *frame, int depth, std::vector<std::pair<int, QTextTable *>> &out)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *t = qobject_cast<QTextTable *>(child))
+            out.emplace_back(depth, t);
+        collectTables(child, depth + 1, out);
+    }
+}
+
+// The \trrh each row gives, in twips; 0 where it gives none.
+std::vector<int> rowHeights(const QTextTable *t)
+{
+    const QByteArrayList rows = t->format().property(RowWordsProperty).value<QByteArrayList>();
+    std::vector<int> out(size_t(rows.size()), 0);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (!rows[r].contains("trrh"))
+            continue;
+        Tokenizer tok(rows[r]);
+        for (Token w = tok.next(); w.kind != Token::End; w = tok.next())
+            if (w.kind == Token::Word && w.name == "trrh")
+                out[size_t(r)] = w.param;
+    }
+    return out;
+}
+
+} // namespace
+
+// Qt has no row height: a row shorter than its \trrh (at least, or exactly, which is shown as
+// at least, since Qt cannot clip a cell) gets the difference as padding under its tallest cell,
+// above it when that cell's text sits at the bottom. Inner tables go first: they make the rows
+// around them taller.
+void Tables::showRowHeights(QTextDocument *doc)
+{
+    std::vector<std::pair<int, QTextTable *>> tables;
+    collectTables(doc->rootFrame(), 0, tables);
+    std::map<int, std::vector<std::pair<QTextTable *, std::vector<int>>>, std::greater<int>> byDepth;
+    for (const auto &[depth, t] : tables) {
+        std::vector<int> heights = rowHeights(t);
+        if (std::any_of(heights.begin(), heights.end(), [](int h) { return h != 0; }))
+            byDepth[depth].emplace_back(t, std::move(heights));
+    }
+    if (byDepth.empty())
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (const auto &[depth, level] : byDepth) {
+        layout->documentSize();  // laid out, with the padding given to inner tables
+        std::vector<std::pair<QTextTableCell, qreal>> extras;
+        for (const auto &[t, heights] : level) {
+            for (int r = 0; r < std::min(t->rows(), int(heights.size())); ++r) {
+                const qreal wanted = units::pixels(std::abs(heights[size_t(r)]));
+                if (wanted <= 0)
+                    continue;
+                QTextTableCell tallest;
+                qreal height = 0;
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
+                        continue;
+                    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                    const qreal top = layout->blockBoundingRect(cell.firstCursorPosition().block()).top();
+                    const QTextBlock last = cell.lastCursorPosition().block();
+                    const qreal bottom = layout->blockBoundingRect(last).bottom()
+                        + last.blockFormat().bottomMargin();
+                    const qreal h = bottom - top + f.topPadding() + f.bottomPadding();
+                    if (!tallest.isValid() || h > height) {
+                        tallest = cell;
+                        height = h;
+                    }
+                }
+                if (tallest.isValid() && wanted - height >= 0.5)
+                    extras.emplace_back(tallest, wanted - height);
+            }
+        }
+        QTextCursor edit(doc);
+        edit.beginEditBlock();
+        for (auto &[cell, extra] : extras) {
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            const auto align = f.verticalAlignment();
+            const qreal above = align == QTextCharFormat::AlignBottom ? extra
+                : align == QTextCharFormat::AlignMiddle ? extra / 2 : 0;
+            f.setTopPadding(f.topPadding() + above);
+            f.setBottomPadding(f.bottomPadding() + extra - above);
+            f.setProperty(ShownRowPaddingProperty, QVariant::fromValue(QList<qreal>{above, extra - above}));
+            cell.setFormat(f);
+        }
+        edit.endEditBlock();
+    }
+    doc->setUndoRedoEnabled(undo);
 }
 
 } // namespace rtf::reader
