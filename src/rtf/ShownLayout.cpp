@@ -1,6 +1,7 @@
 #include "rtf/ShownLayout.h"
 
 #include "core/Kept.h"
+#include "core/Tokenizer.h"
 #include "rtf/ParagraphWords.h"
 #include "rtf/Units.h"
 
@@ -243,6 +244,19 @@ QTextTableCellFormat fileCellFormat(const QTextTableCellFormat &format)
     f.setBottomPadding(f.bottomPadding() - shown[1]);
     f.clearProperty(ShownRowPaddingProperty);
     return f;
+}
+
+int rowHeight(const QTextTable *table, int row)
+{
+    const QByteArrayList rows = table->format().property(RowWordsProperty).value<QByteArrayList>();
+    if (row < 0 || row >= rows.size() || !rows[row].contains("trrh"))
+        return 0;
+    int height = 0;
+    Tokenizer tok(rows[row]);
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next())
+        if (t.kind == Token::Word && t.name == "trrh")
+            height = t.param;
+    return height;
 }
 
 QTextBlockFormat fileBlockFormat(const QTextBlockFormat &format)

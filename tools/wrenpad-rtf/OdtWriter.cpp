@@ -870,6 +870,13 @@ void OdtBuilder::table(QTextTable *t)
         if (r == 0 && headerRows > 0)
             m_w->writeStartElement(QStringLiteral("table:table-header-rows"));
         m_w->writeStartElement(QStringLiteral("table:table-row"));
+        // The row's height as its file gives it, at least or exactly.
+        if (const int height = rtf::rowHeight(t, r); height != 0) {
+            const Props rp{{height > 0 ? QStringLiteral("style:min-row-height") : QStringLiteral("style:row-height"),
+                            pt(std::abs(height) / 15.0)}};
+            m_w->writeAttribute(QStringLiteral("table:style-name"),
+                                style("table-row", "style:table-row-properties", rp, "Row", m_styles->other));
+        }
         for (int c = 0; c < t->columns(); ++c) {
             const QTextTableCell cell = t->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) {

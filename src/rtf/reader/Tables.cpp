@@ -3,6 +3,7 @@
 #include "rtf/Codec.h"
 #include "KeptWords.h"
 #include "core/Kept.h"
+#include "rtf/ShownLayout.h"
 #include "rtf/Units.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -630,22 +631,6 @@ void collectTables(QTextFrame *frame, int depth, std::vector<std::pair<int, QTex
     }
 }
 
-// The \trrh each row gives, in twips; 0 where it gives none.
-std::vector<int> rowHeights(const QTextTable *t)
-{
-    const QByteArrayList rows = t->format().property(RowWordsProperty).value<QByteArrayList>();
-    std::vector<int> out(size_t(rows.size()), 0);
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        if (!rows[r].contains("trrh"))
-            continue;
-        Tokenizer tok(rows[r]);
-        for (Token w = tok.next(); w.kind != Token::End; w = tok.next())
-            if (w.kind == Token::Word && w.name == "trrh")
-                out[size_t(r)] = w.param;
-    }
-    return out;
-}
-
 } // namespace
 
 // Qt has no row height: a row shorter than its \trrh (at least, or exactly, which is shown as
@@ -658,7 +643,9 @@ void Tables::showRowHeights(QTextDocument *doc)
     collectTables(doc->rootFrame(), 0, tables);
     std::map<int, std::vector<std::pair<QTextTable *, std::vector<int>>>, std::greater<int>> byDepth;
     for (const auto &[depth, t] : tables) {
-        std::vector<int> heights = rowHeights(t);
+        std::vector<int> heights(size_t(t->rows()), 0);
+        for (int r = 0; r < t->rows(); ++r)
+            heights[size_t(r)] = rtf::rowHeight(t, r);
         if (std::any_of(heights.begin(), heights.end(), [](int h) { return h != 0; }))
             byDepth[depth].emplace_back(t, std::move(heights));
     }

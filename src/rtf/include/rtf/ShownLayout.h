@@ -15,6 +15,7 @@ class QPainter;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
+class QTextTable;
 class QTextTableCellFormat;
 
 namespace rtf {
@@ -40,6 +41,10 @@ void drawParagraphBorders(QPainter *painter, const QTextDocument *doc, const QRe
 // A table cell's format without the padding added only to show its row as tall as the file
 // says (the row's height, which Qt's tables lack).
 QTextTableCellFormat fileCellFormat(const QTextTableCellFormat &format);
+
+// A read table row's height as its file gives it (\trrh), in twips: at least when positive,
+// exactly when negative, none when 0.
+int rowHeight(const QTextTable *table, int row);
 
 // A paragraph's format with the spacing its file gave (space before, line height), where the
 // reader shows others: space before and after added up, a single line as tall as the font's
