@@ -831,9 +831,12 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
     for (const Private::Slice &s : p.slices) {
         QTextDocument *doc = d->flows[size_t(s.flow)].doc.get();
         const qreal header = s.headerBottom - s.headerTop;
+        // Cut above and below; at the sides the paper's edges, where a table wider than the
+        // text or set out left of it (\trleft) still shows.
+        const qreal left = -s.at.x(), width = sect.paperSize.width();
         if (header > 0)
-            draw(doc, s.at - QPointF(0, s.headerTop), QRectF(0, s.headerTop, s.width, header));
-        draw(doc, s.at + QPointF(0, header - s.top), QRectF(0, s.top, s.width, s.bottom - s.top));
+            draw(doc, s.at - QPointF(0, s.headerTop), QRectF(left, s.headerTop, width, header));
+        draw(doc, s.at + QPointF(0, header - s.top), QRectF(left, s.top, width, s.bottom - s.top));
     }
 
     const qreal ppp = d->ppp;

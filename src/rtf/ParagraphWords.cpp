@@ -50,8 +50,9 @@ std::array<ParagraphBorder, 4> paragraphBorders(const QTextBlockFormat &format, 
                 first = 0;
                 last = 3;
             }
+            // A side named with no line style has no line (Google Docs names all four so).
             for (int s = std::max(first, 0); s <= last; ++s)
-                out[size_t(s)] = ParagraphBorder{4, 0, 0, QColor()};
+                out[size_t(s)] = ParagraphBorder{};
             continue;
         }
         for (int s = std::max(first, 0); s <= last; ++s) {

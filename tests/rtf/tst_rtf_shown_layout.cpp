@@ -372,16 +372,17 @@ void TstRtfShownLayout::cellsSpanTheirOwnRowsBoundaries()
     QTextTable *t = firstTable(doc);
     QVERIFY(t);
     QCOMPARE(t->rows(), int(rows.size()));
-    // The table's grid, a pixel, lies between the first boundary and the first text.
-    const qreal origin = cellLines(doc, t, 0).value(0).left() - cells[0][0] / 15.0;
+    // The first cell's text starts at the row's left edge, as LibreOffice shows it (Word shows
+    // the whole table a gap further right); the table's grid, a pixel, lies between.
+    const qreal origin = cellLines(doc, t, 0).value(0).left() - (cells[0][0] - 108) / 15.0;
     QVERIFY2(origin >= -0.5 && origin <= 3, qPrintable(QString::number(origin)));
     for (int r = 0; r < t->rows(); ++r) {
         const QList<QRectF> lines = cellLines(doc, t, r);
         const QList<int> &want = cells[r];
         QVERIFY(lines.size() >= want.size() / 2);
         for (int k = 0; k < want.size() / 2; ++k) {
-            const QString where = QStringLiteral("row %1 cell %2: %3 %4").arg(r).arg(k).arg(lines[k].left() - origin).arg(lines[k].width());
-            QVERIFY2(std::abs(lines[k].left() - origin - want[2 * k] / 15.0) <= 1, qPrintable(where));
+            const QString where = QStringLiteral("row %1 cell %2: %3 %4").arg(r).arg(k).arg(lines[k].left() - origin + 108 / 15.0).arg(lines[k].width());
+            QVERIFY2(std::abs(lines[k].left() - origin - (want[2 * k] - 108) / 15.0) <= 1, qPrintable(where));
             QVERIFY2(std::abs(lines[k].width() - want[2 * k + 1] / 15.0) <= 1.5, qPrintable(where));
         }
     }
@@ -413,12 +414,12 @@ void TstRtfShownLayout::cellPaddingAsWordProcessorsGiveIt()
     QFETCH(QByteArray, words);
     QFETCH(int, left);
     QFETCH(int, top);
-    // Against the same table with no gap and no padding.
+    // Against the same table with no gap and no padding, from the table's left edge.
     const auto firstLine = [](const QByteArray &rowWords) {
         QTextDocument doc;
         rtf::readDocument(tableDocument({rowWords + "\\cellx3000"}), &doc);
         QTextTable *t = firstTable(doc);
-        return t ? cellLines(doc, t, 0).value(0) : QRectF();
+        return t ? cellLines(doc, t, 0).value(0).translated(-t->format().leftMargin(), 0) : QRectF();
     };
     const QRectF none = firstLine(QByteArray()), padded = firstLine(words);
     QVERIFY2(std::abs(padded.left() - none.left() - left / 15.0) <= 1, qPrintable(QString::number(padded.left() - none.left())));
@@ -488,6 +489,7 @@ void TstRtfShownLayout::paragraphBordersAreDrawn_data()
     QTest::newRow("top border") << QByteArray("\\brdrt\\brdrs\\brdrw15") << false << true;
     QTest::newRow("box") << QByteArray("\\box\\brdrdb\\brdrw15") << true << true;
     QTest::newRow("side said to have none") << QByteArray("\\brdrb\\brdrnone") << false << false;
+    QTest::newRow("sides named with no line") << QByteArray("\\brdrt\\brdrl\\brdrb\\brdrr") << false << false;
 }
 
 void TstRtfShownLayout::paragraphBordersAreDrawn()

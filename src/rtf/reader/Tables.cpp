@@ -7,6 +7,7 @@
 #include "rtf/Units.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -475,12 +476,16 @@ void Tables::applyWidths(Ctx &ctx, int level)
     // Setting a table's format costs a pass over it: rows that repeat the widths skip it.
     if (def.empty() || int(def.size()) != t->columns() || def == ctx.widthsSet)
         return;
+    const RowExtras &extras = m_rowExtras[size_t(std::clamp(level, 1, MaxTableDepth))];
     if (ctx.widthsSet.empty())
-        ctx.left = std::min(m_rowExtras[size_t(std::clamp(level, 1, MaxTableDepth))].left, def.front() - 1);
+        ctx.left = std::min(extras.left, def.front() - 1);
     ctx.widthsSet = def;
     QTextTableFormat tf = t->format();
-    // The first cell begins at the row's left edge, which may lie left of the text's.
-    tf.setLeftMargin(units::pixels(ctx.left));
+    // The first cell begins at the row's left edge (\trleft), which may lie left of the text's.
+    // LibreOffice sets the whole table a cell's padding further left than Word, the first
+    // cell's text at that edge: so it is shown here.
+    const int padding = extras.padding.side(SideLeft) >= 0 ? extras.padding.side(SideLeft) : std::max(0, extras.gap);
+    tf.setLeftMargin(units::pixels(ctx.left - padding));
     QList<QTextLength> widths;
     QList<int> cellx;
     int prev = ctx.left;
@@ -633,12 +638,61 @@ void collectTables(QTextFrame *frame, int depth, std::vector<std::pair<int, QTex
 
 } // namespace
 
+// The height an empty paragraph takes in a word processor: its line, as its format sets it,
+// and the space around it.
+qreal emptyParagraphHeight(const QTextBlock &b)
+{
+    const QTextBlockFormat bf = b.blockFormat();
+    const QFontMetricsF fm(b.charFormat().font());
+    const qreal single = fm.ascent() + fm.descent();
+    qreal line = single + fm.leading();
+    switch (bf.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight: line = bf.lineHeight(); break;
+    case QTextBlockFormat::MinimumHeight: line = std::max(line, bf.lineHeight()); break;
+    case QTextBlockFormat::ProportionalHeight: line = single * bf.lineHeight() / 100; break;
+    case QTextBlockFormat::LineDistanceHeight: line = single + bf.lineHeight(); break;
+    default: break;
+    }
+    return line + bf.topMargin() + bf.bottomMargin();
+}
+
+// Qt lays out an empty paragraph right before or after a table as if it were not there; a
+// word processor shows it as a line. The table keeps that room above and below it.
+void showEmptyParagraphsBesideTables(QTextDocument *doc)
+{
+    for (QTextFrame *frame : doc->rootFrame()->childFrames()) {
+        auto *t = qobject_cast<QTextTable *>(frame);
+        if (!t)
+            continue;
+        const QTextBlock before = doc->findBlock(t->firstPosition() - 1);
+        const QTextBlock after = doc->findBlock(t->lastPosition() + 1);
+        const bool above = before.isValid() && before.length() == 1
+            && before.blockFormat().boolProperty(EmptyParagraphProperty);
+        // The block after a table that ends the document is Qt's, not a paragraph.
+        const bool below = after.isValid() && after.length() == 1 && after.next().isValid();
+        if (!above && !below)
+            continue;
+        QTextTableFormat tf = t->format();
+        if (above)
+            tf.setTopMargin(emptyParagraphHeight(before));
+        if (below)
+            tf.setBottomMargin(emptyParagraphHeight(after));
+        t->setFormat(tf);
+    }
+}
+
 // Qt has no row height: a row shorter than its \trrh (at least, or exactly, which is shown as
 // at least, since Qt cannot clip a cell) gets the difference as padding under its tallest cell,
 // above it when that cell's text sits at the bottom. Inner tables go first: they make the rows
 // around them taller.
 void Tables::showRowHeights(QTextDocument *doc)
 {
+    {
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        showEmptyParagraphsBesideTables(doc);
+        doc->setUndoRedoEnabled(undo);
+    }
     std::vector<std::pair<int, QTextTable *>> tables;
     collectTables(doc->rootFrame(), 0, tables);
     std::map<int, std::vector<std::pair<QTextTable *, std::vector<int>>>, std::greater<int>> byDepth;
