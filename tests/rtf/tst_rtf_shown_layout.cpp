@@ -119,6 +119,8 @@ private slots:
     void rowsAsTallAsTheirHeightSays();
     void paragraphBordersAreDrawn_data();
     void paragraphBordersAreDrawn();
+    void emptyParagraphsBesideATableTakeALine_data();
+    void emptyParagraphsBesideATableTakeALine();
 };
 
 void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
@@ -525,6 +527,47 @@ void TstRtfShownLayout::paragraphBordersAreDrawn()
     QCOMPARE(ink(top - 5, top + 1) > 0, over);
     // Written as read.
     QVERIFY(rtf::writeDocument(&doc).contains(words));
+}
+
+void TstRtfShownLayout::emptyParagraphsBesideATableTakeALine_data()
+{
+    // Lines from the paragraph before a table to its first row's text, and from its last row's
+    // text to the paragraph after it: an empty paragraph between takes a line, as Word writes
+    // one before and after a table and word processors show it.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("linesAbove");
+    QTest::addColumn<int>("linesBelow");
+    QTest::newRow("none") << QByteArray("\\pard x\\par ") << QByteArray("\\pard y\\par}") << 1 << 1;
+    QTest::newRow("one above") << QByteArray("\\pard x\\par\\pard\\par ") << QByteArray("\\pard y\\par}") << 2 << 1;
+    QTest::newRow("one below") << QByteArray("\\pard x\\par ") << QByteArray("\\pard\\par\\pard y\\par}") << 1 << 2;
+}
+
+void TstRtfShownLayout::emptyParagraphsBesideATableTakeALine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(int, linesAbove);
+    QFETCH(int, linesBelow);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 " + before
+        + "\\trowd\\trgaph108\\cellx3000\\pard\\intbl a\\cell\\row " + after;
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    QTextTable *t = firstTable(doc);
+    QVERIFY(t);
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QRectF cell = cellLines(doc, t, 0).value(0);
+    const qreal x = layout->blockBoundingRect(doc.begin()).top();
+    const qreal y = layout->blockBoundingRect(doc.lastBlock()).top();
+    const qreal line = cell.height();
+    // The table's grid adds a pixel above and below.
+    QVERIFY2(std::abs(cell.top() - x - linesAbove * line) <= 2.5, qPrintable(QString::number((cell.top() - x) / line)));
+    QVERIFY2(std::abs(y - cell.top() - linesBelow * line) <= 2.5, qPrintable(QString::number((y - cell.top()) / line)));
+    // The empty paragraphs are written again.
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QTextDocument again;
+    QVERIFY(rtf::readDocument(saved, &again).ok());
+    QCOMPARE(again.blockCount(), doc.blockCount());
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstRtfShownLayout)
