@@ -133,9 +133,10 @@ Status Reader::run()
         showSpacing(c.doc);
     }
     c.fields.store(kept);
+    const bool tablesShown = !c.whole || c.tables.showTableLayout(false);
     c.cur.endEditBlock();
-    if (c.whole)
-        Tables::showRowHeights(c.doc);
+    if (!tablesShown)
+        c.tables.showTableLayout(true);
     if (open > 0)
         status.repairs << QStringLiteral("%1 group(s) left open at the end were closed").arg(open);
     if (m_surplusBraces > 0)

@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QTextTable>
 
@@ -334,6 +335,7 @@ void Tables::setLevel(int level)
         QTextTable *t = m_ctx.cur.insertTable(1, cols, tf);
         if (newLevel == 1)
             m_ctx.record.tableMade(t);
+        m_made.emplace_back(newLevel - 1, t);
         Ctx ctx;
         ctx.table = t;
         ctx.positioned = true;
@@ -627,17 +629,6 @@ std::vector<std::vector<int>> Tables::scanRowDefinitions() const
 
 namespace {
 
-void collectTables(QTextFrame *frame, int depth, std::vector<std::pair<int, QTextTable *>> &out)
-{
-    for (QTextFrame *child : frame->childFrames()) {
-        if (auto *t = qobject_cast<QTextTable *>(child))
-            out.emplace_back(depth, t);
-        collectTables(child, depth + 1, out);
-    }
-}
-
-} // namespace
-
 // The height an empty paragraph takes in a word processor: its line, as its format sets it,
 // and the space around it.
 qreal emptyParagraphHeight(const QTextBlock &b)
@@ -658,11 +649,10 @@ qreal emptyParagraphHeight(const QTextBlock &b)
 
 // Qt lays out an empty paragraph right before or after a table as if it were not there; a
 // word processor shows it as a line. The table keeps that room above and below it.
-void showEmptyParagraphsBesideTables(QTextDocument *doc)
+void showEmptyParagraphsBesideTables(QTextDocument *doc, const std::vector<std::pair<int, QTextTable *>> &tables)
 {
-    for (QTextFrame *frame : doc->rootFrame()->childFrames()) {
-        auto *t = qobject_cast<QTextTable *>(frame);
-        if (!t)
+    for (const auto &[depth, t] : tables) {
+        if (depth > 0)
             continue;
         const QTextBlock before = doc->findBlock(t->firstPosition() - 1);
         const QTextBlock after = doc->findBlock(t->lastPosition() + 1);
@@ -681,20 +671,67 @@ void showEmptyParagraphsBesideTables(QTextDocument *doc)
     }
 }
 
+// The height of a cell's text at the cell's width, its paragraphs set as the document's layout
+// sets them, without laying out the document; -1 for a cell with a table or a picture in it,
+// which only that layout measures.
+qreal cellTextHeight(const QTextTable *t, const QTextTableCell &cell)
+{
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    qreal width = 0;
+    for (int c = cell.column(); c < cell.column() + cell.columnSpan(); ++c) {
+        if (c >= widths.size() || widths[c].type() != QTextLength::FixedLength)
+            return -1;
+        width += widths[c].rawValue();
+    }
+    const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+    width -= cf.leftPadding() + cf.rightPadding();
+    qreal height = 0;
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        if (it.currentFrame())
+            return -1;
+        const QTextBlock b = it.currentBlock();
+        const QTextBlockFormat bf = b.blockFormat();
+        QList<QTextLayout::FormatRange> formats;
+        for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f) {
+            const QTextFragment fragment = f.fragment();
+            if (fragment.charFormat().isImageFormat())
+                return -1;
+            formats.append({fragment.position() - b.position(), fragment.length(), fragment.charFormat()});
+        }
+        QTextLayout layout(b.text(), b.charFormat().font());
+        layout.setFormats(formats);
+        layout.beginLayout();
+        const qreal lineWidth = std::max(1.0, width - bf.leftMargin() - bf.rightMargin() - std::abs(bf.textIndent()));
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(lineWidth);
+            const qreal single = line.height(), given = bf.lineHeight();
+            switch (bf.lineHeightType()) {
+            case QTextBlockFormat::ProportionalHeight: height += single * given / 100; break;
+            case QTextBlockFormat::FixedHeight: height += given; break;
+            case QTextBlockFormat::MinimumHeight: height += std::max(single, given); break;
+            case QTextBlockFormat::LineDistanceHeight: height += single + given; break;
+            default: height += single; break;
+            }
+        }
+        layout.endLayout();
+        height += bf.topMargin() + bf.bottomMargin();
+    }
+    return height;
+}
+
+} // namespace
+
 // Qt has no row height: a row shorter than its \trrh (at least, or exactly, which is shown as
 // at least, since Qt cannot clip a cell) gets the difference as padding under its tallest cell,
 // above it when that cell's text sits at the bottom. Inner tables go first: they make the rows
 // around them taller.
-void Tables::showRowHeights(QTextDocument *doc)
+bool Tables::showTableLayout(bool layOut)
 {
-    {
-        const bool undo = doc->isUndoRedoEnabled();
-        doc->setUndoRedoEnabled(false);
-        showEmptyParagraphsBesideTables(doc);
-        doc->setUndoRedoEnabled(undo);
-    }
-    std::vector<std::pair<int, QTextTable *>> tables;
-    collectTables(doc->rootFrame(), 0, tables);
+    QTextDocument *doc = m_ctx.doc;
+    if (!layOut)
+        showEmptyParagraphsBesideTables(doc, m_made);
+    const std::vector<std::pair<int, QTextTable *>> &tables = m_made;
     std::map<int, std::vector<std::pair<QTextTable *, std::vector<int>>>, std::greater<int>> byDepth;
     for (const auto &[depth, t] : tables) {
         std::vector<int> heights(size_t(t->rows()), 0);
@@ -704,12 +741,21 @@ void Tables::showRowHeights(QTextDocument *doc)
             byDepth[depth].emplace_back(t, std::move(heights));
     }
     if (byDepth.empty())
-        return;
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
+        return true;
+    // Cells of text only are measured on their own; others only in the laid-out document (and
+    // while reading, Qt does not know yet which tables lie in which).
+    bool measured = std::none_of(tables.begin(), tables.end(), [](const auto &t) { return t.first > 0; });
+    for (const auto &[depth, level] : byDepth)
+        for (const auto &[t, heights] : level)
+            for (int r = 0; r < std::min(t->rows(), int(heights.size())) && measured; ++r)
+                for (int c = 0; c < t->columns() && heights[size_t(r)] != 0 && measured; ++c)
+                    measured = cellTextHeight(t, t->cellAt(r, c)) >= 0;
+    if (measured == layOut)
+        return measured;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     for (const auto &[depth, level] : byDepth) {
-        layout->documentSize();  // laid out, with the padding given to inner tables
+        if (layOut)
+            layout->documentSize();  // laid out, with the padding given to inner tables
         std::vector<std::pair<QTextTableCell, qreal>> extras;
         for (const auto &[t, heights] : level) {
             for (int r = 0; r < std::min(t->rows(), int(heights.size())); ++r) {
@@ -723,11 +769,15 @@ void Tables::showRowHeights(QTextDocument *doc)
                     if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
                         continue;
                     const QTextTableCellFormat f = cell.format().toTableCellFormat();
-                    const qreal top = layout->blockBoundingRect(cell.firstCursorPosition().block()).top();
-                    const QTextBlock last = cell.lastCursorPosition().block();
-                    const qreal bottom = layout->blockBoundingRect(last).bottom()
-                        + last.blockFormat().bottomMargin();
-                    const qreal h = bottom - top + f.topPadding() + f.bottomPadding();
+                    qreal text = 0;
+                    if (!layOut) {
+                        text = cellTextHeight(t, cell);
+                    } else {
+                        const QTextBlock last = cell.lastCursorPosition().block();
+                        text = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
+                            - layout->blockBoundingRect(cell.firstCursorPosition().block()).top();
+                    }
+                    const qreal h = text + f.topPadding() + f.bottomPadding();
                     if (!tallest.isValid() || h > height) {
                         tallest = cell;
                         height = h;
@@ -751,7 +801,7 @@ void Tables::showRowHeights(QTextDocument *doc)
         }
         edit.endEditBlock();
     }
-    doc->setUndoRedoEnabled(undo);
+    return true;
 }
 
 } // namespace rtf::reader

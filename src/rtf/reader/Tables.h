@@ -52,9 +52,12 @@ public:
     bool needsCell() const { return !m_tables.empty() && !m_tables.back().positioned; }
     void positionCell();
 
-    // Rows of a read document that their \trrh makes taller than their text, made so by the
-    // padding under a cell. Laid out to find them: called once the document is whole.
-    static void showRowHeights(QTextDocument *doc);
+    // A whole read document's tables as word processors show them, beyond what Qt's format
+    // holds: room for the empty paragraphs beside them, and rows that their \trrh makes taller
+    // than their text, made so by padding in a cell. Called first within the reading's edit
+    // (layOut false), where a change costs no layout: false when rows hold what only the laid-out
+    // document measures (tables, pictures), for a second call after the edit (layOut true).
+    bool showTableLayout(bool layOut);
 
 private:
     struct Ctx {
@@ -152,6 +155,7 @@ private:
     bool m_scanned = false;
     std::vector<std::vector<int>> m_aheadDefs;  // each top-level row's \cellx at its \row
     std::vector<RowExtras> m_rowExtras;
+    std::vector<std::pair<int, QTextTable *>> m_made;  // every table made, with its depth (0 top)
     QHash<QByteArray, BuiltCell> m_builtCells;
     WordList m_cellWords;  // words of the cell whose \cellx is still to come
     CellLook m_cellLook;
