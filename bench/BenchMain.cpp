@@ -22,6 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QTextDocument>
 
 #ifdef WRENPAD_BENCH_WIDGETS
@@ -118,6 +119,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchApp app(argc, argv);
+    // The editor's font database is filled before any file opens (its windows draw text): a
+    // reading in a fresh process would count filling it once, which no document costs.
+    QFontDatabase::families();
     const QStringList args = app.arguments().mid(1);
     const QString mode = args.value(0);
     const QString path = args.value(1);

@@ -114,6 +114,37 @@ if command -v valgrind >/dev/null; then
     printf '%-44s %12.2f %12.2f %6s <=%s %s\n' "$(label "$f")" "$(awk -v a="$load" 'BEGIN{print a/1e6}')" \
       "$(awk -v a="$floor" 'BEGIN{print a/1e6}')" "$r" "${ITARGET[$key]}" "$(verdict "$r" "${ITARGET[$key]}")"
   done
+  # Where a load's instructions go, by stage: the tokenizer; the reader's dispatch of words and
+  # text (the rest of the codec); keeping the words and groups the view does not show; building
+  # character and paragraph formats; insertion into the QTextDocument (Qt Gui); Qt Core and the
+  # C and C++ runtimes. The floor is all insertion and runtime.
+  stages() { # <toggle pattern> <bench args...>
+    valgrind --tool=callgrind --callgrind-out-file="$tmp/stages.cg" --toggle-collect="$1" "$bench" "${@:2}" \
+      >/dev/null 2>&1 || return 1
+    callgrind_annotate --auto=no --threshold=100 "$tmp/stages.cg" 2>/dev/null | awk '
+      /^ *[0-9,]+ +\([ 0-9.]+%\) +[^ ]/ && !/PROGRAM TOTALS/ {
+        v = $1; gsub(",", "", v)
+        if ($0 ~ /core\/Tokenizer\./) s = "tokenise"
+        else if ($0 ~ /reader\/(KeptWords|RawGroups|DocumentRecord)\./) s = "kept_words"
+        else if ($0 ~ /reader\/(Formats|Styles)\.|core\/StyleSheet\./) s = "formats"
+        else if ($0 ~ /libQt6Gui/) s = "insertion"
+        else if ($0 ~ /libQt6Core|libc\.so|libstdc/) s = "runtime"
+        else s = "dispatch"
+        sum[s] += v; total += v
+      }
+      END {
+        n = split("tokenise dispatch kept_words formats insertion runtime", order, " ")
+        for (i = 1; i <= n; ++i) printf "%s %.0f  ", order[i], sum[order[i]] / 1e6
+        printf "total %.0f Minstr\n", total / 1e6
+      }'
+  }
+  big="${files[2]}"; runs="$tmp/$(basename "$big").runs"
+  if [ -s "$runs" ]; then
+    echo
+    echo "$(label "$big"), by stage (Minstr):"
+    echo "  load:  $(stages '*Reader::run*' load "$big" 1)"
+    echo "  floor: $(stages 'bench::build*' floor "$runs" 1)"
+  fi
 else
   echo "(valgrind missing: instruction counts skipped; scripts/install-deps.sh --bench installs it)"
 fi

@@ -533,7 +533,7 @@ const Band *PaperLayout::Private::band(int page, bool footer) const
     else if (paper.facingPages)
         want = p.number % 2 == 0 ? Pages::Left : Pages::Right;
     const Band *all = nullptr, *right = nullptr;
-    for (const Band &b : paper.bands) {
+    for (const Band &b : sect.s.bandsGiven ? sect.s.bands : paper.bands) {
         if (b.footer != footer || !b.text)
             continue;
         if (b.pages == want)

@@ -43,14 +43,22 @@ Paper paperOf(const QTextDocument &doc, const QPageLayout &fallback)
     paper.titlePage = bands.titlePage;
     paper.facingPages = bands.facingPages;
     paper.firstNumber = bands.firstPageNumber;
-    for (const rtf::HeaderFooter &b : bands.bands) {
-        QList<Field> fields;
-        for (const rtf::FieldResult &f : b.fields)
-            fields.append(Field{f.position, f.length, f.instruction});
-        static const Pages kinds[] = {Pages::All, Pages::First, Pages::Left, Pages::Right};
-        paper.bands.push_back(Band{b.footer, kinds[b.pages], b.text, fields});
-    }
+    const auto bandsOf = [](const std::vector<rtf::HeaderFooter> &from) {
+        std::vector<Band> out;
+        for (const rtf::HeaderFooter &b : from) {
+            QList<Field> fields;
+            for (const rtf::FieldResult &f : b.fields)
+                fields.append(Field{f.position, f.length, f.instruction});
+            static const Pages kinds[] = {Pages::All, Pages::First, Pages::Left, Pages::Right};
+            out.push_back(Band{b.footer, kinds[b.pages], b.text, fields});
+        }
+        return out;
+    };
+    paper.bands = bandsOf(bands.bands);
     const std::vector<rtf::SectionSetup> sections = rtf::sectionSetups(doc);
+    // A later section's headers and footers: its own, and the ones before it carries on.
+    const std::vector<std::vector<rtf::HeaderFooter>> sectionBands =
+        sections.size() > 1 ? rtf::sectionBands(doc) : std::vector<std::vector<rtf::HeaderFooter>>();
     static const SectionBreak breaks[] = {SectionBreak::Page, SectionBreak::None, SectionBreak::Column,
                                           SectionBreak::OddPage, SectionBreak::EvenPage};
     for (const rtf::SectionSetup &s : sections) {
@@ -65,6 +73,11 @@ Paper paperOf(const QTextDocument &doc, const QPageLayout &fallback)
         section.titlePage = s.titlePage;
         section.headerY = points(s.headerY);
         section.footerY = points(s.footerY);
+        const size_t i = paper.sections.size();
+        if (i > 0 && i < sectionBands.size()) {
+            section.bands = bandsOf(sectionBands[i]);
+            section.bandsGiven = true;
+        }
         paper.sections.push_back(section);
     }
     if (!paper.sections.empty()) {

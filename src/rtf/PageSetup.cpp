@@ -4,6 +4,7 @@
 
 #include "core/Kept.h"
 #include "core/Record.h"
+#include "core/Tokenizer.h"
 #include "rtf/Units.h"
 
 #include <algorithm>
@@ -45,6 +46,18 @@ bool documentPageSetup(const QTextDocument &doc, PageSetup *setup)
     if (given && setup)
         *setup = s;
     return given;
+}
+
+int defaultTabStop(const QTextDocument &doc)
+{
+    int twips = 720;
+    if (const KeptDocument *kept = keptOf(&doc)) {
+        Tokenizer tok(kept->docWords);
+        for (Token t = tok.next(); t.kind != Token::End; t = tok.next())
+            if (t.kind == Token::Word && t.name == "deftab" && t.hasParam && t.param > 0 && t.param <= internal::MaxTwips)
+                twips = t.param;
+    }
+    return twips;
 }
 
 } // namespace rtf

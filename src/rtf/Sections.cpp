@@ -162,6 +162,52 @@ int numberMark(QTextDocument *note, const QString &number)
     return -1;
 }
 
+// The headers and footers among kept groups, read as documents; of each kind the first.
+void readBands(const QByteArray &prefix, const QByteArray &groups, const QTextDocument &doc,
+               std::vector<HeaderFooter> *out)
+{
+    struct Kind { const char *name; bool footer; HeaderFooter::Pages pages; };
+    static const Kind kinds[] = {
+        {"header", false, HeaderFooter::All}, {"headerr", false, HeaderFooter::Right},
+        {"headerl", false, HeaderFooter::Left}, {"headerf", false, HeaderFooter::First},
+        {"footer", true, HeaderFooter::All}, {"footerr", true, HeaderFooter::Right},
+        {"footerl", true, HeaderFooter::Left}, {"footerf", true, HeaderFooter::First},
+    };
+    for (const auto &[name, group] : keptGroups(groups)) {
+        const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind &k) { return name == k.name; });
+        if (kind == std::end(kinds))
+            continue;
+        const bool seen = std::any_of(out->begin(), out->end(), [&](const HeaderFooter &b) {
+            return b.footer == kind->footer && b.pages == kind->pages;
+        });
+        if (seen)
+            continue;
+        HeaderFooter band;
+        band.footer = kind->footer;
+        band.pages = kind->pages;
+        band.text = readGroup(prefix, group, doc);
+        if (!band.text)
+            continue;
+        band.fields = fieldResults(*band.text);
+        out->push_back(std::move(band));
+    }
+}
+
+// The paragraphs and tables that begin the sections after the first: where, and their format.
+std::vector<std::pair<int, QTextFormat>> laterSections(const QTextDocument &doc)
+{
+    std::vector<std::pair<int, QTextFormat>> out;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            if (frame->frameFormat().hasProperty(SectionProperty))
+                out.emplace_back(frame->firstPosition(), frame->frameFormat());
+        } else if (it.currentBlock().blockFormat().hasProperty(SectionProperty)) {
+            out.emplace_back(it.currentBlock().position(), it.currentBlock().blockFormat());
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QList<FieldResult> fieldResults(const QTextDocument &doc)
@@ -204,34 +250,40 @@ PageBands pageBands(const QTextDocument &doc)
     else if (wordValue(section, "pgnstarts", &v))
         out.firstPageNumber = v;
 
-    if (kept->headerGroups.isEmpty())
-        return out;
-    const QByteArray prefix = tables(*kept);
-    struct Kind { const char *name; bool footer; HeaderFooter::Pages pages; };
-    static const Kind kinds[] = {
-        {"header", false, HeaderFooter::All}, {"headerr", false, HeaderFooter::Right},
-        {"headerl", false, HeaderFooter::Left}, {"headerf", false, HeaderFooter::First},
-        {"footer", true, HeaderFooter::All}, {"footerr", true, HeaderFooter::Right},
-        {"footerl", true, HeaderFooter::Left}, {"footerf", true, HeaderFooter::First},
+    if (!kept->headerGroups.isEmpty())
+        readBands(tables(*kept), kept->headerGroups, doc, &out.bands);
+    return out;
+}
+
+std::vector<std::vector<HeaderFooter>> sectionBands(const QTextDocument &doc)
+{
+    std::vector<std::vector<HeaderFooter>> out;
+    const KeptDocument *kept = keptOf(&doc);
+    QByteArray prefix;
+    const auto read = [&](const QByteArray &groups, std::vector<HeaderFooter> *bands) {
+        if (groups.isEmpty() || !kept)
+            return;
+        if (prefix.isEmpty())
+            prefix = tables(*kept);
+        readBands(prefix, groups, doc, bands);
     };
-    for (const auto &[name, group] : keptGroups(kept->headerGroups)) {
-        const auto kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const Kind &k) { return name == k.name; });
-        if (kind == std::end(kinds))
-            continue;
-        // The first section's come first; a later section's of the same kind are not its.
-        const bool seen = std::any_of(out.bands.begin(), out.bands.end(), [&](const HeaderFooter &b) {
-            return b.footer == kind->footer && b.pages == kind->pages;
-        });
-        if (seen)
-            continue;
-        HeaderFooter band;
-        band.footer = kind->footer;
-        band.pages = kind->pages;
-        band.text = readGroup(prefix, group, doc);
-        if (!band.text)
-            continue;
-        band.fields = fieldResults(*band.text);
-        out.bands.push_back(std::move(band));
+    out.emplace_back();
+    if (kept)
+        read(kept->headerGroups, &out.back());
+    for (const auto &[position, format] : laterSections(doc)) {
+        std::vector<HeaderFooter> own;
+        read(format.property(SectionBandsProperty).toByteArray(), &own);
+        std::vector<HeaderFooter> bands = out.back();
+        for (HeaderFooter &b : own) {
+            const auto same = std::find_if(bands.begin(), bands.end(), [&](const HeaderFooter &o) {
+                return o.footer == b.footer && o.pages == b.pages;
+            });
+            if (same != bands.end())
+                *same = std::move(b);
+            else
+                bands.push_back(std::move(b));
+        }
+        out.push_back(std::move(bands));
     }
     return out;
 }
@@ -379,12 +431,112 @@ std::vector<SectionSetup> sectionSetups(const QTextDocument &doc)
         }
         out.push_back(s);
     };
-    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
-        if (QTextFrame *frame = it.currentFrame()) {
-            if (frame->frameFormat().hasProperty(SectionProperty))
-                add(frame->firstPosition(), frame->frameFormat().property(SectionProperty).toByteArray());
-        } else if (it.currentBlock().blockFormat().hasProperty(SectionProperty)) {
-            add(it.currentBlock().position(), it.currentBlock().blockFormat().property(SectionProperty).toByteArray());
+    for (const auto &[position, format] : laterSections(doc))
+        add(position, format.property(SectionProperty).toByteArray());
+    return out;
+}
+
+namespace {
+
+// The words of a kept \shp group that place its box, and its properties ({\sp{\sn ..}{\sv ..}});
+// false when it has no text (\shptxt) and is no text box.
+bool shapeWords(QByteArrayView group, TextBox *box)
+{
+    bool hasText = false;
+    Tokenizer tok(group);
+    int depth = 0;
+    QByteArray name, *text = nullptr;
+    QByteArray value;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::GroupOpen) {
+            ++depth;
+        } else if (t.kind == Token::GroupClose) {
+            --depth;
+            if (text == &value) {
+                if (name == "fLine")
+                    box->line = value.trimmed() != "0";
+                else if (name == "fFilled")
+                    box->filled = value.trimmed() != "0";
+                else if (name == "fFitShapeToText")
+                    box->fitToText = value.trimmed() != "0";
+                name.clear();
+            }
+            text = nullptr;
+        } else if (t.kind == Token::Text && text) {
+            text->append(t.data.data(), t.data.size());
+        } else if (t.kind == Token::Word) {
+            const int v = t.hasParam ? t.param : 0;
+            if (t.name == "sn" || t.name == "sv") {
+                text = t.name == "sn" ? &name : &value;
+                text->clear();
+                continue;
+            }
+            if (t.name == "shptxt" || t.name == "shprslt") {
+                hasText = hasText || t.name == "shptxt";
+                tok.skipGroup();  // the text, and the copy for other readers, say nothing of the place
+                --depth;
+                continue;
+            }
+            // Only the shape's own words place it ({\shp{\*\shpinst ...}), not a shape's inside it.
+            if (depth > 2)
+                continue;
+            if (t.name == "shpleft") box->left = v;
+            else if (t.name == "shptop") box->top = v;
+            else if (t.name == "shpright") box->right = v;
+            else if (t.name == "shpbottom") box->bottom = v;
+            else if (t.name == "shpbxmargin") box->across = TextBox::Margin;
+            else if (t.name == "shpbxpage") box->across = TextBox::Page;
+            else if (t.name == "shpbxcolumn") box->across = TextBox::Column;
+            else if (t.name == "shpbymargin") box->down = TextBox::MarginTop;
+            else if (t.name == "shpbypage") box->down = TextBox::PageTop;
+            else if (t.name == "shpbypara") box->down = TextBox::Paragraph;
+            else if (t.name == "shpwr") box->wrap = v;
+        }
+    }
+    return hasText;
+}
+
+} // namespace
+
+std::vector<TextBox> textBoxes(const QTextDocument &doc)
+{
+    std::vector<TextBox> out;
+    int end = -1;  // where the last box's text ends
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat format = f.charFormat();
+            if (!format.property(ShapeTextProperty).toBool())
+                continue;
+            // The kept shape stands before its text's first character, after whatever was kept there.
+            const QByteArray before = format.property(RawBeforeProperty).toByteArray();
+            Tokenizer tok(before);
+            qsizetype shape = -1, shapeEnd = -1;
+            for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+                if (t.kind != Token::GroupOpen)
+                    continue;
+                const qsizetype start = t.offset;
+                const Token w = tok.next();
+                if (w.kind == Token::Word && w.name == "shp") {
+                    shape = start;
+                    shapeEnd = tok.skipGroup();
+                } else if (w.kind != Token::GroupClose) {
+                    tok.skipGroup();
+                }
+            }
+            if (shape >= 0) {
+                TextBox box;
+                box.position = f.position();
+                if (!shapeWords(QByteArrayView(before).sliced(shape, shapeEnd - shape), &box)) {
+                    end = -1;  // a picture shape: its picture stands in the text
+                    continue;
+                }
+                out.push_back(box);
+            } else if (out.empty() || end < 0 || f.position() > end + 1) {
+                continue;  // shape text without its shape: not a box this can place
+            }
+            end = f.position() + f.length();
+            out.back().length = end - out.back().position;
         }
     }
     return out;

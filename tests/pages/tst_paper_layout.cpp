@@ -1,6 +1,8 @@
 // The body cut into pages, headers and footers with their fields worked out per page, and
 // footnotes on the page of their marks.
 #include "pages/Paper.h"
+#include "pages/RtfPaper.h"
+#include "rtf/Codec.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -91,6 +93,8 @@ private slots:
     void fieldValues();
     void headersAndFootersByPage_data();
     void headersAndFootersByPage();
+    void eachSectionItsOwnHeaders_data();
+    void eachSectionItsOwnHeaders();
     void footnotesGoWithTheirMarks();
     void noteNumbers_data();
     void noteNumbers();
@@ -455,6 +459,48 @@ void TstPaperLayout::headersAndFootersByPage()
         QCOMPARE(layout.bandText(i, false), headers[i]);
         QCOMPARE(layout.bandText(i, true), footers[i]);
     }
+}
+
+void TstPaperLayout::eachSectionItsOwnHeaders_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("headers");  // page by page
+    QTest::addColumn<QStringList>("footers");
+    QFile f(QStringLiteral(WRENPAD_CORPUS_DIR "/own/libreoffice7_pages_two_sections_own_headers.rtf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString report = QStringLiteral("Report: the first part");
+    QTest::newRow("LibreOffice: two sections, the second with an opening page of its own")
+        << f.readAll() << QStringList({report, report, QStringLiteral("Appendix: its opening page"), QStringLiteral("Appendix: the pages after")})
+        << QStringList({QStringLiteral("Report page 1"), QStringLiteral("Report page 2"), QStringLiteral("Appendix opening 3"),
+                        QStringLiteral("Appendix page 4")});
+    // A section carries on each kind it gives none of; a first page of its own has only its own.
+    QTest::newRow("carried on kind by kind")
+        << QByteArray("{\\rtf1\\ansi\\paperw11906\\paperh16838\\sectd{\\header \\pard One\\par}{\\footer \\pard Foot one\\par}"
+                      "\\pard A\\par\\sect\\sectd{\\footer \\pard Foot two\\par}\\pard B\\par"
+                      "\\sect\\sectd\\titlepg{\\headerf \\pard Three first\\par}{\\header \\pard Three\\par}\\pard C\\page D\\par}")
+        << QStringList({QStringLiteral("One"), QStringLiteral("One"), QStringLiteral("Three first"), QStringLiteral("Three")})
+        << QStringList({QStringLiteral("Foot one"), QStringLiteral("Foot two"), QString(), QStringLiteral("Foot two")});
+}
+
+void TstPaperLayout::eachSectionItsOwnHeaders()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, footers);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(72, 72, 72, 72), QPageLayout::Point);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    PaperLayout layout(doc, pages::paperOf(doc, a4), &pdf);
+    QStringList gotHeaders, gotFooters;
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        gotHeaders << layout.bandText(i, false);
+        gotFooters << layout.bandText(i, true);
+    }
+    QCOMPARE(gotHeaders, headers);
+    QCOMPARE(gotFooters, footers);
 }
 
 void TstPaperLayout::footnotesGoWithTheirMarks()

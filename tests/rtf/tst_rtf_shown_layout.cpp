@@ -109,6 +109,8 @@ private slots:
     void singleLinesAsTallAsWordProcessorsLayThemOut_data();
     void singleLinesAsTallAsWordProcessorsLayThemOut();
     void spaceAfterAndBeforeAddUp();
+    void spaceAddsUpOnlyWithinOneFlow_data();
+    void spaceAddsUpOnlyWithinOneFlow();
     void missingFontsFallBackAsTheFileSays_data();
     void missingFontsFallBackAsTheFileSays();
     void cellsSpanTheirOwnRowsBoundaries_data();
@@ -308,6 +310,40 @@ void TstRtfShownLayout::spaceAfterAndBeforeAddUp()
     QCOMPARE((top(two) - top(one)) - (top(three) - top(two)), 360 / 15.0);
     const QByteArray saved = rtf::writeDocument(&doc);
     QVERIFY(saved.contains("\\sa240"));
+    QVERIFY(saved.contains("\\sb120"));
+    QVERIFY(!saved.contains("\\sb360"));
+}
+
+// A cell is a flow of its own, as is the text around a table: the space after the paragraph
+// before one adds to the next paragraph's space before only in the same flow.
+void TstRtfShownLayout::spaceAddsUpOnlyWithinOneFlow_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("shownBeforeTwips");  // of the paragraph "Next"
+    QTest::newRow("paragraph then the table's first cell")
+        << QByteArray("\\pard\\sa240 One\\par\\trowd\\cellx2000\\pard\\intbl\\sb120 Next\\cell\\row\\pard End\\par") << 120;
+    QTest::newRow("cell to the next cell")
+        << QByteArray("\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\sa240 One\\cell\\pard\\intbl\\sb120 Next\\cell\\row\\pard End\\par") << 120;
+    QTest::newRow("last cell to the paragraph after the table")
+        << QByteArray("\\trowd\\cellx2000\\pard\\intbl\\sa240 One\\cell\\row\\pard\\sb120 Next\\par") << 120;
+    QTest::newRow("paragraphs within one cell")
+        << QByteArray("\\trowd\\cellx2000\\pard\\intbl\\sa240 One\\par\\pard\\intbl\\sb120 Next\\cell\\row\\pard End\\par") << 360;
+    QTest::newRow("paragraphs of the body")
+        << QByteArray("\\pard\\sa240 One\\par\\pard\\sb120 Next\\par") << 360;
+}
+
+void TstRtfShownLayout::spaceAddsUpOnlyWithinOneFlow()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, shownBeforeTwips);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0 " + body + "}", &doc).ok());
+    QTextBlock next = doc.begin();
+    while (next.isValid() && next.text() != QLatin1String("Next"))
+        next = next.next();
+    QVERIFY(next.isValid());
+    QCOMPARE(next.blockFormat().topMargin(), shownBeforeTwips / 15.0);
+    const QByteArray saved = rtf::writeDocument(&doc);
     QVERIFY(saved.contains("\\sb120"));
     QVERIFY(!saved.contains("\\sb360"));
 }

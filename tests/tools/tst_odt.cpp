@@ -109,9 +109,18 @@ private slots:
     void tableHeaderRowsAndCellRoom();
     void listsNestAndKeepTheirNumbering();
     void thePageIsTheDocuments();
+    void paperAndTabStopsWhereTheFileGivesNone_data();
+    void paperAndTabStopsWhereTheFileGivesNone();
+    void emptyParagraphsAreAsHighAsTheirMark();
+    void paragraphsNameTheirStyles();
+    void textBoxesAreFramesWhereTheShapeStands_data();
+    void textBoxesAreFramesWhereTheShapeStands();
+    void pictureShapesStayInTheirParagraph();
     void headersAndFootersAreMasterPages();
     void notesStandAtTheirMarks();
     void sectionsTakeTheirOwnPages();
+    void sectionsKeepTheirOwnHeaders_data();
+    void sectionsKeepTheirOwnHeaders();
     void bookmarksKeepTheirPlaces();
     void noSpaceBetweenParagraphsThatAskForNone();
     void cellRoomAndRowHeightAsTheFileGives_data();
@@ -306,6 +315,157 @@ void tst_Odt::thePageIsTheDocuments()
     QVERIFY2(qAbs(points("fo:margin-top") - 70.85) < 0.5, qPrintable(it->attr("fo:margin-top")));
 }
 
+void tst_Odt::paperAndTabStopsWhereTheFileGivesNone_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("tabs");
+    // RTF's own paper, Letter, whatever the locale; a tab stop every half inch.
+    QTest::newRow("none given") << QByteArray() << QStringLiteral("612.00pt") << QStringLiteral("792.00pt") << QStringLiteral("36.00pt");
+    QTest::newRow("tab stops given") << QByteArray("\\deftab1250") << QStringLiteral("612.00pt") << QStringLiteral("792.00pt") << QStringLiteral("62.50pt");
+    QTest::newRow("both given") << QByteArray("\\paperw11906\\paperh16838\\deftab709") << QStringLiteral("595.30pt") << QStringLiteral("841.90pt") << QStringLiteral("35.45pt");
+}
+
+void tst_Odt::paperAndTabStopsWhereTheFileGivesNone()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, tabs);
+    qputenv("LC_PAPER", "de_DE.UTF-8");  // a locale of A4: the file's paper is not the locale's
+    const Package p(Head + words + " x\\tab y\\par}");
+    qunsetenv("LC_PAPER");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> els = p.elements(QStringLiteral("styles.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Element page, defaults;
+    for (qsizetype i = 0; i + 1 < els.size(); ++i) {
+        if (els[i].name == QLatin1String("style:page-layout-properties") && page.name.isEmpty())
+            page = els[i];
+        if (els[i].name == QLatin1String("style:default-style") && els[i].attr("style:family") == QLatin1String("paragraph"))
+            defaults = els[i + 1];
+    }
+    QCOMPARE(page.attr("fo:page-width"), width);
+    QCOMPARE(page.attr("fo:page-height"), height);
+    QCOMPARE(defaults.attr("style:tab-stop-distance"), tabs);
+}
+
+void tst_Odt::emptyParagraphsAreAsHighAsTheirMark()
+{
+    const Package p(Head + "\\pard\\plain\\f1\\fs36\\par\\pard\\plain\\f1\\fs20 Text\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QList<Element> marks;  // each paragraph's own text properties, empty when it has none
+    for (const Element &e : content) {
+        if (e.name != QLatin1String("text:p"))
+            continue;
+        Element text;
+        for (qsizetype i = 0; i < content.size(); ++i)
+            if (content[i].name == QLatin1String("style:style") && content[i].attr("style:name") == e.attr("text:style-name"))
+                for (qsizetype j = i + 1; j < content.size() && content[j].name != QLatin1String("style:style"); ++j)
+                    if (content[j].name == QLatin1String("style:text-properties"))
+                        text = content[j];
+        marks << text;
+    }
+    QCOMPARE(marks.size(), 2);
+    QCOMPARE(marks[0].attr("fo:font-size"), QStringLiteral("18pt"));
+    QCOMPARE(marks[0].attr("style:font-name"), QStringLiteral("Arial"));
+    // A paragraph with text is as high as its text says.
+    QCOMPARE(marks[1].name, QString());
+}
+
+void tst_Odt::paragraphsNameTheirStyles()
+{
+    const Package p(Head + "{\\stylesheet{\\s0 Normal;}{\\s1\\sbasedon0\\b\\fs32 Heading 1;}{\\*\\cs10 Default Paragraph Font;}"
+                           "{\\s2\\sbasedon0 Body: 2/3;}}\\pard\\s1\\b\\fs32 Title\\par\\pard\\s2 Text\\par\\pard Plain\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QList<Element> styles = p.elements(QStringLiteral("styles.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QMap<QString, QString> named;  // the named styles: name -> display name
+    for (const Element &e : styles)
+        if (e.name == QLatin1String("style:style") && e.attr("style:family") == QLatin1String("paragraph"))
+            named.insert(e.attr("style:name"), e.attr("style:display-name"));
+    QStringList shown;  // each paragraph's named style, by its display name
+    for (const Element &e : content) {
+        if (e.name != QLatin1String("text:p"))
+            continue;
+        for (const Element &s : content)
+            if (s.name == QLatin1String("style:style") && s.attr("style:name") == e.attr("text:style-name")) {
+                const QString parent = s.attr("style:parent-style-name");
+                QVERIFY2(parent.isEmpty() || named.contains(parent), qPrintable(parent));
+                shown << named.value(parent);
+            }
+    }
+    QCOMPARE(shown, QStringList({QStringLiteral("Heading 1"), QStringLiteral("Body: 2/3"), QString()}));
+    // Only the styles the text names, under names ODF allows.
+    QCOMPARE(named.keys(), QStringList({QStringLiteral("Body_3a__20_2_2f_3"), QStringLiteral("Heading_20_1")}));
+}
+
+void tst_Odt::textBoxesAreFramesWhereTheShapeStands_data()
+{
+    QTest::addColumn<QByteArray>("words");  // the shape's, after its place
+    QTest::addColumn<QString>("rel");       // horizontal and vertical
+    QTest::addColumn<QString>("border");
+    QTest::addColumn<QString>("height");    // the frame's, or the box's least when it fits its text
+    QTest::newRow("Word's: by column and paragraph, fitting its text")
+        << QByteArray("\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn fFitShapeToText}{\\sv 1}}")
+        << QStringLiteral("paragraph/paragraph") << QStringLiteral("0.75pt solid #000000") << QStringLiteral("min 36.00pt");
+    QTest::newRow("on the page, without a line")
+        << QByteArray("\\shpbxpage\\shpbypage\\shpwr2{\\sp{\\sn fLine}{\\sv 0}}") << QStringLiteral("page/page") << QStringLiteral("none") << QStringLiteral("36.00pt");
+    QTest::newRow("by the margins") << QByteArray("\\shpbxmargin\\shpbymargin") << QStringLiteral("page-content/page-content")
+                                    << QStringLiteral("0.75pt solid #000000") << QStringLiteral("36.00pt");
+}
+
+void tst_Odt::textBoxesAreFramesWhereTheShapeStands()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(QString, rel);
+    QFETCH(QString, border);
+    QFETCH(QString, height);
+    const Package p(Head + "\\pard Before\\par\\pard {\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright4320\\shpbottom1440"
+                    + words + "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard In the box\\par}}}Anchor\\par\\pard After\\par}");
+    QVERIFY(p.ok());
+    const QByteArray xml = p.entry(QStringLiteral("content.xml"));
+    // The box's text is in its frame, not among the body's paragraphs.
+    QCOMPARE(textsOf(xml, QStringLiteral("draw:text-box")), QStringList{QStringLiteral("In the box")});
+    QCOMPARE(textsOf(xml, QStringLiteral("text:p")),
+             QStringList({QStringLiteral("Before"), QStringLiteral("In the boxAnchor"), QStringLiteral("After")}));
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto frame = std::find_if(content.begin(), content.end(), [](const Element &e) { return e.name == QLatin1String("draw:frame"); });
+    QVERIFY(frame != content.end());
+    QCOMPARE(frame->attr("text:anchor-type"), QStringLiteral("paragraph"));
+    QCOMPARE(frame->attr("svg:x"), QStringLiteral("72.00pt"));
+    QCOMPARE(frame->attr("svg:y"), QStringLiteral("36.00pt"));
+    QCOMPARE(frame->attr("svg:width"), QStringLiteral("144.00pt"));
+    const Element box = *(frame + 1);
+    QCOMPARE(frame->attr("svg:height").isEmpty() ? QStringLiteral("min ") + box.attr("fo:min-height") : frame->attr("svg:height"), height);
+    const Element look = propertiesOf(content, frame->attr("draw:style-name"));
+    QCOMPARE(look.attr("style:horizontal-rel") + QLatin1Char('/') + look.attr("style:vertical-rel"), rel);
+    QCOMPARE(look.attr("fo:border"), border);
+}
+
+void tst_Odt::pictureShapesStayInTheirParagraph()
+{
+    // A shape that shows a picture, not text, is no text box: its picture stands where it is.
+    const Package p(Head + "\\pard A\\par\\pard {\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright1440\\shpbottom1440\\shpwr3"
+                           "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw1\\pich1 89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c4890000000d"
+                           "49444154789c6360f8cfc0f01f0005fe02fe0de6e2a00000000049454e44ae426082}}}}}\\par\\pard C\\par}");
+    QVERIFY(p.ok());
+    const QByteArray xml = p.entry(QStringLiteral("content.xml"));
+    QVERIFY(textsOf(xml, QStringLiteral("draw:text-box")).isEmpty());
+    QCOMPARE(textsOf(xml, QStringLiteral("text:p")), QStringList({QStringLiteral("A"), QString(), QStringLiteral("C")}));
+    QVERIFY(xml.contains("<draw:image"));
+}
+
 void tst_Odt::headersAndFootersAreMasterPages()
 {
     // A title page of its own, facing pages, and a "Page N of M" footer.
@@ -450,6 +610,87 @@ void tst_Odt::sectionsTakeTheirOwnPages()
     QCOMPARE(page.attr("fo:margin-left"), QStringLiteral("36.00pt"));
     QCOMPARE(columns.value(layoutOf.value(landscape)).attr("fo:column-count"), QStringLiteral("2"));
     QCOMPARE(columns.value(layoutOf.value(landscape)).attr("fo:column-gap"), QStringLiteral("18.00pt"));
+}
+
+void tst_Odt::sectionsKeepTheirOwnHeaders_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("start");      // the text of the paragraph that begins the second section
+    QTest::addColumn<QStringList>("first");  // header and footer of the page style it starts; none: it starts none
+    QTest::addColumn<QStringList>("next");   // of the one that follows that style, if any
+    QFile f(QStringLiteral(WRENPAD_CORPUS_DIR "/own/libreoffice7_pages_two_sections_own_headers.rtf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTest::newRow("LibreOffice: own headers, an opening page of its own")
+        << f.readAll() << QStringLiteral("Appendix")
+        << QStringList({QStringLiteral("Appendix: its opening page"), QStringLiteral("Appendix opening 3")})
+        << QStringList({QStringLiteral("Appendix: the pages after"), QStringLiteral("Appendix page 4")});
+    const QByteArray one = Head + "\\sectd{\\header \\pard One\\par}{\\footer \\pard Foot one\\par}\\pard A\\par\\sect\\sectd";
+    QTest::newRow("a footer of its own, the header carried on")
+        << one + "{\\footer \\pard Foot two\\par}\\pard B\\par}" << QStringLiteral("B")
+        << QStringList({QStringLiteral("One"), QStringLiteral("Foot two")}) << QStringList();
+    QTest::newRow("none of its own: the page style goes on") << one + "\\pard B\\par}" << QStringLiteral("B")
+                                                              << QStringList() << QStringList();
+    QTest::newRow("a first page of its own, the rest carried on")
+        << one + "\\titlepg{\\headerf \\pard Two first\\par}\\pard B\\par}" << QStringLiteral("B")
+        << QStringList({QStringLiteral("Two first"), QString()})
+        << QStringList({QStringLiteral("One"), QStringLiteral("Foot one")});
+}
+
+void tst_Odt::sectionsKeepTheirOwnHeaders()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, start);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, next);
+    const Package p(rtf);
+    QVERIFY(p.ok());
+    // Each master page's header and footer text, and the page style after it.
+    QMap<QString, QStringList> bands;
+    QMap<QString, QString> after;
+    QXmlStreamReader r(p.entry(QStringLiteral("styles.xml")));
+    QString master;
+    int band = -1;
+    while (!r.atEnd()) {
+        const auto t = r.readNext();
+        const QStringView name = r.qualifiedName();
+        if (t == QXmlStreamReader::StartElement && name == QLatin1String("style:master-page")) {
+            master = r.attributes().value(QLatin1String("style:name")).toString();
+            bands.insert(master, {QString(), QString()});
+            after.insert(master, r.attributes().value(QLatin1String("style:next-style-name")).toString());
+        } else if (t == QXmlStreamReader::StartElement && (name == QLatin1String("style:header") || name == QLatin1String("style:footer"))) {
+            band = name == QLatin1String("style:footer");
+        } else if (t == QXmlStreamReader::EndElement && (name == QLatin1String("style:header") || name == QLatin1String("style:footer"))) {
+            band = -1;
+        } else if (t == QXmlStreamReader::Characters && band >= 0) {
+            bands[master][band] += r.text();
+        }
+    }
+    QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+    // The page style the section's first paragraph starts.
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList texts = textsOf(p.entry(QStringLiteral("content.xml")), QStringLiteral("text:p"));
+    const qsizetype at = texts.indexOf(start);
+    QVERIFY2(at >= 0, qPrintable(texts.join(QLatin1Char('|'))));
+    QString started;
+    qsizetype seen = 0;
+    for (const Element &e : content) {
+        if (e.name != QLatin1String("text:p") || seen++ != at)
+            continue;
+        for (const Element &s : content)
+            if (s.name == QLatin1String("style:style") && s.attr("style:name") == e.attr("text:style-name"))
+                started = s.attr("style:master-page-name");
+    }
+    if (first.isEmpty()) {
+        QCOMPARE(started, QString());
+        return;
+    }
+    QVERIFY2(bands.contains(started), qPrintable(started));
+    QCOMPARE(bands.value(started), first);
+    QCOMPARE(after.value(started).isEmpty(), next.isEmpty());
+    if (!next.isEmpty())
+        QCOMPARE(bands.value(after.value(started)), next);
 }
 
 void tst_Odt::bookmarksKeepTheirPlaces()

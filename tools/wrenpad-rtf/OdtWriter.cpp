@@ -3,6 +3,7 @@
 #include "PageLayout.h"
 #include "rtf/Bookmarks.h"
 #include "rtf/Codec.h"
+#include "rtf/PageSetup.h"
 #include "rtf/ParagraphWords.h"
 #include "rtf/Sections.h"
 #include "rtf/ShownLayout.h"
@@ -143,6 +144,21 @@ void startDocument(QXmlStreamWriter &w, const char *root)
 
 using Props = QList<std::pair<QString, QString>>;
 
+// A style's name as ODF spells one (an XML name): "Heading 1" is "Heading_20_1", as
+// LibreOffice writes it.
+QString styleName(const QString &display)
+{
+    QString out;
+    for (const QChar c : display) {
+        const bool plain = (c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('-') || c == QLatin1Char('.');
+        if (plain && !(out.isEmpty() && (c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.'))))
+            out += c;
+        else
+            out += QStringLiteral("_%1_").arg(c.unicode(), 0, 16);
+    }
+    return out;
+}
+
 // Automatic styles are local to the file that holds them: content.xml's serve the body, and
 // styles.xml's the headers and footers of the master pages.
 struct StyleSet {
@@ -197,6 +213,9 @@ private:
     void note(const rtf::Note &n, const QTextFragment &mark);
     void bookmarksAt(int position);
     void image(const QTextImageFormat &f);
+    // The text box a paragraph of the body belongs to, if any.
+    const rtf::TextBox *boxOf(const QTextBlock &b) const;
+    void textBox(const rtf::TextBox &box);
 
     QString paragraphStyle(const QTextBlock &b);
     QString textStyle(const QTextCharFormat &f);
@@ -206,12 +225,14 @@ private:
     // A style of the given family from its properties, one name for the same ones.
     QString style(const char *family, const char *propsElement, const Props &props, const char *prefix,
                   QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs = {},
-                  const QString &masterPage = QString());
+                  const QString &masterPage = QString(), const Props &textProps = {},
+                  const QString &parent = QString());
     // The master page the next paragraph or table of the body starts, if any.
     QString takeMasterPage();
     bool takeBreak();
     QByteArray band(const rtf::HeaderFooter &b);
-    const rtf::HeaderFooter *bandOf(bool footer, rtf::HeaderFooter::Pages pages) const;
+    // The page style's headers and footers from a section's.
+    void setBands(const std::vector<rtf::HeaderFooter> &bands, MasterPage *m) const;
     void planPages();
     void sections(const MasterPage &standard);
     void writeMasterPages();
@@ -242,11 +263,17 @@ private:
     QString m_skipMark;       // a note's own mark, shown by the note's citation instead
     int m_noteCount = 0;
     rtf::PageBands m_bands;
+    std::vector<std::vector<rtf::HeaderFooter>> m_sectionBands;  // each section's, the first's in m_bands
     std::vector<MasterPage> m_masters;
     QByteArray m_pageLayouts, m_masterPages;
     QStringList m_fonts;
     QList<std::pair<QString, QByteArray>> m_pictures;
     int m_tables = 0;
+    std::vector<rtf::TextBox> m_boxes;
+    QHash<int, QString> m_styleNames;        // the style sheet's paragraph styles by number
+    std::map<QString, QString> m_usedStyles;  // those the paragraphs name: style name, display name
+    std::vector<const rtf::TextBox *> m_pendingBoxes;  // for the body's next paragraph
+    const rtf::TextBox *m_inBox = nullptr;              // the one being written
 };
 
 QString OdtBuilder::font(const QString &family)
@@ -258,13 +285,15 @@ QString OdtBuilder::font(const QString &family)
 
 QString OdtBuilder::style(const char *family, const char *propsElement, const Props &props, const char *prefix,
                           QHash<QString, QString> &known, const QList<QTextOption::Tab> &tabs,
-                          const QString &masterPage)
+                          const QString &masterPage, const Props &textProps, const QString &parent)
 {
-    if (props.isEmpty() && tabs.isEmpty() && masterPage.isEmpty())
+    if (props.isEmpty() && tabs.isEmpty() && masterPage.isEmpty() && textProps.isEmpty() && parent.isEmpty())
         return QString();
-    QString key = masterPage + QLatin1Char(';');
+    QString key = masterPage + QLatin1Char(';') + parent + QLatin1Char(';');
     for (const auto &[k, v] : props)
         key += k + QLatin1Char('=') + v + QLatin1Char(';');
+    for (const auto &[k, v] : textProps)
+        key += QLatin1Char('|') + k + QLatin1Char('=') + v + QLatin1Char(';');
     for (const QTextOption::Tab &t : tabs)
         key += QStringLiteral("tab=%1/%2;").arg(t.position).arg(int(t.type));
     if (auto it = known.constFind(key); it != known.constEnd())
@@ -276,6 +305,8 @@ QString OdtBuilder::style(const char *family, const char *propsElement, const Pr
     w.writeStartElement(QStringLiteral("style:style"));
     w.writeAttribute(QStringLiteral("style:name"), name);
     w.writeAttribute(QStringLiteral("style:family"), QLatin1String(family));
+    if (!parent.isEmpty())
+        w.writeAttribute(QStringLiteral("style:parent-style-name"), parent);
     if (!masterPage.isEmpty())
         w.writeAttribute(QStringLiteral("style:master-page-name"), masterPage);
     w.writeStartElement(QLatin1String(propsElement));
@@ -299,6 +330,11 @@ QString OdtBuilder::style(const char *family, const char *propsElement, const Pr
         w.writeEndElement();
     }
     w.writeEndElement();
+    if (!textProps.isEmpty()) {
+        w.writeEmptyElement(QStringLiteral("style:text-properties"));
+        for (const auto &[k, v] : textProps)
+            w.writeAttribute(k, v);
+    }
     w.writeEndElement();
     m_styles->xml += xml;
     return name;
@@ -386,7 +422,25 @@ QString OdtBuilder::paragraphStyle(const QTextBlock &b)
     const QString master = takeMasterPage();
     if (!master.isEmpty() && m_pageNumber > 0)
         p.append({QStringLiteral("style:page-number"), QString::number(std::exchange(m_pageNumber, 0))});
-    return style("paragraph", "style:paragraph-properties", p, "P", m_styles->para, tabs, master);
+    // An empty paragraph is as high as its mark's font: it has no text to say it.
+    Props text;
+    const QTextCharFormat mark = b.charFormat();
+    if (b.length() == 1 && mark.hasProperty(QTextFormat::FontPointSize) && mark.fontPointSize() > 0) {
+        const QString size = QString::number(mark.fontPointSize()) + QStringLiteral("pt");
+        for (const char *k : {"fo:font-size", "style:font-size-asian", "style:font-size-complex"})
+            text.append({QLatin1String(k), size});
+        const QStringList families = mark.property(QTextFormat::FontFamilies).toStringList();
+        if (!families.isEmpty())
+            text.append({QStringLiteral("style:font-name"), font(families.first())});
+    }
+    // The style sheet's style the paragraph names, under its own name: the paragraph's own
+    // properties still say its whole look.
+    QString named;
+    if (const int number = rtf::paragraphStyle(b.blockFormat()); number >= 0 && m_styleNames.contains(number)) {
+        named = styleName(m_styleNames.value(number));
+        m_usedStyles.emplace(named, m_styleNames.value(number));
+    }
+    return style("paragraph", "style:paragraph-properties", p, "P", m_styles->para, tabs, master, text, named);
 }
 
 QString OdtBuilder::textStyle(const QTextCharFormat &f)
@@ -569,6 +623,15 @@ void OdtBuilder::frame(QTextFrame *f)
 
 void OdtBuilder::block(const QTextBlock &b)
 {
+    // A text box's paragraphs go in a frame of their own, anchored to the paragraph after them,
+    // where the shape stood.
+    if (!m_inBox) {
+        if (const rtf::TextBox *box = boxOf(b)) {
+            if (m_pendingBoxes.empty() || m_pendingBoxes.back() != box)
+                m_pendingBoxes.push_back(box);
+            return;
+        }
+    }
     QTextList *list = b.textList();
     int depth = 0;
     if (list) {
@@ -593,6 +656,9 @@ void OdtBuilder::block(const QTextBlock &b)
         m_w->writeAttribute(QStringLiteral("text:outline-level"), QString::number(heading));
     if (const QString s = paragraphStyle(b); !s.isEmpty())
         m_w->writeAttribute(QStringLiteral("text:style-name"), s);
+    if (!m_inBox && m_src == &m_root)
+        for (const rtf::TextBox *box : std::exchange(m_pendingBoxes, {}))
+            textBox(*box);
     runs(b);
     m_w->writeEndElement();
     for (int d = 0; d < depth; ++d) {
@@ -830,6 +896,62 @@ void OdtBuilder::image(const QTextImageFormat &f)
     m_w->writeEndElement();
 }
 
+const rtf::TextBox *OdtBuilder::boxOf(const QTextBlock &b) const
+{
+    if (m_src != &m_root)
+        return nullptr;
+    const int start = b.position(), end = b.position() + b.length() - 1;
+    for (const rtf::TextBox &box : m_boxes)
+        if (start >= box.position && end <= box.position + box.length)
+            return &box;
+    return nullptr;
+}
+
+void OdtBuilder::textBox(const rtf::TextBox &box)
+{
+    const auto twips = [](int v) { return QString::number(v / 20.0, 'f', 2) + QStringLiteral("pt"); };
+    static const char *const rel[] = {"paragraph", "page-content", "page"};
+    Props g;
+    // \shpwr3 lays the box over the text; 1 keeps the text above and below it; others wrap around it.
+    g.append({QStringLiteral("style:wrap"), box.wrap == 3 ? QStringLiteral("run-through")
+                                            : box.wrap == 1 ? QStringLiteral("none") : QStringLiteral("parallel")});
+    if (box.wrap == 3)
+        g.append({QStringLiteral("style:run-through"), QStringLiteral("foreground")});
+    g.append({QStringLiteral("style:vertical-pos"), QStringLiteral("from-top")});
+    g.append({QStringLiteral("style:vertical-rel"), QLatin1String(rel[box.down])});
+    g.append({QStringLiteral("style:horizontal-pos"), QStringLiteral("from-left")});
+    g.append({QStringLiteral("style:horizontal-rel"), QLatin1String(rel[box.across])});
+    g.append({QStringLiteral("fo:border"), box.line ? QStringLiteral("0.75pt solid #000000") : QStringLiteral("none")});
+    g.append({QStringLiteral("draw:fill"), box.filled ? QStringLiteral("solid") : QStringLiteral("none")});
+    if (box.filled)
+        g.append({QStringLiteral("draw:fill-color"), QStringLiteral("#ffffff")});
+    // Word's insets: a tenth of an inch at the sides, a twentieth above and below.
+    g.append({QStringLiteral("fo:padding-left"), QStringLiteral("7.20pt")});
+    g.append({QStringLiteral("fo:padding-right"), QStringLiteral("7.20pt")});
+    g.append({QStringLiteral("fo:padding-top"), QStringLiteral("3.60pt")});
+    g.append({QStringLiteral("fo:padding-bottom"), QStringLiteral("3.60pt")});
+    const QString styleName = style("graphic", "style:graphic-properties", g, "fr", m_styles->other);
+    m_w->writeStartElement(QStringLiteral("draw:frame"));
+    m_w->writeAttribute(QStringLiteral("draw:style-name"), styleName);
+    m_w->writeAttribute(QStringLiteral("draw:name"), QStringLiteral("Text box %1").arg(&box - m_boxes.data() + 1));
+    m_w->writeAttribute(QStringLiteral("text:anchor-type"), QStringLiteral("paragraph"));
+    m_w->writeAttribute(QStringLiteral("svg:x"), twips(box.left));
+    m_w->writeAttribute(QStringLiteral("svg:y"), twips(box.top));
+    m_w->writeAttribute(QStringLiteral("svg:width"), twips(std::max(1, box.right - box.left)));
+    if (!box.fitToText)
+        m_w->writeAttribute(QStringLiteral("svg:height"), twips(std::max(1, box.bottom - box.top)));
+    m_w->writeAttribute(QStringLiteral("draw:z-index"), QStringLiteral("0"));
+    m_w->writeStartElement(QStringLiteral("draw:text-box"));
+    if (box.fitToText)
+        m_w->writeAttribute(QStringLiteral("fo:min-height"), twips(std::max(1, box.bottom - box.top)));
+    const rtf::TextBox *outer = std::exchange(m_inBox, &box);
+    for (QTextBlock b = m_doc.findBlock(box.position); b.isValid() && b.position() < box.position + box.length; b = b.next())
+        block(b);
+    m_inBox = outer;
+    m_w->writeEndElement();
+    m_w->writeEndElement();
+}
+
 void OdtBuilder::table(QTextTable *t)
 {
     const QTextTableFormat tf = t->format();
@@ -951,12 +1073,21 @@ QByteArray OdtBuilder::styles() const
     w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
     // Tab stops every so often where a paragraph sets none, as the document has them.
     w.writeEmptyElement(QStringLiteral("style:paragraph-properties"));
-    w.writeAttribute(QStringLiteral("style:tab-stop-distance"), pt(m_doc.defaultTextOption().tabStopDistance()));
+    w.writeAttribute(QStringLiteral("style:tab-stop-distance"), QString::number(rtf::defaultTabStop(m_doc) / 20.0, 'f', 2) + QStringLiteral("pt"));
     w.writeEmptyElement(QStringLiteral("style:text-properties"));
     w.writeAttribute(QStringLiteral("style:font-name"), base.family());
     if (base.pointSizeF() > 0)
         w.writeAttribute(QStringLiteral("fo:font-size"), QString::number(base.pointSizeF()) + QStringLiteral("pt"));
     w.writeEndElement();
+    // The style sheet's paragraph styles the text names, to be found by name; their look is
+    // each paragraph's own.
+    for (const auto &[name, display] : m_usedStyles) {
+        w.writeEmptyElement(QStringLiteral("style:style"));
+        w.writeAttribute(QStringLiteral("style:name"), name);
+        w.writeAttribute(QStringLiteral("style:display-name"), display);
+        w.writeAttribute(QStringLiteral("style:family"), QStringLiteral("paragraph"));
+        w.writeAttribute(QStringLiteral("style:class"), QStringLiteral("text"));
+    }
     w.writeEndElement();
     w.writeEndDocument();
     // The rest was written apart: the master pages with their headers and footers.
@@ -967,16 +1098,43 @@ QByteArray OdtBuilder::styles() const
     return out;
 }
 
-const rtf::HeaderFooter *OdtBuilder::bandOf(bool footer, rtf::HeaderFooter::Pages pages) const
+namespace {
+
+const rtf::HeaderFooter *bandOf(const std::vector<rtf::HeaderFooter> &bands, bool footer, rtf::HeaderFooter::Pages pages)
 {
-    for (const rtf::HeaderFooter &b : m_bands.bands)
+    for (const rtf::HeaderFooter &b : bands)
         if (b.footer == footer && b.pages == pages)
             return &b;
     return nullptr;
 }
 
-// Each later section that starts a page: a page style of its own where its page differs from
-// the one before, with the first section's headers and footers.
+// Whether two page styles show the same headers and footers.
+bool sameBands(const MasterPage &a, const MasterPage &b)
+{
+    const auto text = [](const rtf::HeaderFooter *h) { return h ? h->text.get() : nullptr; };
+    return text(a.header) == text(b.header) && text(a.headerLeft) == text(b.headerLeft)
+        && text(a.footer) == text(b.footer) && text(a.footerLeft) == text(b.footerLeft)
+        && a.headerY == b.headerY && a.footerY == b.footerY;
+}
+
+} // namespace
+
+void OdtBuilder::setBands(const std::vector<rtf::HeaderFooter> &bands, MasterPage *m) const
+{
+    using P = rtf::HeaderFooter;
+    // Right-hand pages take the right band, else the one for all; left-hand ones theirs.
+    for (const bool footer : {false, true}) {
+        const P *all = bandOf(bands, footer, P::All), *right = bandOf(bands, footer, P::Right);
+        const P *left = bandOf(bands, footer, P::Left);
+        const P *main = m_bands.facingPages ? (right ? right : all) : (all ? all : right ? right : left);
+        const P *other = m_bands.facingPages ? (left ? left : all) : nullptr;
+        (footer ? m->footer : m->header) = main;
+        (footer ? m->footerLeft : m->headerLeft) = other != main ? other : nullptr;
+    }
+}
+
+// Each later section that starts a page: a page style of its own where its page or its headers
+// and footers differ from the one before, and one for its first page when it has a title page.
 void OdtBuilder::sections(const MasterPage &standard)
 {
     const std::vector<rtf::SectionSetup> setups = rtf::sectionSetups(m_doc);
@@ -1001,9 +1159,15 @@ void OdtBuilder::sections(const MasterPage &standard)
         if (s.breakKind == rtf::SectionSetup::Continuous || s.breakKind == rtf::SectionSetup::NewColumn || s.position <= 0)
             continue;
         MasterPage next = standard;
+        next.next.clear();
         pageOf(s, &next);
+        next.headerY = s.headerY;
+        next.footerY = s.footerY;
+        if (i < m_sectionBands.size())
+            setBands(m_sectionBands[i], &next);
         SectionStart start;
-        if (next.size != current.size || next.margins != current.margins || next.columns != current.columns) {
+        if (next.size != current.size || next.margins != current.margins || next.columns != current.columns
+            || !sameBands(next, current)) {
             next.name = QStringLiteral("Section%1").arg(i + 1);
             next.display = QStringLiteral("Section %1").arg(i + 1);
             m_masters.push_back(next);
@@ -1014,6 +1178,19 @@ void OdtBuilder::sections(const MasterPage &standard)
             start.number = s.restartNumber;
             start.master = current.name;
         }
+        if (s.titlePage) {
+            MasterPage first = current;
+            first.name = QStringLiteral("Section%1_20_First").arg(i + 1);
+            first.display = QStringLiteral("Section %1 First").arg(i + 1);
+            first.next = current.name;
+            const std::vector<rtf::HeaderFooter> none;
+            const std::vector<rtf::HeaderFooter> &bands = i < m_sectionBands.size() ? m_sectionBands[i] : none;
+            first.header = bandOf(bands, false, rtf::HeaderFooter::First);
+            first.footer = bandOf(bands, true, rtf::HeaderFooter::First);
+            first.headerLeft = first.footerLeft = nullptr;
+            m_masters.push_back(first);
+            start.master = first.name;
+        }
         m_sectionStarts.insert(s.position, start);
     }
 }
@@ -1022,21 +1199,24 @@ void OdtBuilder::planPages()
 {
     using P = rtf::HeaderFooter;
     m_bands = rtf::pageBands(m_doc);
-    const QPageLayout page = pageLayoutFor(m_doc);
+    // Later sections' headers and footers are told from the first's by their text: all come
+    // from one reading.
+    if (rtf::sectionSetups(m_doc).size() > 1) {
+        m_sectionBands = rtf::sectionBands(m_doc);
+        m_bands.bands = m_sectionBands.front();
+    }
+    // A file that gives no paper is on RTF's own, Letter, as word processors open it; the
+    // locale's paper is the printer's, not the file's.
+    QPageLayout page = pageLayoutFor(m_doc);
+    if (!rtf::documentPageSetup(m_doc, nullptr))
+        page.setPageSize(QPageSize(QPageSize::Letter));
     MasterPage standard;
     standard.name = QStringLiteral("Standard");
     standard.size = page.fullRect(QPageLayout::Point).size();
     standard.margins = page.margins(QPageLayout::Point);
     standard.headerY = m_bands.headerY;
     standard.footerY = m_bands.footerY;
-    // Right-hand pages take the right band, else the one for all; left-hand ones theirs.
-    for (const bool footer : {false, true}) {
-        const P *all = bandOf(footer, P::All), *right = bandOf(footer, P::Right), *left = bandOf(footer, P::Left);
-        const P *main = m_bands.facingPages ? (right ? right : all) : (all ? all : right ? right : left);
-        const P *other = m_bands.facingPages ? (left ? left : all) : nullptr;
-        (footer ? standard.footer : standard.header) = main;
-        (footer ? standard.footerLeft : standard.headerLeft) = other != main ? other : nullptr;
-    }
+    setBands(m_bands.bands, &standard);
     if (m_bands.titlePage) {
         // A master page of its own for the first page, followed by the others' (ODF 1.2 has no
         // first-page header).
@@ -1044,8 +1224,8 @@ void OdtBuilder::planPages()
         first.name = QStringLiteral("First_20_Page");
         first.display = QStringLiteral("First Page");
         first.next = standard.name;
-        first.header = bandOf(false, P::First);
-        first.footer = bandOf(true, P::First);
+        first.header = bandOf(m_bands.bands, false, P::First);
+        first.footer = bandOf(m_bands.bands, true, P::First);
         first.headerLeft = first.footerLeft = nullptr;
         m_masters.push_back(first);
         m_pendingMaster = first.name;
@@ -1193,7 +1373,16 @@ QByteArray OdtBuilder::package()
             m_root.ends.insert(b.end, b.name);
         }
     }
+    m_boxes = rtf::textBoxes(m_doc);
+    m_styleNames = rtf::paragraphStyleNames(m_doc);
     frame(m_doc.rootFrame());
+    if (!m_pendingBoxes.empty()) {
+        // Boxes after the last paragraph: one of their own holds them.
+        m_w->writeStartElement(QStringLiteral("text:p"));
+        for (const rtf::TextBox *box : std::exchange(m_pendingBoxes, {}))
+            textBox(*box);
+        m_w->writeEndElement();
+    }
     writeMasterPages();
     const QByteArray contentXml = content();
     const QByteArray stylesXml = styles();

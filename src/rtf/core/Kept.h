@@ -50,8 +50,13 @@ enum FormatProperty {
     ListLabelNumbersProperty,       // QList<int>: each level's number kind (\levelnfc) and first number
     ListLabelPlaceProperty,         // QList<int>: the \ls it counts under, its level, \li, \fi, \leveljc
     ListLabelFontProperty,          // QString: the label's font family; empty for the paragraph's
-    FileSpacingProperty,            // QList<qreal>: space before, line height kind (-1 none) and
-                                    // line height the file gave, where the shown ones differ
+    // Where the shown spacing differs from the file's, what the file gave, as plain numbers
+    // (cheap for Qt to hash and compare, on every paragraph made):
+    FileSpacingProperty,            // qreal: space before
+    FileLineHeightTypeProperty,     // int: line height kind, -1 none
+    FileLineHeightProperty,         // qreal: line height
+    SectionBandsProperty,           // QByteArray: the header and footer groups a later section gives,
+                                    // written back after its words
     ShownRowPaddingProperty,        // QList<qreal>: padding above and below a cell added to show its
                                     // row as tall as the row's height says
 };
@@ -76,17 +81,19 @@ inline std::pair<int, int> labelIndents(const QList<int> &own, const QList<int> 
 // A paragraph format with the spacing its file gave, where the shown spacing differs.
 inline QTextBlockFormat fileFormat(QTextBlockFormat f)
 {
-    const QList<qreal> file = f.property(FileSpacingProperty).value<QList<qreal>>();
-    if (file.size() != 3)
+    if (!f.hasProperty(FileSpacingProperty))
         return f;
-    f.setTopMargin(file[0]);
-    if (file[1] < 0) {
+    f.setTopMargin(f.doubleProperty(FileSpacingProperty));
+    const int type = f.intProperty(FileLineHeightTypeProperty);
+    if (type < 0) {
         f.clearProperty(QTextFormat::LineHeight);
         f.clearProperty(QTextFormat::LineHeightType);
     } else {
-        f.setLineHeight(file[2], int(file[1]));
+        f.setLineHeight(f.doubleProperty(FileLineHeightProperty), type);
     }
     f.clearProperty(FileSpacingProperty);
+    f.clearProperty(FileLineHeightTypeProperty);
+    f.clearProperty(FileLineHeightProperty);
     return f;
 }
 // A label that does not hang before the text takes the first line's start, up to a tab.

@@ -26,15 +26,20 @@ Token Tokenizer::next()
     const char *const d = m_data.data();
     const qsizetype n = m_data.size();
     qsizetype pos = m_pos;
-    // Raw line ends carry no meaning.
-    while (pos < n && (d[pos] == '\r' || d[pos] == '\n'))
-        ++pos;
-    t.offset = pos;
     if (pos >= n) {
-        m_pos = pos;
+        t.offset = pos;
         return t;
     }
-    const char c = d[pos];
+    char c = d[pos];
+    // Raw line ends carry no meaning.
+    while (c == '\r' || c == '\n') {
+        if (++pos >= n) {
+            m_pos = t.offset = pos;
+            return t;
+        }
+        c = d[pos];
+    }
+    t.offset = pos;
     if (c == '{' || c == '}') {
         m_pos = pos + 1;
         t.kind = c == '{' ? Token::GroupOpen : Token::GroupClose;

@@ -2,6 +2,8 @@
 // Splits RTF bytes into tokens. Iterative: nesting costs no stack, and a group can be skipped
 // to its end without looking at what it holds.
 #include <QByteArrayView>
+
+#include <algorithm>
 #include <cstdint>
 
 namespace rtf {
@@ -26,6 +28,16 @@ public:
     // Consumes everything up to and including the '}' that closes the group just opened
     // (or to the end of the input); returns the offset after it.
     qsizetype skipGroup();
+    // Steps over a \'hh escape that comes next, as next() would read it; false when another
+    // token comes. A \uN's fallback is mostly one of these, dropped unread.
+    bool skipHexEscape()
+    {
+        const qsizetype n = m_data.size();
+        if (m_pos + 1 >= n || m_data[m_pos] != '\\' || m_data[m_pos + 1] != '\'')
+            return false;
+        m_pos = std::min(n, m_pos + 4);
+        return true;
+    }
     qsizetype position() const { return m_pos; }
     qsizetype size() const { return m_data.size(); }
     QByteArrayView bytes() const { return m_data; }

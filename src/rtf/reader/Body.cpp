@@ -1,4 +1,5 @@
 #include "Context.h"
+#include "ShownSpacing.h"
 
 #include "rtf/Codec.h"
 #include "core/Kept.h"
@@ -147,6 +148,7 @@ void Body::placeInline(QStringView &text)
     internal::setKeptBytes(f, RawBeforeProperty, m_inline);
     m_inline.clear();
     m_ctx.cur.insertText(text.left(n).toString(), f);
+    noteShown(f);
     m_blockHasContent = true;
     text = text.mid(n);
 }
@@ -170,6 +172,7 @@ void Body::inlineAtParagraphEnd()
         // A format of its own, the same whatever the state around it, so a save reads back alike.
         internal::setKeptBytes(f, RawRtfProperty, m_inline);
         m_ctx.cur.insertText(QString(QChar(0x200B)), f);
+        noteShown(f);
         m_blockHasContent = true;
     }
     m_inline.clear();
@@ -200,6 +203,7 @@ void Body::flushRun()
     // Latin text after \ltrch, the common case, is one run whatever its complex-script words.
     if (m_runComplexId == m_runId || (!m_runRtl && !internal::hasComplexScript(m_run))) {
         m_ctx.cur.insertText(m_run, m_ctx.formats.format(m_runId));
+        noteShown(m_runId);
         m_run.resize(0);
         return;
     }
@@ -208,9 +212,11 @@ void Body::flushRun()
     qsizetype start = 0;
     bool complex = m_runRtl;
     auto put = [&](qsizetype end) {
-        if (end > start)
+        if (end > start) {
             m_ctx.cur.insertText(m_run.mid(start, end - start),
                                  m_ctx.formats.format(complex ? m_runComplexId : m_runId));
+            noteShown(complex ? m_runComplexId : m_runId);
+        }
         start = end;
     };
     for (qsizetype i = 0; i < m_run.size(); ++i) {
@@ -234,10 +240,12 @@ void Body::insertSpecial(const QString &text, const QTextCharFormat &fmt)
         internal::setKeptBytes(f, RawBeforeProperty, m_inline);
         m_inline.clear();
         m_ctx.cur.insertText(text, f);
+        noteShown(f);
         m_blockHasContent = true;
         return;
     }
     m_ctx.cur.insertText(text, fmt);
+    noteShown(fmt);
     m_blockHasContent = true;
 }
 
@@ -281,7 +289,15 @@ void Body::ensureContext()
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_pageBreakNext = false;
         m_blockPageBreak = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-        m_ctx.cur.insertBlock(bf, m_ctx.formats.format(m_ctx.g().chr));
+        const int markId = m_ctx.formats.id(m_ctx.g().chr);
+        m_blockBottom = bf.bottomMargin();
+        forgetTallest();
+        if (m_ctx.whole) {
+            // Shown as its text will most likely be, in the font it starts with.
+            m_shownRatio = lineOf(markId).second;
+            bf = shown(bf);
+        }
+        m_ctx.cur.insertBlock(bf, m_ctx.formats.format(markId));
         m_ctx.record.paragraphMade(m_ctx.cur.block());
         m_blockState = para;
         m_blockHasContent = false;
@@ -299,8 +315,14 @@ void Body::placeListText()
 {
     flushRun();
     m_ctx.lists.listTextStarts(m_ctx.cur.position(), m_ctx.cur.blockNumber());
-    for (const ListPiece &piece : m_listText)
+    // A number's text counts for the line only while it stays: a list drawn by Qt drops it.
+    const std::pair<qreal, qreal> content{m_tallestSize, m_tallestRatio};
+    for (const ListPiece &piece : m_listText) {
         m_ctx.cur.insertText(piece.text, m_ctx.formats.format(piece.id));
+        noteShown(piece.id);
+    }
+    m_listTallest = {m_tallestSize, m_tallestRatio};
+    std::tie(m_tallestSize, m_tallestRatio) = content;
     m_ctx.lists.listTextEnds(m_ctx.cur.position());
     m_listText.clear();
     m_blockHasContent = true;
@@ -332,6 +354,84 @@ void Body::startBlock()
     m_blockHasContent = false;
     m_blockState = ParaState();
     m_blockPageBreak = false;
+    m_flowAfter = 0;
+    m_blockBottom = -1;
+    m_shownRatio = -1;
+    forgetTallest();
+}
+
+const std::pair<qreal, qreal> &Body::lineOf(int formatId)
+{
+    if (size_t(formatId) >= m_lineOfId.size())
+        m_lineOfId.resize(size_t(formatId) + 1, {-2, 1});
+    std::pair<qreal, qreal> &line = m_lineOfId[size_t(formatId)];
+    if (line.first < -1) {
+        const QTextCharFormat &f = m_ctx.formats.format(formatId);
+        line = {f.fontPointSize(), singleLineRatio(f.font())};
+    }
+    return line;
+}
+
+void Body::forgetTallest()
+{
+    m_tallestSize = -1;
+    m_tallestRatio = 1;
+    m_listTallest = {-1, 1};
+}
+
+void Body::noteShown(int formatId)
+{
+    const std::pair<qreal, qreal> &line = lineOf(formatId);
+    if (line.first > m_tallestSize) {
+        m_tallestSize = line.first;
+        m_tallestRatio = line.second;
+    }
+}
+
+void Body::noteShown(const QTextCharFormat &f)
+{
+    if (f.isImageFormat() || f.fontPointSize() <= m_tallestSize)
+        return;
+    m_tallestSize = f.fontPointSize();
+    m_tallestRatio = singleLineRatio(f.font());
+}
+
+QTextBlockFormat Body::shown(const QTextBlockFormat &bf)
+{
+    // The same few looks come again and again: one format object each is hashed once by Qt.
+    for (const ShownLook &look : m_shownLooks)
+        if (look.valid && look.after == m_flowAfter && look.ratio == m_shownRatio && look.file == bf)
+            return look.shown;
+    ShownLook &look = m_shownLooks[m_nextShown];
+    m_nextShown = (m_nextShown + 1) % m_shownLooks.size();
+    look = {bf, shownFormat(bf, m_flowAfter, m_shownRatio), m_flowAfter, m_shownRatio, true};
+    return look.shown;
+}
+
+qreal Body::tallestRatio() const
+{
+    if (m_listTallest.first >= 0 && m_listTallest.first >= m_tallestSize)
+        return m_listTallest.second;
+    return m_tallestSize >= 0 ? m_tallestRatio : singleLineRatio(m_ctx.cur.block().charFormat().font());
+}
+
+// The paragraph ends: it is shown with the ratio of its tallest text, which its start guessed.
+void Body::showSpacing()
+{
+    const qreal ratio = tallestRatio();
+    if (ratio != m_shownRatio) {
+        const QTextBlockFormat now = m_ctx.cur.blockFormat();
+        const QTextBlockFormat shown = shownFormat(now, m_flowAfter, ratio);
+        if (!(shown == now))
+            m_ctx.cur.setBlockFormat(shown);
+        if (m_blockBottom < 0)
+            m_blockBottom = now.bottomMargin();
+    }
+    if (m_blockBottom < 0)
+        m_blockBottom = m_ctx.cur.blockFormat().bottomMargin();
+    m_flowAfter = m_blockBottom;
+    m_shownRatio = ratio;
+    forgetTallest();
 }
 
 void Body::finishParagraphFormat(const ParaState &p)
@@ -343,6 +443,13 @@ void Body::finishParagraphFormat(const ParaState &p)
         QTextBlockFormat bf = formatOf(p);
         if (m_blockPageBreak)
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_blockBottom = bf.bottomMargin();
+        m_shownRatio = -1;
+        // A number's text may yet go, and the line with it: then shown once that is known.
+        if (m_ctx.whole && m_listTallest.first < 0) {
+            m_shownRatio = tallestRatio();
+            bf = shown(bf);
+        }
         m_ctx.cur.setBlockFormat(bf);
         m_blockState = p;
     }
@@ -359,6 +466,7 @@ void Body::finishParagraphFormat(const ParaState &p)
     QTextList *list = m_ctx.lists.listFor(p);
     if (list) {
         m_ctx.lists.removeListText();
+        m_listTallest = {-1, 1};  // its text is gone: Qt draws the list
         if (block.textList() != list) {
             if (block.textList())
                 block.textList()->remove(block);
@@ -371,6 +479,8 @@ void Body::finishParagraphFormat(const ParaState &p)
         block.textList()->remove(block);
     }
     m_ctx.lists.forgetListText();
+    if (m_ctx.whole)
+        showSpacing();
 }
 
 void Body::groupClosing(const Group &closing, Group &outer)

@@ -126,6 +126,30 @@ private:
     mutable std::array<BuiltLook, 8> m_looks;
     mutable size_t m_nextLook = 0;
     mutable size_t m_formatColors = 0;  // a colour table read late changes the look
+
+    // Spacing as word processors show it, set as each paragraph is made (whole documents only):
+    // a pass over the finished document would change most of its paragraphs a second time.
+    qreal m_flowAfter = 0;  // space after the paragraph before in this flow (a cell, the body)
+    qreal m_blockBottom = -1;  // the current block's own space after; negative: not known yet
+    qreal m_shownRatio = -1;  // the line ratio the current block is shown with; negative: none
+    qreal m_tallestSize = -1, m_tallestRatio = 1;  // the block's tallest text so far
+    std::pair<qreal, qreal> m_listTallest{-1, 1};  // the same of its list number's text
+    std::vector<std::pair<qreal, qreal>> m_lineOfId;  // by format id: point size and line ratio
+    const std::pair<qreal, qreal> &lineOf(int formatId);
+    void forgetTallest();
+    void noteShown(int formatId);
+    void noteShown(const QTextCharFormat &f);
+    qreal tallestRatio() const;
+    // Made paragraph format as shown after m_flowAfter with m_shownRatio.
+    QTextBlockFormat shown(const QTextBlockFormat &bf);
+    struct ShownLook {
+        QTextBlockFormat file, shown;
+        qreal after = 0, ratio = 1;
+        bool valid = false;
+    };
+    std::array<ShownLook, 8> m_shownLooks;
+    size_t m_nextShown = 0;
+    void showSpacing();
 };
 
 } // namespace rtf::reader

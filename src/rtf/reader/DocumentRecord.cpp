@@ -106,6 +106,14 @@ void DocumentRecord::tableMade(QTextTable *table)
     m_sections.back().table = table;
 }
 
+bool DocumentRecord::keepSectionGroup(const QByteArray &raw)
+{
+    if (!m_ctx.whole || m_sections.empty())
+        return false;
+    m_sections.back().groups.append(raw).append('\n');
+    return true;
+}
+
 void DocumentRecord::store(KeptDocument &kept) const
 {
     kept.docWords = m_docWords;
@@ -119,13 +127,20 @@ void DocumentRecord::store(KeptDocument &kept) const
         if (s.table) {
             QTextTableFormat tf = s.table->format();
             tf.setProperty(SectionProperty, s.words);
+            if (!s.groups.isEmpty())
+                tf.setProperty(SectionBandsProperty, s.groups);
             s.table->setFormat(tf);
             continue;
         }
-        if (!s.start.isValid())
-            continue;  // a break at the very end starts nothing
+        if (!s.start.isValid()) {
+            // A break at the very end starts nothing: its groups go back with the first section's.
+            kept.headerGroups.append(s.groups);
+            continue;
+        }
         QTextBlockFormat f;
         f.setProperty(SectionProperty, s.words);
+        if (!s.groups.isEmpty())
+            f.setProperty(SectionBandsProperty, s.groups);
         QTextCursor(s.start).mergeBlockFormat(f);
     }
 }

@@ -33,6 +33,9 @@ public:
     void paragraphMade(const QTextBlock &block);
     // A top-level table begun: a section waiting for its first paragraph starts with it.
     void tableMade(QTextTable *table);
+    // A header or footer group read after a section break: kept with that section, to be written
+    // back after its words. False in the first section, whose groups the document keeps.
+    bool keepSectionGroup(const QByteArray &raw);
     void store(KeptDocument &kept) const;
 
 private:
@@ -40,6 +43,7 @@ private:
         QTextBlock start;
         QTextTable *table = nullptr;  // or the table it starts with
         QByteArray words;
+        QByteArray groups;  // its headers and footers
     };
     QByteArray &currentSection() { return m_sections.empty() ? m_first : m_sections.back().words; }
     // A page word of the document or of the first section, by value.

@@ -79,7 +79,7 @@ bool RawGroups::word(Kw kw, const Token &t)
         return true;
     case K_rawdest:
         if (m_ctx.whole && !gr.keptShape)
-            keep(&m_sections);
+            keepBand();
         else
             m_ctx.skipGroup();
         return true;
@@ -192,6 +192,17 @@ void RawGroups::keep(QByteArray *target)
     QTextCharFormat f = m_ctx.formats.format(s);
     internal::setKeptBytes(f, RawRtfProperty, raw);
     body.insertSpecial(QString::number(nextFootnote()), f);
+}
+
+// A header or footer: a later section's goes with that section.
+void RawGroups::keepBand()
+{
+    const QByteArray raw = m_ctx.takeGroup();
+    if (raw.isEmpty())
+        return;
+    m_kept = true;
+    if (!m_ctx.record.keepSectionGroup(raw))
+        m_sections.append(raw).append('\n');
 }
 
 void RawGroups::closeShape(const QByteArray &raw)

@@ -31,9 +31,10 @@ public:
 
 private:
     void keep(QByteArray *target);
+    void keepBand();
 
     Context &m_ctx;
-    QByteArray m_info, m_sections;
+    QByteArray m_info, m_sections;  // m_sections: the first section's headers and footers
     bool m_kept = false;
     int m_footnotes = -1;  // marks numbered so far; -1 until the first
     int nextFootnote();

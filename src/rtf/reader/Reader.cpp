@@ -1,7 +1,6 @@
 #include "Reader.h"
 
 #include "FontFallback.h"
-#include "ShownSpacing.h"
 #include "core/Record.h"
 
 #include <QTextDocument>
@@ -75,6 +74,8 @@ Status Reader::run()
             // \uN, by far the most frequent word in non-Latin text, straight to the text.
             if (t.name.size() == 1 && t.name[0] == 'u' && !gr.star && !takesAllWords(gr.dest)) {
                 c.text.unicode(t.param, gr.uc);
+                if (c.text.skip == 1 && c.tok.skipHexEscape())
+                    c.text.skip = 0;
                 break;
             }
             word(t, wasFirst);
@@ -130,7 +131,6 @@ Status Reader::run()
         c.docTables.store(kept);
         c.record.store(kept);
         c.lists.store(kept);
-        showSpacing(c.doc);
     }
     c.fields.store(kept);
     const bool tablesShown = !c.whole || c.tables.showTableLayout(false);

@@ -55,6 +55,8 @@ void Writer::writeItems(const std::vector<QTextFrame::iterator> &items, int leve
         word("sectd");
         words(f.property(SectionProperty).toByteArray());
         newline();
+        // Its headers and footers, where the file gave them.
+        m_out.append(f.property(SectionBandsProperty).toByteArray());
     };
     const size_t fieldsOpen = m_openFields.size();
     // The fields a paragraph's text begins in, found once: as the next paragraph's while

@@ -64,6 +64,9 @@ struct Section {
     int restartNumber = 0;        // > 0: its first page has this number
     bool titlePage = false;       // its first page has the first-page header and footer
     qreal headerY = -1, footerY = -1;  // points; < 0: Paper's
+    // Its headers and footers; without them (bandsGiven false), Paper::bands.
+    std::vector<Band> bands;
+    bool bandsGiven = false;
 };
 
 // A table's rows repeated at the top of each page it continues onto, and rows kept with the next.

@@ -1,6 +1,6 @@
 #pragma once
-// The paper of a document the RTF codec read: its page, its first section's headers and
-// footers with the words that place them, and its footnotes.
+// The paper of a document the RTF codec read: its page, its sections with their headers and
+// footers and the words that place them, and its footnotes.
 #include "pages/Paper.h"
 
 namespace pages {

@@ -13,4 +13,7 @@ struct PageSetup {
 };
 bool documentPageSetup(const QTextDocument &doc, PageSetup *setup);
 
+// The distance between the default tab stops (\deftab), in twips: 720 when the document gives none.
+int defaultTabStop(const QTextDocument &doc);
+
 } // namespace rtf

@@ -3,6 +3,8 @@
 // for outputs that can say them.
 
 #include <QColor>
+#include <QHash>
+#include <QString>
 
 #include <array>
 
@@ -13,6 +15,11 @@ namespace rtf {
 
 // \contextualspace: no space between this paragraph and a neighbour that says it too.
 bool contextualSpacing(const QTextBlockFormat &format);
+
+// The paragraph's style (\sN) by the number the file gave it; -1 when it names none.
+int paragraphStyle(const QTextBlockFormat &format);
+// The names of the document's paragraph styles by number, as its style sheet gives them.
+QHash<int, QString> paragraphStyleNames(const QTextDocument &doc);
 
 // A side of a paragraph's border (\brdrt, \brdrb, \brdrl, \brdrr, or \box for all four).
 struct ParagraphBorder {

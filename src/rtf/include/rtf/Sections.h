@@ -41,6 +41,10 @@ struct PageBands {
 };
 PageBands pageBands(const QTextDocument &doc);
 
+// Each section's headers and footers, in the order of sectionSetups: those it gives, and of each
+// kind it gives none of, the section before's, as word processors carry them on.
+std::vector<std::vector<HeaderFooter>> sectionBands(const QTextDocument &doc);
+
 // Where a section that starts on a new page begins: the position of its first paragraph, or of
 // the first cell of the table it begins with.
 QList<int> sectionPageBreaks(const QTextDocument &doc);
@@ -59,6 +63,20 @@ struct SectionSetup {
     bool titlePage = false;
 };
 std::vector<SectionSetup> sectionSetups(const QTextDocument &doc);
+
+// A text box (\shp with \shptxt) whose text the body shows where the shape stands: that text,
+// and where the shape's words place the box, in twips.
+struct TextBox {
+    int position = 0, length = 0;  // its text in the body, paragraph marks between included
+    int left = 0, top = 0, right = 0, bottom = 0;  // \shpleft ... \shpbottom
+    enum Across { Column, Margin, Page } across = Column;  // \shpbxcolumn, \shpbxmargin, \shpbxpage
+    enum Down { Paragraph, MarginTop, PageTop } down = Paragraph;  // \shpbypara, \shpbymargin, \shpbypage
+    int wrap = 0;             // \shpwr: 1 above and below, 2 and 4 around, 3 none (over the text)
+    bool line = true;         // fLine: a border around it
+    bool filled = true;       // fFilled: white behind its text
+    bool fitToText = false;   // fFitShapeToText: at least as high as its text
+};
+std::vector<TextBox> textBoxes(const QTextDocument &doc);
 
 // What a top-level table asks of the pages it crosses: its first rows repeated at the top of
 // each page (\trhdr), and rows that stay on the page of the next (\trkeepfollow).

@@ -23,12 +23,13 @@ mv "$tmp/lo_tables_image_rtl.rtf" "$own/libreoffice7_nested_table_shading_png_he
 # Multi-page documents, for the layout on paper.
 soffice -env:UserInstallation="file://$tmp/profile" --headless --convert-to rtf --outdir "$tmp" \
   lo_pages_header_footer_fields.fodt lo_pages_title_page.fodt lo_pages_footnotes.fodt lo_pages_thirty_pages.fodt \
-  lo_pages_sections.fodt
+  lo_pages_sections.fodt lo_pages_section_headers.fodt
 mv "$tmp/lo_pages_header_footer_fields.rtf" "$own/libreoffice7_pages_header_footer_page_of_pages.rtf"
 mv "$tmp/lo_pages_title_page.rtf" "$own/libreoffice7_pages_title_page_header_footer.rtf"
 mv "$tmp/lo_pages_footnotes.rtf" "$own/libreoffice7_pages_footnotes_page_numbers.rtf"
 mv "$tmp/lo_pages_thirty_pages.rtf" "$own/libreoffice7_pages_thirty_pages_text.rtf"
 mv "$tmp/lo_pages_sections.rtf" "$own/libreoffice7_pages_sections_sizes_orientation_columns.rtf"
+mv "$tmp/lo_pages_section_headers.rtf" "$own/libreoffice7_pages_two_sections_own_headers.rtf"
 
 # AbiWord writes next to its input.
 cp abiword_garden_notes.abw abiword_lists.html abiword_hello.txt "$tmp/"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the multi-page documents of this folder (lo_pages_*.fodt), which make-fixtures.sh
 turns into RTF with LibreOffice: headers and footers with page fields, footnotes, a long text,
-sections of other page sizes and columns, a long table with a header row.
+sections of other page sizes and columns, sections with headers of
+their own, a long table with a header row.
 The prose is made from a fixed word list, so every run writes the same files."""
 import random
 
@@ -177,6 +178,26 @@ def sections():
           footer, body, masters, styles)
 
 
+def section_headers():
+    rng = random.Random(7)
+    number = '<text:page-number text:select-page="current">1</text:page-number>'
+    bands = ('<style:header><text:p text:style-name="Header">Report: the first part</text:p></style:header>'
+             f'<style:footer><text:p text:style-name="Footer">Report page {number}</text:p></style:footer>')
+    styles = """  <style:style style:name="PAppendix" style:family="paragraph" style:parent-style-name="Heading_20_1" style:master-page-name="Appendix_20_First"/>
+"""
+    masters = ('\n  <style:master-page style:name="Appendix_20_First" style:display-name="Appendix First" style:page-layout-name="pm1" style:next-style-name="Appendix">'
+               '<style:header><text:p text:style-name="Header">Appendix: its opening page</text:p></style:header>'
+               f'<style:footer><text:p text:style-name="Footer">Appendix opening {number}</text:p></style:footer></style:master-page>'
+               '\n  <style:master-page style:name="Appendix" style:page-layout-name="pm1">'
+               '<style:header><text:p text:style-name="Header">Appendix: the pages after</text:p></style:header>'
+               f'<style:footer><text:p text:style-name="Footer">Appendix page {number}</text:p></style:footer></style:master-page>')
+    body = h("The report") + "".join(p(paragraph(rng, 7)) for _ in range(12))
+    body += h("Appendix").replace('"Heading_20_1"', '"PAppendix"') + "".join(p(paragraph(rng, 7)) for _ in range(12))
+    write("lo_pages_section_headers.fodt",
+          "Two sections with headers and footers of their own: the report's, then an appendix whose opening page has its own.",
+          bands, body, masters, styles)
+
+
 def long_table():
     """LibreOffice 7.4 writes no \\trhdr to RTF, though it reads it: this one is written here as
     RTF, and LibreOffice only renders it."""
@@ -214,4 +235,5 @@ title_page()
 footnotes()
 long_text()
 sections()
+section_headers()
 long_table()
