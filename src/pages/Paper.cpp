@@ -255,15 +255,19 @@ void PaperLayout::Private::addCuts(Flow &flow, QTextFrame *frame) const
                 const int headerRows = rows == paper.tables.end() ? 0 : std::min(rows->headerRows, table->rows() - 1);
                 // Between rows, never inside one; not under a header row, nor under a row kept
                 // with the next.
-                const qreal padding = table->format().cellPadding() + table->format().border();
                 for (int row = 1; row < table->rows(); ++row) {
                     qreal top = r.bottom();
                     for (int col = 0; col < table->columns(); ++col) {
                         const QTextTableCell cell = table->cellAt(row, col);
                         if (cell.row() != row)
                             continue;  // spanned from above
+                        // A cell's own padding, else its table's; Qt scales both to the device.
+                        const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                        const qreal padding = (cf.hasProperty(QTextFormat::TableCellTopPadding)
+                                                   ? cf.topPadding() : table->format().cellPadding())
+                            + table->format().border();
                         const QTextBlock first = cell.firstCursorPosition().block();
-                        top = std::min(top, layout->blockBoundingRect(first).top() - padding);
+                        top = std::min(top, layout->blockBoundingRect(first).top() - padding * scale);
                     }
                     top = std::max(top, r.top());
                     const bool kept = row <= headerRows
@@ -821,14 +825,18 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         context.clip = clip;
         doc->documentLayout()->draw(painter, context);
         rtf::drawListLabels(painter, doc, clip, Qt::black);
+        rtf::drawParagraphBorders(painter, doc, clip, Qt::black);
         painter->restore();
     };
     for (const Private::Slice &s : p.slices) {
         QTextDocument *doc = d->flows[size_t(s.flow)].doc.get();
         const qreal header = s.headerBottom - s.headerTop;
+        // Cut above and below; at the sides the paper's edges, where a table wider than the
+        // text or set out left of it (\trleft) still shows.
+        const qreal left = -s.at.x(), width = sect.paperSize.width();
         if (header > 0)
-            draw(doc, s.at - QPointF(0, s.headerTop), QRectF(0, s.headerTop, s.width, header));
-        draw(doc, s.at + QPointF(0, header - s.top), QRectF(0, s.top, s.width, s.bottom - s.top));
+            draw(doc, s.at - QPointF(0, s.headerTop), QRectF(left, s.headerTop, width, header));
+        draw(doc, s.at + QPointF(0, header - s.top), QRectF(left, s.top, width, s.bottom - s.top));
     }
 
     const qreal ppp = d->ppp;

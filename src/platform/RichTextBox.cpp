@@ -80,8 +80,9 @@ void RichTextBox::paintEvent(QPaintEvent *event)
     const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     QPainter painter(viewport());
     painter.translate(-offset);
-    rtf::drawListLabels(&painter, document(), QRectF(event->rect()).translated(offset),
-                        palette().color(QPalette::Text));
+    const QRectF clip = QRectF(event->rect()).translated(offset);
+    rtf::drawListLabels(&painter, document(), clip, palette().color(QPalette::Text));
+    rtf::drawParagraphBorders(&painter, document(), clip, palette().color(QPalette::Text));
 }
 
 QString RichTextBox::noteAt(int position)

@@ -70,6 +70,7 @@ void RichTextBox::SelPrint(QPrinter *printer) const
         context.clip = view;
         layout->draw(&painter, context);
         rtf::drawListLabels(&painter, doc.get(), view, Qt::black);
+        rtf::drawParagraphBorders(&painter, doc.get(), view, Qt::black);
         painter.restore();
     }
 }

@@ -1,6 +1,7 @@
 #include "rtf/ParagraphWords.h"
 
 #include "core/Kept.h"
+#include "core/Keywords.h"
 #include "core/Record.h"
 #include "core/Tokenizer.h"
 
@@ -72,6 +73,55 @@ QHash<int, QString> paragraphStyleNames(const QTextDocument &doc)
                 paragraph = false;
         } else if (depth == 2 && t.kind == Token::Text) {
             name.append(t.data.data(), t.data.size());
+        }
+    }
+    return out;
+}
+
+std::array<ParagraphBorder, 4> paragraphBorders(const QTextBlockFormat &format, const QTextDocument *doc)
+{
+    std::array<ParagraphBorder, 4> out;
+    const QByteArray words = format.property(KeptWordsProperty).toByteArray();
+    if (!words.contains("\\brdr") && !words.contains("\\box"))
+        return out;
+    const KeptDocument *kept = doc ? keptOf(doc) : nullptr;
+    Tokenizer tok(words);
+    // The sides the words that follow describe: one, or all four after \box.
+    int first = -1, last = -1;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind != Token::Word)
+            continue;
+        const Keyword *k = findKeyword(t.name.data(), t.name.size());
+        if (!k || k->part != KwPart::Border)
+            continue;
+        if (k->id == K_borderOf) {
+            first = last = -1;
+            if (k->symbol / 16 != BorderPara)
+                continue;
+            const int side = k->symbol % 16;
+            if (side <= SideRight) {
+                // The side numbers of the words and of ParagraphBorderSide agree.
+                first = last = side;
+            } else if (t.name == "box") {
+                first = 0;
+                last = 3;
+            }
+            // A side named with no line style has no line (Google Docs names all four so).
+            for (int s = std::max(first, 0); s <= last; ++s)
+                out[size_t(s)] = ParagraphBorder{};
+            continue;
+        }
+        for (int s = std::max(first, 0); s <= last; ++s) {
+            ParagraphBorder &b = out[size_t(s)];
+            if (k->symbol >= 3)
+                b.style = k->symbol == 3 ? 0 : k->symbol;
+            else if (k->symbol == 1)
+                b.width = std::clamp(t.param, 0, 1000);
+            else if (k->symbol == 2)
+                b.color = kept && t.param > 0 && size_t(t.param) < kept->colors.size()
+                    ? kept->colors[size_t(t.param)] : QColor();
+            else if (t.name == "brsp")
+                b.space = std::clamp(t.param, 0, 1000);
         }
     }
     return out;

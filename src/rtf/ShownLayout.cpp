@@ -1,6 +1,8 @@
 #include "rtf/ShownLayout.h"
 
 #include "core/Kept.h"
+#include "core/Tokenizer.h"
+#include "rtf/ParagraphWords.h"
 #include "rtf/Units.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -11,6 +13,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTextTable>
+#include <QTextTableCellFormat>
 
 #include <array>
 #include <climits>
@@ -150,6 +154,111 @@ QString listLabel(const QTextBlock &block)
     return it == labels.byBlock.end() ? QString() : it->second;
 }
 
+namespace {
+
+// The bordered paragraphs of one state of a document, found in one walk and kept on it until
+// it changes.
+class Borders : public QObject {
+public:
+    explicit Borders(QTextDocument *doc) : QObject(doc) {}
+    int revision = -1;
+    std::vector<std::pair<int, std::array<ParagraphBorder, 4>>> items;  // block number, sides
+};
+
+const Borders &bordersOf(const QTextDocument *doc)
+{
+    auto *d = const_cast<QTextDocument *>(doc);
+    auto *borders = dynamic_cast<Borders *>(d->property("wrenpad.paragraphBorders").value<QObject *>());
+    if (!borders || borders->parent() != d) {
+        borders = new Borders(d);
+        d->setProperty("wrenpad.paragraphBorders", QVariant::fromValue<QObject *>(borders));
+    }
+    if (borders->revision != doc->revision()) {
+        borders->items.clear();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const auto sides = paragraphBorders(b.blockFormat(), doc);
+            if (std::any_of(sides.begin(), sides.end(), [](const ParagraphBorder &s) { return s.style != 0; }))
+                borders->items.emplace_back(b.blockNumber(), sides);
+        }
+        borders->revision = doc->revision();
+    }
+    return *borders;
+}
+
+} // namespace
+
+void drawParagraphBorders(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)
+{
+    const Borders &borders = bordersOf(doc);
+    if (borders.items.empty())
+        return;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QPaintDevice *device = layout->paintDevice();
+    const qreal scale = (device ? device->logicalDpiX() / 96.0 : 1.0) / units::TwipsPerPixel;
+    painter->save();
+    for (const auto &[number, sides] : borders.items) {
+        const QTextBlock block = doc->findBlockByNumber(number);
+        const QTextLayout *tl = block.isValid() && block.isVisible() ? block.layout() : nullptr;
+        if (!tl || tl->lineCount() == 0)
+            continue;
+        const QRectF box = layout->blockBoundingRect(block);
+        // The lines' own span: from the left indent to the right one.
+        const QTextLine line = tl->lineAt(tl->lineCount() - 1);
+        const qreal left = box.left() + line.x(), right = left + line.width();
+        const qreal top = box.top() + tl->lineAt(0).y(), bottom = box.top() + line.y() + line.height();
+        if (!clip.isNull() && !QRectF(left - 10, top - 10, right - left + 20, bottom - top + 20).intersects(clip))
+            continue;
+        for (int side = 0; side < 4; ++side) {
+            const ParagraphBorder &b = sides[size_t(side)];
+            if (!b.style)
+                continue;
+            const qreal width = std::max(1.0, b.width * scale);
+            QPen pen(b.color.isValid() ? b.color : text, width);
+            pen.setStyle(b.style == 6 ? Qt::DotLine : b.style == 7 ? Qt::DashLine : Qt::SolidLine);
+            pen.setCapStyle(Qt::FlatCap);
+            painter->setPen(pen);
+            const qreal away = b.space * scale + width / 2;
+            // A double line: two of the width, a width apart.
+            const int count = b.style == 5 ? 2 : 1;
+            for (int k = 0; k < count; ++k) {
+                const qreal d = away + k * 2 * width;
+                switch (side) {
+                case BorderTop: painter->drawLine(QLineF(left, top - d, right, top - d)); break;
+                case BorderBottom: painter->drawLine(QLineF(left, bottom + d, right, bottom + d)); break;
+                case BorderLeft: painter->drawLine(QLineF(left - d, top, left - d, bottom)); break;
+                default: painter->drawLine(QLineF(right + d, top, right + d, bottom)); break;
+                }
+            }
+        }
+    }
+    painter->restore();
+}
+
+QTextTableCellFormat fileCellFormat(const QTextTableCellFormat &format)
+{
+    const QList<qreal> shown = format.property(ShownRowPaddingProperty).value<QList<qreal>>();
+    if (shown.size() != 2)
+        return format;
+    QTextTableCellFormat f = format;
+    f.setTopPadding(f.topPadding() - shown[0]);
+    f.setBottomPadding(f.bottomPadding() - shown[1]);
+    f.clearProperty(ShownRowPaddingProperty);
+    return f;
+}
+
+int rowHeight(const QTextTable *table, int row)
+{
+    const QByteArrayList rows = table->format().property(RowWordsProperty).value<QByteArrayList>();
+    if (row < 0 || row >= rows.size() || !rows[row].contains("trrh"))
+        return 0;
+    int height = 0;
+    Tokenizer tok(rows[row]);
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next())
+        if (t.kind == Token::Word && t.name == "trrh")
+            height = t.param;
+    return height;
+}
+
 QTextBlockFormat fileBlockFormat(const QTextBlockFormat &format)
 {
     return internal::fileFormat(format);
@@ -172,6 +281,23 @@ void withoutShownLayout(QTextDocument *doc)
                 f.clearProperty(p);
         cursor.setPosition(b.position());
         cursor.setBlockFormat(f);
+    }
+    // Rows as tall as their file says: the padding that shows it goes.
+    std::vector<QTextFrame *> frames{doc->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        const QList<QTextFrame *> children = frame->childFrames();
+        frames.insert(frames.end(), children.begin(), children.end());
+        auto *table = qobject_cast<QTextTable *>(frame);
+        for (int r = 0; table && r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                if (cell.row() == r && cell.column() == c && f.hasProperty(ShownRowPaddingProperty))
+                    cell.setFormat(fileCellFormat(f));
+            }
+        }
     }
     cursor.endEditBlock();
 }

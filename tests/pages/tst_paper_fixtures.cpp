@@ -33,6 +33,7 @@ const Fixture kFixtures[] = {
     {"own/abiword3_styles_footnotes_link_nested_table_png_pagebreak.rtf", 0.72},
     {"own/libreoffice7_pages_sections_sizes_orientation_columns.rtf", 0.96},
     {"own/libreoffice7_pages_two_sections_own_headers.rtf", 0.97},
+    {"own/handwritten_pages_long_table_header_row.rtf", 0.95},
 };
 constexpr double kGive = 0.05;
 

@@ -1,5 +1,5 @@
 // What the rich text box shows of a document beyond Qt's own drawing: list labels as the list
-// table defines them, and a note's text under the pointer resting on its mark.
+// table defines them, paragraph borders, and a note's text under the pointer resting on its mark.
 #include "RichTextBox.h"
 
 #include <QApplication>
@@ -68,6 +68,7 @@ class tst_RichTextBoxShown : public QObject {
     Q_OBJECT
 private slots:
     void listLabelsAreDrawnBeforeTheirText();
+    void paragraphBorderIsDrawnUnderItsText();
     void noteMarkShowsItsTextUnderThePointer();
 };
 
@@ -99,6 +100,24 @@ void tst_RichTextBoxShown::listLabelsAreDrawnBeforeTheirText()
     QVERIFY(box.verticalScrollBar()->value() > 0);
     QVERIFY(box.viewport()->rect().contains(scrolled.topLeft()));
     QTRY_VERIFY(ink(box, before(scrolled)) > 0);
+}
+
+void tst_RichTextBoxShown::paragraphBorderIsDrawnUnderItsText()
+{
+    // A heading's rule runs under it across the line, beyond the end of its text; the plain
+    // paragraph under it has none.
+    RichTextBox box;
+    box.resize(500, 300);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    load(box, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\brdrb\\brdrs\\brdrw15\\brsp20\\fs24 Heading"
+              "\\par\\pard\\sb200\\fs24 Plain\\par\\pard\\sb200\\fs24 More\\par}");
+    const QRect heading = firstLine(box, 0), plain = firstLine(box, 1);
+    const auto under = [&](const QRect &line) {
+        return QRect(line.right() + 20, line.bottom() + 1, 200, 4);
+    };
+    QTRY_VERIFY(ink(box, under(heading)) > 0);
+    QCOMPARE(ink(box, under(plain)), 0);
 }
 
 void tst_RichTextBoxShown::noteMarkShowsItsTextUnderThePointer()

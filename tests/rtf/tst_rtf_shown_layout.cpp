@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QtTest>
 
 namespace {
@@ -54,6 +55,47 @@ QByteArray saved(const QByteArray &rtf)
     return rtf::writeDocument(&doc);
 }
 
+// A document of one table: each row its definition words and as many cells with this text as
+// it has boundaries, in a serif font that every machine here has.
+QByteArray tableDocument(const QList<QByteArray> &rows, const QByteArray &cellText = "a")
+{
+    QByteArray body;
+    for (const QByteArray &row : rows) {
+        body += "\\trowd" + row + "\n";
+        for (qsizetype i = row.count("\\cellx"); i > 0; --i)
+            body += "\\pard\\intbl " + cellText + "\\cell ";
+        body += "\\row\n";
+    }
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 " + body + "\\pard After\\par}";
+}
+
+QTextTable *firstTable(QTextDocument &doc)
+{
+    doc.setDocumentMargin(0);
+    doc.size();
+    for (QTextFrame *f : doc.rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            return t;
+    return nullptr;
+}
+
+// The first line of the text of each cell that begins in the row: where it starts and how wide
+// it may run, in document pixels.
+QList<QRectF> cellLines(QTextDocument &doc, QTextTable *t, int row)
+{
+    QList<QRectF> out;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        if (cell.row() != row || cell.column() != c)
+            continue;
+        const QTextBlock b = cell.firstCursorPosition().block();
+        const QRectF box = doc.documentLayout()->blockBoundingRect(b);
+        const QTextLine line = b.layout()->lineAt(0);
+        out << QRectF(box.left() + line.x(), box.top() + line.y(), line.width(), line.height());
+    }
+    return out;
+}
+
 } // namespace
 
 class TstRtfShownLayout : public QObject {
@@ -71,6 +113,16 @@ private slots:
     void spaceAddsUpOnlyWithinOneFlow();
     void missingFontsFallBackAsTheFileSays_data();
     void missingFontsFallBackAsTheFileSays();
+    void cellsSpanTheirOwnRowsBoundaries_data();
+    void cellsSpanTheirOwnRowsBoundaries();
+    void cellPaddingAsWordProcessorsGiveIt_data();
+    void cellPaddingAsWordProcessorsGiveIt();
+    void rowsAsTallAsTheirHeightSays_data();
+    void rowsAsTallAsTheirHeightSays();
+    void paragraphBordersAreDrawn_data();
+    void paragraphBordersAreDrawn();
+    void emptyParagraphsBesideATableTakeALine_data();
+    void emptyParagraphsBesideATableTakeALine();
 };
 
 void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
@@ -327,6 +379,231 @@ void TstRtfShownLayout::missingFontsFallBackAsTheFileSays()
     QVERIFY(!f.fontFamilies().toStringList().contains(family));
     QVERIFY(rtf::writeDocument(&doc).contains(" " + name + ";}")
             || rtf::writeDocument(&doc).contains(" " + name + "{"));
+}
+
+void TstRtfShownLayout::cellsSpanTheirOwnRowsBoundaries_data()
+{
+    // Rows, and for each row where each of its cells' text starts and how wide it runs, in
+    // twips: from the cell's left boundary (\trleft for the first) plus the gap, to the next
+    // boundary less the gap. Rows of equal boundaries line up exactly; others keep their own.
+    QTest::addColumn<QList<QByteArray>>("rows");
+    QTest::addColumn<QList<QList<int>>>("cells");  // per row: start, width, start, width...
+    QTest::newRow("equal boundaries")
+        << QList<QByteArray>{"\\trgaph108\\trleft-108\\cellx3000\\cellx6000", "\\trgaph108\\trleft-108\\cellx3000\\cellx6000"}
+        << QList<QList<int>>{{0, 2892, 3108, 2784}, {0, 2892, 3108, 2784}};
+    QTest::newRow("indented by the row's left edge")
+        << QList<QByteArray>{"\\trgaph108\\trleft432\\cellx2160\\cellx10080"}
+        << QList<QList<int>>{{540, 1512, 2268, 7704}};
+    QTest::newRow("a header row of other boundaries")
+        << QList<QByteArray>{"\\trgaph108\\trleft-108\\cellx4000\\cellx6000",
+                             "\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\cellx6000",
+                             "\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\cellx6000"}
+        << QList<QList<int>>{{0, 3892, 4108, 1784}, {0, 1892, 2108, 1784, 4108, 1784}, {0, 1892, 2108, 1784, 4108, 1784}};
+}
+
+void TstRtfShownLayout::cellsSpanTheirOwnRowsBoundaries()
+{
+    QFETCH(QList<QByteArray>, rows);
+    QFETCH(QList<QList<int>>, cells);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(tableDocument(rows, "Description"), &doc).ok());
+    QTextTable *t = firstTable(doc);
+    QVERIFY(t);
+    QCOMPARE(t->rows(), int(rows.size()));
+    // The first cell's text starts at the row's left edge, as LibreOffice shows it (Word shows
+    // the whole table a gap further right); the table's grid, a pixel, lies between.
+    const qreal origin = cellLines(doc, t, 0).value(0).left() - (cells[0][0] - 108) / 15.0;
+    QVERIFY2(origin >= -0.5 && origin <= 3, qPrintable(QString::number(origin)));
+    for (int r = 0; r < t->rows(); ++r) {
+        const QList<QRectF> lines = cellLines(doc, t, r);
+        const QList<int> &want = cells[r];
+        QVERIFY(lines.size() >= want.size() / 2);
+        for (int k = 0; k < want.size() / 2; ++k) {
+            const QString where = QStringLiteral("row %1 cell %2: %3 %4").arg(r).arg(k).arg(lines[k].left() - origin + 108 / 15.0).arg(lines[k].width());
+            QVERIFY2(std::abs(lines[k].left() - origin - (want[2 * k] - 108) / 15.0) <= 1, qPrintable(where));
+            QVERIFY2(std::abs(lines[k].width() - want[2 * k + 1] / 15.0) <= 1.5, qPrintable(where));
+        }
+    }
+    // The saved rows give the boundaries the file gave.
+    const QByteArray saved = rtf::writeDocument(&doc);
+    for (const QByteArray &row : rows)
+        for (const QByteArray &x : row.split('\\'))
+            if (x.startsWith("cellx"))
+                QVERIFY2(saved.contains("\\" + x), x.constData());
+}
+
+void TstRtfShownLayout::cellPaddingAsWordProcessorsGiveIt_data()
+{
+    // The room between a cell's boundaries and its text, in twips: the gap at either side and
+    // none above by default; the row's padding, then the cell's own, over it. Word writes a
+    // cell's top padding as \clpadl and its left as \clpadt, and reads them so.
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::newRow("the gap at the sides") << QByteArray("\\trgaph108") << 108 << 0;
+    QTest::newRow("the row's padding") << QByteArray("\\trgaph108\\trpaddl300\\trpaddfl3\\trpaddt60\\trpaddft3") << 300 << 60;
+    QTest::newRow("a padding of no unit given") << QByteArray("\\trgaph108\\trpaddl300\\trpaddfl0") << 108 << 0;
+    QTest::newRow("the cell's left, \\clpadt") << QByteArray("\\trgaph108\\trpaddl0\\trpaddfl3\\clpadt300\\clpadft3") << 300 << 0;
+    QTest::newRow("the cell's top, \\clpadl") << QByteArray("\\trgaph108\\clpadl300\\clpadfl3") << 108 << 300;
+}
+
+void TstRtfShownLayout::cellPaddingAsWordProcessorsGiveIt()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    // Against the same table with no gap and no padding, from the table's left edge.
+    const auto firstLine = [](const QByteArray &rowWords) {
+        QTextDocument doc;
+        rtf::readDocument(tableDocument({rowWords + "\\cellx3000"}), &doc);
+        QTextTable *t = firstTable(doc);
+        return t ? cellLines(doc, t, 0).value(0).translated(-t->format().leftMargin(), 0) : QRectF();
+    };
+    const QRectF none = firstLine(QByteArray()), padded = firstLine(words);
+    QVERIFY2(std::abs(padded.left() - none.left() - left / 15.0) <= 1, qPrintable(QString::number(padded.left() - none.left())));
+    QVERIFY2(std::abs(padded.top() - none.top() - top / 15.0) <= 1, qPrintable(QString::number(padded.top() - none.top())));
+    // Written as read.
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(tableDocument({words + "\\cellx3000"}), &doc).ok());
+    QVERIFY(rtf::writeDocument(&doc).contains(words));
+}
+
+void TstRtfShownLayout::rowsAsTallAsTheirHeightSays_data()
+{
+    // A row's height in pixels, from its text's top to the next row's; 0 for a single line's
+    // height, as tall as a line out of the table (no room above and below the text).
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<double>("height");
+    QTest::newRow("no height given") << QByteArray("\\trgaph108") << 0.0;
+    QTest::newRow("at least, taller than its text") << QByteArray("\\trgaph108\\trrh600") << 40.0;
+    QTest::newRow("exactly, shown as at least") << QByteArray("\\trgaph108\\trrh-600") << 40.0;
+    QTest::newRow("at least, shorter than its text") << QByteArray("\\trgaph108\\trrh100") << 0.0;
+    QTest::newRow("at least, text at the bottom") << QByteArray("\\trgaph108\\trrh900\\clvertalb") << 60.0;
+}
+
+void TstRtfShownLayout::rowsAsTallAsTheirHeightSays()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(double, height);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(tableDocument({words + "\\cellx3000", "\\trgaph108\\cellx3000"}), &doc).ok());
+    QTextTable *t = firstTable(doc);
+    QVERIFY(t);
+    const QRectF next = cellLines(doc, t, 1).value(0);
+    const qreal top = cellLines(doc, t, 0).value(0).top();
+    const bool bottom = words.contains("clvertalb");
+    // Text at the bottom of a taller row starts lower: the row starts a line above its end.
+    const qreal row = next.top() - (bottom ? next.top() - next.height() - (height - next.height()) : top);
+    if (height == 0) {
+        // As a line of two paragraphs out of the table; the table's grid adds a pixel.
+        QTextDocument plain;
+        rtf::readDocument("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 a\\par a\\par}", &plain);
+        plain.setDocumentMargin(0);
+        plain.size();
+        const qreal step = plain.documentLayout()->blockBoundingRect(plain.begin().next()).top()
+            - plain.documentLayout()->blockBoundingRect(plain.begin()).top();
+        QVERIFY2(std::abs(row - step) <= 1.5, qPrintable(QStringLiteral("%1 against %2").arg(row).arg(step)));
+    } else {
+        QVERIFY2(std::abs(row - height) <= 1.5, qPrintable(QString::number(row)));
+    }
+    if (bottom)  // the text sits on the row's end
+        QVERIFY2(std::abs(cellLines(doc, t, 0).value(0).bottom() - next.top()) <= 2.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(cellLines(doc, t, 0).value(0).bottom()).arg(next.top())));
+    // The height is shown only: the file gets the row's words and no padding.
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QVERIFY(saved.contains(words));
+    QVERIFY(!saved.contains("clpad"));
+}
+
+void TstRtfShownLayout::paragraphBordersAreDrawn_data()
+{
+    // Ink in the bands just under a paragraph's last line and just over its first, beyond the
+    // end of its text, where only a border line can be.
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<bool>("under");
+    QTest::addColumn<bool>("over");
+    QTest::newRow("none") << QByteArray() << false << false;
+    QTest::newRow("bottom border") << QByteArray("\\brdrb\\brdrs\\brdrw15\\brsp20") << true << false;
+    QTest::newRow("top border") << QByteArray("\\brdrt\\brdrs\\brdrw15") << false << true;
+    QTest::newRow("box") << QByteArray("\\box\\brdrdb\\brdrw15") << true << true;
+    QTest::newRow("side said to have none") << QByteArray("\\brdrb\\brdrnone") << false << false;
+    QTest::newRow("sides named with no line") << QByteArray("\\brdrt\\brdrl\\brdrb\\brdrr") << false << false;
+}
+
+void TstRtfShownLayout::paragraphBordersAreDrawn()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(bool, under);
+    QFETCH(bool, over);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24\\pard Before\\par\\pard\\sb400\\sa400" + words
+        + " Heading\\par\\pard Text\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(400);
+    QImage image(400, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QAbstractTextDocumentLayout::PaintContext context;
+    doc.documentLayout()->draw(&p, context);
+    rtf::drawParagraphBorders(&p, &doc, QRectF(), Qt::black);
+    p.end();
+    const QTextBlock heading = doc.begin().next();
+    const QRectF box = doc.documentLayout()->blockBoundingRect(heading);
+    const QTextLine line = heading.layout()->lineAt(0);
+    const qreal top = box.top() + line.y(), bottom = top + line.height();
+    const auto ink = [&](qreal from, qreal to) {
+        int n = 0;
+        for (int y = int(from); y <= int(to); ++y)
+            for (int x = 200; x < 390; ++x)
+                n += y >= 0 && y < image.height() && qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    QCOMPARE(ink(bottom - 1, bottom + 5) > 0, under);
+    QCOMPARE(ink(top - 5, top + 1) > 0, over);
+    // Written as read.
+    QVERIFY(rtf::writeDocument(&doc).contains(words));
+}
+
+void TstRtfShownLayout::emptyParagraphsBesideATableTakeALine_data()
+{
+    // Lines from the paragraph before a table to its first row's text, and from its last row's
+    // text to the paragraph after it: an empty paragraph between takes a line, as Word writes
+    // one before and after a table and word processors show it.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("linesAbove");
+    QTest::addColumn<int>("linesBelow");
+    QTest::newRow("none") << QByteArray("\\pard x\\par ") << QByteArray("\\pard y\\par}") << 1 << 1;
+    QTest::newRow("one above") << QByteArray("\\pard x\\par\\pard\\par ") << QByteArray("\\pard y\\par}") << 2 << 1;
+    QTest::newRow("one below") << QByteArray("\\pard x\\par ") << QByteArray("\\pard\\par\\pard y\\par}") << 1 << 2;
+}
+
+void TstRtfShownLayout::emptyParagraphsBesideATableTakeALine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(int, linesAbove);
+    QFETCH(int, linesBelow);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 " + before
+        + "\\trowd\\trgaph108\\cellx3000\\pard\\intbl a\\cell\\row " + after;
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    QTextTable *t = firstTable(doc);
+    QVERIFY(t);
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QRectF cell = cellLines(doc, t, 0).value(0);
+    const qreal x = layout->blockBoundingRect(doc.begin()).top();
+    const qreal y = layout->blockBoundingRect(doc.lastBlock()).top();
+    const qreal line = cell.height();
+    // The table's grid adds a pixel above and below.
+    QVERIFY2(std::abs(cell.top() - x - linesAbove * line) <= 2.5, qPrintable(QString::number((cell.top() - x) / line)));
+    QVERIFY2(std::abs(y - cell.top() - linesBelow * line) <= 2.5, qPrintable(QString::number((y - cell.top()) / line)));
+    // The empty paragraphs are written again.
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QTextDocument again;
+    QVERIFY(rtf::readDocument(saved, &again).ok());
+    QCOMPARE(again.blockCount(), doc.blockCount());
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstRtfShownLayout)

@@ -123,6 +123,9 @@ private slots:
     void sectionsKeepTheirOwnHeaders();
     void bookmarksKeepTheirPlaces();
     void noSpaceBetweenParagraphsThatAskForNone();
+    void cellRoomAndRowHeightAsTheFileGives_data();
+    void cellRoomAndRowHeightAsTheFileGives();
+    void paragraphBordersAsTheFileGives();
 };
 
 void tst_Odt::initTestCase()
@@ -738,6 +741,73 @@ void tst_Odt::noSpaceBetweenParagraphsThatAskForNone()
         }
     QCOMPARE(spacing, QStringList({QStringLiteral("5.00pt/0.00pt"), QStringLiteral("0.00pt/10.00pt"),
                                    QStringLiteral("5.00pt/10.00pt")}));
+}
+
+void tst_Odt::cellRoomAndRowHeightAsTheFileGives_data()
+{
+    // A cell's padding from its row's words and its own (Word's \clpadl is the top, \clpadt the
+    // left), and the row's height, at least or exactly; the padding that only shows a row's
+    // height on screen is not the cell's.
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("heightKind");
+    QTest::addColumn<QString>("height");
+    QTest::newRow("the row's padding") << QByteArray("\\trgaph108\\trpaddl200\\trpaddfl3") << "10.00pt" << "0.00pt" << "" << "";
+    QTest::newRow("the cell's own") << QByteArray("\\trgaph108\\clpadt300\\clpadft3\\clpadl100\\clpadfl3")
+                                    << "15.00pt" << "5.00pt" << "" << "";
+    QTest::newRow("at least so tall") << QByteArray("\\trgaph108\\trrh800") << "5.40pt" << "0.00pt"
+                                      << "style:min-row-height" << "40.00pt";
+    QTest::newRow("exactly so tall") << QByteArray("\\trgaph108\\trrh-800") << "5.40pt" << "0.00pt"
+                                     << "style:row-height" << "40.00pt";
+}
+
+void tst_Odt::cellRoomAndRowHeightAsTheFileGives()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    QFETCH(QString, heightKind);
+    QFETCH(QString, height);
+    const Package p(Head + "\\trowd" + words + "\\cellx2880\\pard\\intbl a\\cell\\row\\pard x\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto named = [&](const char *name) {
+        return std::find_if(content.begin(), content.end(), [&](const Element &e) { return e.name == QLatin1String(name); });
+    };
+    const auto cell = named("table:table-cell");
+    QVERIFY(cell != content.end());
+    const Element room = propertiesOf(content, cell->attr("table:style-name"));
+    QCOMPARE(room.attr("fo:padding-left"), left);
+    QCOMPARE(room.attr("fo:padding-top"), top);
+    QCOMPARE(room.attr("fo:padding-bottom"), QStringLiteral("0.00pt"));
+    const auto row = named("table:table-row");
+    QVERIFY(row != content.end());
+    const Element rowProps = propertiesOf(content, row->attr("table:style-name"));
+    if (heightKind.isEmpty())
+        QVERIFY(row->attr("table:style-name").isEmpty());
+    else
+        QCOMPARE(rowProps.attr(heightKind.toLatin1().constData()), height);
+}
+
+void tst_Odt::paragraphBordersAsTheFileGives()
+{
+    // A heading's rule under it, in its colour, as far from the text as the file says.
+    const Package p(Head + "\\pard\\brdrb\\brdrs\\brdrw15\\brdrcf1\\brsp40 Heading\\par\\pard x\\par}");
+    QVERIFY(p.ok());
+    QString error;
+    const QList<Element> content = p.elements(QStringLiteral("content.xml"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList borders;
+    for (const Element &e : content)
+        if (e.name == QLatin1String("text:p")) {
+            const Element props = propertiesOf(content, e.attr("text:style-name"));
+            borders << props.attr("fo:border-bottom") + QLatin1Char('/') + props.attr("fo:padding-bottom")
+                    + QLatin1Char('/') + props.attr("fo:border-top");
+        }
+    QCOMPARE(borders, QStringList({QStringLiteral("0.75pt solid #ff0000/2.00pt/"), QStringLiteral("//")}));
 }
 
 WRENPAD_CODEC_TEST_MAIN(tst_Odt)

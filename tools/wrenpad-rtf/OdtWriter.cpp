@@ -397,6 +397,19 @@ QString OdtBuilder::paragraphStyle(const QTextBlock &b)
     }
     if (f.background().style() != Qt::NoBrush)
         p.append({QStringLiteral("fo:background-color"), colorName(f.background().color())});
+    // The paragraph's border lines, each as far from the text as the file says.
+    const auto borders = rtf::paragraphBorders(b.blockFormat(), b.document());
+    static const char *const BorderSides[] = {"top", "bottom", "left", "right"};
+    for (int side = 0; side < 4; ++side) {
+        const rtf::ParagraphBorder &line = borders[size_t(side)];
+        if (!line.style)
+            continue;
+        const char *kind = line.style == 5 ? "double" : line.style == 6 ? "dotted" : line.style == 7 ? "dashed" : "solid";
+        p.append({QStringLiteral("fo:border-") + QLatin1String(BorderSides[side]),
+                  pt(std::max(line.width, 1) / 15.0) + QLatin1Char(' ') + QLatin1String(kind) + QLatin1Char(' ')
+                      + colorName(line.color.isValid() ? line.color : QColor(Qt::black))});
+        p.append({QStringLiteral("fo:padding-") + QLatin1String(BorderSides[side]), pt(line.space / 15.0)});
+    }
     const bool sectionBreak = takeBreak() && m_pendingMaster.isEmpty();  // a page style starts a page
     if ((f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || sectionBreak)
         p.append({QStringLiteral("fo:break-before"), QStringLiteral("page")});
@@ -979,6 +992,13 @@ void OdtBuilder::table(QTextTable *t)
         if (r == 0 && headerRows > 0)
             m_w->writeStartElement(QStringLiteral("table:table-header-rows"));
         m_w->writeStartElement(QStringLiteral("table:table-row"));
+        // The row's height as its file gives it, at least or exactly.
+        if (const int height = rtf::rowHeight(t, r); height != 0) {
+            const Props rp{{height > 0 ? QStringLiteral("style:min-row-height") : QStringLiteral("style:row-height"),
+                            pt(std::abs(height) / 15.0)}};
+            m_w->writeAttribute(QStringLiteral("table:style-name"),
+                                style("table-row", "style:table-row-properties", rp, "Row", m_styles->other));
+        }
         for (int c = 0; c < t->columns(); ++c) {
             const QTextTableCell cell = t->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) {
@@ -986,7 +1006,8 @@ void OdtBuilder::table(QTextTable *t)
                 continue;
             }
             m_w->writeStartElement(QStringLiteral("table:table-cell"));
-            m_w->writeAttribute(QStringLiteral("table:style-name"), cellStyle(cell.format().toTableCellFormat(), tf));
+            m_w->writeAttribute(QStringLiteral("table:style-name"),
+                                cellStyle(rtf::fileCellFormat(cell.format().toTableCellFormat()), tf));
             m_w->writeAttribute(QStringLiteral("office:value-type"), QStringLiteral("string"));
             if (cell.columnSpan() > 1)
                 m_w->writeAttribute(QStringLiteral("table:number-columns-spanned"), QString::number(cell.columnSpan()));

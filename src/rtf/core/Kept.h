@@ -57,6 +57,8 @@ enum FormatProperty {
     FileLineHeightProperty,         // qreal: line height
     SectionBandsProperty,           // QByteArray: the header and footer groups a later section gives,
                                     // written back after its words
+    ShownRowPaddingProperty,        // QList<qreal>: padding above and below a cell added to show its
+                                    // row as tall as the row's height says
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the

@@ -133,7 +133,10 @@ Status Reader::run()
         c.lists.store(kept);
     }
     c.fields.store(kept);
+    const bool tablesShown = !c.whole || c.tables.showTableLayout(false);
     c.cur.endEditBlock();
+    if (!tablesShown)
+        c.tables.showTableLayout(true);
     if (open > 0)
         status.repairs << QStringLiteral("%1 group(s) left open at the end were closed").arg(open);
     if (m_surplusBraces > 0)

@@ -3,9 +3,16 @@
 #include "rtf/Codec.h"
 #include "KeptWords.h"
 #include "core/Kept.h"
+#include "rtf/ShownLayout.h"
 #include "rtf/Units.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextDocument>
 #include <QTextTable>
+
+#include <map>
 
 namespace rtf::reader {
 
@@ -33,11 +40,21 @@ bool Tables::definitionWord(Kw kw, const Token &t)
         if (m_ctx.g().shapeLevel >= 0)
             return true;
         break;
-    case K_keepRow: case K_trgaph: case K_trrh:
-        m_rowExtras[size_t(definitionLevel())].rowWords.set(t);
+    case K_keepRow: case K_trgaph: case K_trrh: {
+        RowExtras &extras = m_rowExtras[size_t(definitionLevel())];
+        extras.rowWords.set(t);
+        if (kw == K_trgaph)
+            extras.gap = std::clamp(t.param, 0, internal::MaxTwips);
+        else if (t.name == "trleft")
+            extras.left = std::clamp(t.param, -internal::MaxTwips, internal::MaxTwips);
+        else if (t.name.startsWith("trpadd"))
+            paddingWord(extras.padding, t.name.sliced(6), t.param, false);
         return true;
+    }
     case K_keepCell:
         m_cellWords.set(t);
+        if (t.name.startsWith("clpad") && paddingWord(m_cellLook.padding, t.name.sliced(5), t.param, true))
+            m_cellLook.any = true;
         return true;
     case K_cellPattern:
         m_cellLook.pattern = std::max(0, t.param);
@@ -90,6 +107,28 @@ bool Tables::definitionWord(Kw kw, const Token &t)
     return true;
 }
 
+// A padding word's side and value, or its unit ("fl3": twips); a cell's left and top are
+// swapped, as Word writes and reads them.
+bool Tables::paddingWord(Padding &p, QByteArrayView rest, int param, bool cell)
+{
+    const bool unit = rest.startsWith("f");
+    if (unit)
+        rest = rest.sliced(1);
+    if (rest.size() != 1)
+        return false;
+    int side = rest[0] == 't' ? SideTop : rest[0] == 'b' ? SideBottom : rest[0] == 'l' ? SideLeft
+        : rest[0] == 'r' ? SideRight : -1;
+    if (side < 0)
+        return false;
+    if (cell && (side == SideTop || side == SideLeft))
+        side = side == SideTop ? SideLeft : SideTop;
+    if (unit)
+        p.unit[side] = param;
+    else
+        p.twips[side] = std::clamp(param, 0, internal::MaxTwips);
+    return true;
+}
+
 void Tables::borderWord(const Keyword &k, const Token &t)
 {
     const Group &gr = m_ctx.g();
@@ -128,8 +167,9 @@ void Tables::applyLook(QTextTableCellFormat &cf, const CellLook &look) const
         const Border &b = look.sides[side];
         if (!b.style)
             continue;
-        // Black lines of their own width; a hairline is still one pixel.
-        const double width = b.style == 3 ? 0.0 : std::max(1.0, units::pixels(b.width));
+        // Lines of their own width, which adds up down a long table (\brdrw10 is two thirds
+        // of a pixel); one with no width given is a hairline of one pixel.
+        const double width = b.style == 3 ? 0.0 : b.width > 0 ? std::max(0.5, units::pixels(b.width)) : 1.0;
         const QBrush brush(color(b.color, Qt::black));
         const QTextFrameFormat::BorderStyle style = styles[std::clamp(b.style, 0, 7)];
         switch (side) {
@@ -144,6 +184,10 @@ void Tables::applyLook(QTextTableCellFormat &cf, const CellLook &look) const
     else if (look.shading > 0)
         cf.setBackground(QColor::fromRgbF(1 - look.shading / 10000.0, 1 - look.shading / 10000.0,
                                           1 - look.shading / 10000.0));
+    cf.setTopPadding(units::pixels(look.shownPadding[SideTop]));
+    cf.setBottomPadding(units::pixels(look.shownPadding[SideBottom]));
+    cf.setLeftPadding(units::pixels(look.shownPadding[SideLeft]));
+    cf.setRightPadding(units::pixels(look.shownPadding[SideRight]));
     if (look.valign == 1)
         cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
     else if (look.valign == 2)
@@ -178,8 +222,20 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
     }
     bool borders = false;
     for (size_t k = 0; k < extras.cellWords.size(); ++k) {
-        const CellLook &look = extras.looks[k];
-        if (extras.cellWords[k].isEmpty() && !look.any)
+        CellLook look = extras.looks[k];
+        // The cell's own padding, else the row's, else the gap on either side (none above and
+        // below): the table's default is none.
+        bool padded = extras.gap >= 0;
+        for (int side = 0; side < 4; ++side) {
+            int pad = look.padding.side(side);
+            if (pad < 0)
+                pad = extras.padding.side(side);
+            padded = padded || pad >= 0;
+            if (pad < 0)
+                pad = side == SideLeft || side == SideRight ? std::max(0, extras.gap) : 0;
+            look.shownPadding[side] = pad;
+        }
+        if (extras.cellWords[k].isEmpty() && !look.any && !padded)
             continue;
         const int col = cellColumn(ctx, int(k));
         if (ctx.row >= t->rows() || col >= t->columns())
@@ -272,13 +328,14 @@ void Tables::setLevel(int level)
             defineRowAhead();
         const int cols = newLevel > 1 ? 1 : std::clamp(int(m_rowDefs[newLevel].size()), 1, MaxTableColumns);
         QTextTableFormat tf;
-        tf.setCellPadding(2);
+        tf.setCellPadding(0);
         tf.setBorder(1);
         tf.setCellSpacing(0);
         tf.setBorderCollapse(true);
         QTextTable *t = m_ctx.cur.insertTable(1, cols, tf);
         if (newLevel == 1)
             m_ctx.record.tableMade(t);
+        m_made.emplace_back(newLevel - 1, t);
         Ctx ctx;
         ctx.table = t;
         ctx.positioned = true;
@@ -421,11 +478,19 @@ void Tables::applyWidths(Ctx &ctx, int level)
     // Setting a table's format costs a pass over it: rows that repeat the widths skip it.
     if (def.empty() || int(def.size()) != t->columns() || def == ctx.widthsSet)
         return;
+    const RowExtras &extras = m_rowExtras[size_t(std::clamp(level, 1, MaxTableDepth))];
+    if (ctx.widthsSet.empty())
+        ctx.left = std::min(extras.left, def.front() - 1);
     ctx.widthsSet = def;
     QTextTableFormat tf = t->format();
+    // The first cell begins at the row's left edge (\trleft), which may lie left of the text's.
+    // LibreOffice sets the whole table a cell's padding further left than Word, the first
+    // cell's text at that edge: so it is shown here.
+    const int padding = extras.padding.side(SideLeft) >= 0 ? extras.padding.side(SideLeft) : std::max(0, extras.gap);
+    tf.setLeftMargin(units::pixels(ctx.left - padding));
     QList<QTextLength> widths;
     QList<int> cellx;
-    int prev = 0;
+    int prev = ctx.left;
     for (int x : def) {
         widths.append(QTextLength(QTextLength::FixedLength, units::pixels(std::max(1, x - prev))));
         cellx.append(x);
@@ -560,6 +625,183 @@ std::vector<std::vector<int>> Tables::scanRowDefinitions() const
         groupStart = false;
     }
     return defs;
+}
+
+namespace {
+
+// The height an empty paragraph takes in a word processor: its line, as its format sets it,
+// and the space around it.
+qreal emptyParagraphHeight(const QTextBlock &b)
+{
+    const QTextBlockFormat bf = b.blockFormat();
+    const QFontMetricsF fm(b.charFormat().font());
+    const qreal single = fm.ascent() + fm.descent();
+    qreal line = single + fm.leading();
+    switch (bf.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight: line = bf.lineHeight(); break;
+    case QTextBlockFormat::MinimumHeight: line = std::max(line, bf.lineHeight()); break;
+    case QTextBlockFormat::ProportionalHeight: line = single * bf.lineHeight() / 100; break;
+    case QTextBlockFormat::LineDistanceHeight: line = single + bf.lineHeight(); break;
+    default: break;
+    }
+    return line + bf.topMargin() + bf.bottomMargin();
+}
+
+// Qt lays out an empty paragraph right before or after a table as if it were not there; a
+// word processor shows it as a line. The table keeps that room above and below it.
+void showEmptyParagraphsBesideTables(QTextDocument *doc, const std::vector<std::pair<int, QTextTable *>> &tables)
+{
+    for (const auto &[depth, t] : tables) {
+        if (depth > 0)
+            continue;
+        const QTextBlock before = doc->findBlock(t->firstPosition() - 1);
+        const QTextBlock after = doc->findBlock(t->lastPosition() + 1);
+        const bool above = before.isValid() && before.length() == 1
+            && before.blockFormat().boolProperty(EmptyParagraphProperty);
+        // The block after a table that ends the document is Qt's, not a paragraph.
+        const bool below = after.isValid() && after.length() == 1 && after.next().isValid();
+        if (!above && !below)
+            continue;
+        QTextTableFormat tf = t->format();
+        if (above)
+            tf.setTopMargin(emptyParagraphHeight(before));
+        if (below)
+            tf.setBottomMargin(emptyParagraphHeight(after));
+        t->setFormat(tf);
+    }
+}
+
+// The height of a cell's text at the cell's width, its paragraphs set as the document's layout
+// sets them, without laying out the document; -1 for a cell with a table or a picture in it,
+// which only that layout measures.
+qreal cellTextHeight(const QTextTable *t, const QTextTableCell &cell)
+{
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    qreal width = 0;
+    for (int c = cell.column(); c < cell.column() + cell.columnSpan(); ++c) {
+        if (c >= widths.size() || widths[c].type() != QTextLength::FixedLength)
+            return -1;
+        width += widths[c].rawValue();
+    }
+    const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+    width -= cf.leftPadding() + cf.rightPadding();
+    qreal height = 0;
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        if (it.currentFrame())
+            return -1;
+        const QTextBlock b = it.currentBlock();
+        const QTextBlockFormat bf = b.blockFormat();
+        QList<QTextLayout::FormatRange> formats;
+        for (QTextBlock::iterator f = b.begin(); !f.atEnd(); ++f) {
+            const QTextFragment fragment = f.fragment();
+            if (fragment.charFormat().isImageFormat())
+                return -1;
+            formats.append({fragment.position() - b.position(), fragment.length(), fragment.charFormat()});
+        }
+        QTextLayout layout(b.text(), b.charFormat().font());
+        layout.setFormats(formats);
+        layout.beginLayout();
+        const qreal lineWidth = std::max(1.0, width - bf.leftMargin() - bf.rightMargin() - std::abs(bf.textIndent()));
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(lineWidth);
+            const qreal single = line.height(), given = bf.lineHeight();
+            switch (bf.lineHeightType()) {
+            case QTextBlockFormat::ProportionalHeight: height += single * given / 100; break;
+            case QTextBlockFormat::FixedHeight: height += given; break;
+            case QTextBlockFormat::MinimumHeight: height += std::max(single, given); break;
+            case QTextBlockFormat::LineDistanceHeight: height += single + given; break;
+            default: height += single; break;
+            }
+        }
+        layout.endLayout();
+        height += bf.topMargin() + bf.bottomMargin();
+    }
+    return height;
+}
+
+} // namespace
+
+// Qt has no row height: a row shorter than its \trrh (at least, or exactly, which is shown as
+// at least, since Qt cannot clip a cell) gets the difference as padding under its tallest cell,
+// above it when that cell's text sits at the bottom. Inner tables go first: they make the rows
+// around them taller.
+bool Tables::showTableLayout(bool layOut)
+{
+    QTextDocument *doc = m_ctx.doc;
+    if (!layOut)
+        showEmptyParagraphsBesideTables(doc, m_made);
+    const std::vector<std::pair<int, QTextTable *>> &tables = m_made;
+    std::map<int, std::vector<std::pair<QTextTable *, std::vector<int>>>, std::greater<int>> byDepth;
+    for (const auto &[depth, t] : tables) {
+        std::vector<int> heights(size_t(t->rows()), 0);
+        for (int r = 0; r < t->rows(); ++r)
+            heights[size_t(r)] = rtf::rowHeight(t, r);
+        if (std::any_of(heights.begin(), heights.end(), [](int h) { return h != 0; }))
+            byDepth[depth].emplace_back(t, std::move(heights));
+    }
+    if (byDepth.empty())
+        return true;
+    // Cells of text only are measured on their own; others only in the laid-out document (and
+    // while reading, Qt does not know yet which tables lie in which).
+    bool measured = std::none_of(tables.begin(), tables.end(), [](const auto &t) { return t.first > 0; });
+    for (const auto &[depth, level] : byDepth)
+        for (const auto &[t, heights] : level)
+            for (int r = 0; r < std::min(t->rows(), int(heights.size())) && measured; ++r)
+                for (int c = 0; c < t->columns() && heights[size_t(r)] != 0 && measured; ++c)
+                    measured = cellTextHeight(t, t->cellAt(r, c)) >= 0;
+    if (measured == layOut)
+        return measured;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (const auto &[depth, level] : byDepth) {
+        if (layOut)
+            layout->documentSize();  // laid out, with the padding given to inner tables
+        std::vector<std::pair<QTextTableCell, qreal>> extras;
+        for (const auto &[t, heights] : level) {
+            for (int r = 0; r < std::min(t->rows(), int(heights.size())); ++r) {
+                const qreal wanted = units::pixels(std::abs(heights[size_t(r)]));
+                if (wanted <= 0)
+                    continue;
+                QTextTableCell tallest;
+                qreal height = 0;
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
+                        continue;
+                    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                    qreal text = 0;
+                    if (!layOut) {
+                        text = cellTextHeight(t, cell);
+                    } else {
+                        const QTextBlock last = cell.lastCursorPosition().block();
+                        text = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
+                            - layout->blockBoundingRect(cell.firstCursorPosition().block()).top();
+                    }
+                    const qreal h = text + f.topPadding() + f.bottomPadding();
+                    if (!tallest.isValid() || h > height) {
+                        tallest = cell;
+                        height = h;
+                    }
+                }
+                if (tallest.isValid() && wanted - height >= 0.5)
+                    extras.emplace_back(tallest, wanted - height);
+            }
+        }
+        QTextCursor edit(doc);
+        edit.beginEditBlock();
+        for (auto &[cell, extra] : extras) {
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            const auto align = f.verticalAlignment();
+            const qreal above = align == QTextCharFormat::AlignBottom ? extra
+                : align == QTextCharFormat::AlignMiddle ? extra / 2 : 0;
+            f.setTopPadding(f.topPadding() + above);
+            f.setBottomPadding(f.bottomPadding() + extra - above);
+            f.setProperty(ShownRowPaddingProperty, QVariant::fromValue(QList<qreal>{above, extra - above}));
+            cell.setFormat(f);
+        }
+        edit.endEditBlock();
+    }
+    return true;
 }
 
 } // namespace rtf::reader

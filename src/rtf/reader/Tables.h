@@ -15,6 +15,7 @@
 #include <iterator>
 #include <vector>
 
+class QTextDocument;
 class QTextTable;
 
 namespace rtf::reader {
@@ -51,6 +52,13 @@ public:
     bool needsCell() const { return !m_tables.empty() && !m_tables.back().positioned; }
     void positionCell();
 
+    // A whole read document's tables as word processors show them, beyond what Qt's format
+    // holds: room for the empty paragraphs beside them, and rows that their \trrh makes taller
+    // than their text, made so by padding in a cell. Called first within the reading's edit
+    // (layOut false), where a change costs no layout: false when rows hold what only the laid-out
+    // document measures (tables, pictures), for a second call after the edit (layOut true).
+    bool showTableLayout(bool layOut);
+
 private:
     struct Ctx {
         QTextTable *table = nullptr;
@@ -64,6 +72,7 @@ private:
         std::vector<int> cellStart, cellEnd;  // the columns of the current row's cells
         std::vector<QByteArray> rowWords;  // per row; set on the table when it ends
         std::vector<int> widthsSet;  // the boundaries the table's column widths come from
+        int left = 0;  // twips: the first row's \trleft, where the first column begins
     };
 
     // A side of a cell's border as the row definition gives it.
@@ -76,16 +85,32 @@ private:
             return style == o.style && width == o.width && color == o.color;
         }
     };
-    // What a cell shows of its definition: borders, shading, vertical alignment.
+    // Padding by side (SideTop...), in twips, as a row or a cell gives it; -1 where it says
+    // none (a unit word other than twips says none too).
+    struct Padding {
+        int twips[4] = {-1, -1, -1, -1};
+        int unit[4] = {3, 3, 3, 3};
+        int side(int s) const { return unit[s] == 3 ? twips[s] : -1; }
+        bool operator==(const Padding &o) const
+        {
+            return std::equal(std::begin(twips), std::end(twips), std::begin(o.twips))
+                && std::equal(std::begin(unit), std::end(unit), std::begin(o.unit));
+        }
+    };
+    // What a cell shows of its definition: borders, shading, vertical alignment, padding.
     struct CellLook {
         Border sides[4];
         int pattern = 0, shading = 0;
         int valign = -1;  // 0 top, 1 centre, 2 bottom
         bool any = false;
+        Padding padding;  // the cell's own
+        int shownPadding[4] = {0, 0, 0, 0};  // twips: the cell's, else the row's, else the gap
         bool operator==(const CellLook &o) const
         {
             return std::equal(std::begin(sides), std::end(sides), std::begin(o.sides))
-                && pattern == o.pattern && shading == o.shading && valign == o.valign && any == o.any;
+                && pattern == o.pattern && shading == o.shading && valign == o.valign && any == o.any
+                && padding == o.padding
+                && std::equal(std::begin(shownPadding), std::end(shownPadding), std::begin(o.shownPadding));
         }
     };
     // Cell formats built so far, by their words: rows repeat a few definitions (first, middle
@@ -97,10 +122,14 @@ private:
     // The row definition beyond the cell boundaries, for each nesting level.
     struct RowExtras {
         WordList rowWords;
+        int gap = -1;  // \trgaph: half the space between cells, each cell's left and right padding
+        int left = 0;  // \trleft: where the first cell begins
+        Padding padding;
         std::vector<QByteArray> cellWords;  // per cell
         std::vector<CellLook> looks;        // per cell
     };
     QTextTableCellFormat cellFormat(const QByteArray &words, const CellLook &look);
+    static bool paddingWord(Padding &p, QByteArrayView rest, int param, bool cell);
     void applyRowExtras(Ctx &ctx, int level);
     void applyLook(QTextTableCellFormat &cf, const CellLook &look) const;
 
@@ -126,6 +155,7 @@ private:
     bool m_scanned = false;
     std::vector<std::vector<int>> m_aheadDefs;  // each top-level row's \cellx at its \row
     std::vector<RowExtras> m_rowExtras;
+    std::vector<std::pair<int, QTextTable *>> m_made;  // every table made, with its depth (0 top)
     QHash<QByteArray, BuiltCell> m_builtCells;
     WordList m_cellWords;  // words of the cell whose \cellx is still to come
     CellLook m_cellLook;

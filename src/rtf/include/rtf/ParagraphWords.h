@@ -2,8 +2,11 @@
 // Words of a read paragraph that the codec keeps for the writer and Qt's format does not hold,
 // for outputs that can say them.
 
+#include <QColor>
 #include <QHash>
 #include <QString>
+
+#include <array>
 
 class QTextBlockFormat;
 class QTextDocument;
@@ -17,5 +20,15 @@ bool contextualSpacing(const QTextBlockFormat &format);
 int paragraphStyle(const QTextBlockFormat &format);
 // The names of the document's paragraph styles by number, as its style sheet gives them.
 QHash<int, QString> paragraphStyleNames(const QTextDocument &doc);
+
+// A side of a paragraph's border (\brdrt, \brdrb, \brdrl, \brdrr, or \box for all four).
+struct ParagraphBorder {
+    int style = 0;   // 0 none, 4 solid, 5 double, 6 dotted, 7 dashed
+    int width = 0;   // twips (\brdrw)
+    int space = 0;   // twips between the text and the line (\brsp)
+    QColor color;    // invalid for auto (\brdrcf, through the colour table of `doc` when it has one)
+};
+enum ParagraphBorderSide { BorderTop, BorderBottom, BorderLeft, BorderRight };
+std::array<ParagraphBorder, 4> paragraphBorders(const QTextBlockFormat &format, const QTextDocument *doc);
 
 } // namespace rtf

@@ -15,6 +15,8 @@ class QPainter;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
+class QTextTable;
+class QTextTableCellFormat;
 
 namespace rtf {
 
@@ -30,6 +32,19 @@ QString listLabel(const QTextBlock &block);
 // rectangle for all), the painter's origin at the document's. Text without a colour of its own
 // takes `text`.
 void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text);
+
+// Draws the borders of the paragraphs that intersect `clip` (\brdrb under a heading, a \box),
+// which Qt's layout does not: beside their text, as far from it as the border's space says.
+// Lines of no colour of their own take `text`.
+void drawParagraphBorders(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text);
+
+// A table cell's format without the padding added only to show its row as tall as the file
+// says (the row's height, which Qt's tables lack).
+QTextTableCellFormat fileCellFormat(const QTextTableCellFormat &format);
+
+// A read table row's height as its file gives it (\trrh), in twips: at least when positive,
+// exactly when negative, none when 0.
+int rowHeight(const QTextTable *table, int row);
 
 // A paragraph's format with the spacing its file gave (space before, line height), where the
 // reader shows others: space before and after added up, a single line as tall as the font's
