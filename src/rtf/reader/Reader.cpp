@@ -133,7 +133,7 @@ Status Reader::run()
         c.lists.store(kept);
     }
     c.fields.store(kept);
-    const bool tablesShown = !c.whole || c.tables.showTableLayout(false);
+    const bool tablesShown = !c.shown || c.tables.showTableLayout(false);
     c.cur.endEditBlock();
     if (!tablesShown)
         c.tables.showTableLayout(true);
