@@ -165,6 +165,12 @@ void build(const Runs &runs, QTextDocument *doc)
 static QList<QTextFormat> encodeTabs(QList<QTextFormat> formats)
 {
     for (QTextFormat &f : formats) {
+        // A value with no stream form (a handle to a kept field) cannot travel: it is left out,
+        // and the floor's format is one property lighter.
+        const QMap<int, QVariant> properties = f.properties();
+        for (auto it = properties.begin(); it != properties.end(); ++it)
+            if (!it.value().metaType().hasRegisteredDataStreamOperators())
+                f.clearProperty(it.key());
         if (!f.hasProperty(QTextFormat::TabPositions))
             continue;
         QVariantList plain;
