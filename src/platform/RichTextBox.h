@@ -2,6 +2,7 @@
 // The rich text box: a QTextEdit with the members the editor's windows use. Positions are in
 // twips. The RTF reading and writing live in the codec (src/rtf); this class only calls it.
 #include <QHash>
+#include <QPointer>
 #include <QTextEdit>
 #include <memory>
 #include <optional>
@@ -139,7 +140,7 @@ private:
     // box lays it out itself, in steps of a few tens of milliseconds.
     void paceLayout();
     void layoutStep();
-    QObject *m_pacedLayout = nullptr;
+    QPointer<QObject> m_pacedLayout;  // the layout being paced, until it is laid out
     int m_pacedTo = 0;
     int m_paceChars = 20000;
 };

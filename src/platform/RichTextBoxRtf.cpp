@@ -159,10 +159,6 @@ void RichTextBox::paceLayout()
     if (m_pacedLayout)
         m_pacedLayout->removeEventFilter(this);
     m_pacedLayout = layout;
-    connect(layout, &QObject::destroyed, this, [this, layout] {
-        if (m_pacedLayout == layout)
-            m_pacedLayout = nullptr;
-    });
     layout->installEventFilter(this);
     m_pacedTo = 0;
     QTimer::singleShot(0, this, &RichTextBox::layoutStep);

@@ -185,7 +185,15 @@ const Borders &bordersOf(const QTextDocument *doc)
     return *borders;
 }
 
+// Twips to the layout's units: document pixels, scaled as Qt scales them for a device.
+qreal twipsToLayout(const QAbstractTextDocumentLayout *layout)
+{
+    const QPaintDevice *device = layout->paintDevice();
+    return (device ? device->logicalDpiX() / 96.0 : 1.0) / units::TwipsPerPixel;
+}
+
 } // namespace
+
 
 void drawParagraphBorders(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)
 {
@@ -193,8 +201,7 @@ void drawParagraphBorders(QPainter *painter, const QTextDocument *doc, const QRe
     if (borders.items.empty())
         return;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    const QPaintDevice *device = layout->paintDevice();
-    const qreal scale = (device ? device->logicalDpiX() / 96.0 : 1.0) / units::TwipsPerPixel;
+    const qreal scale = twipsToLayout(layout);
     painter->save();
     for (const auto &[number, sides] : borders.items) {
         const QTextBlock block = doc->findBlockByNumber(number);
@@ -333,8 +340,7 @@ void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &c
         return;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     const QPaintDevice *device = layout->paintDevice();
-    // Twips to the layout's units: document pixels, scaled as Qt scales them for a device.
-    const qreal scale = (device ? device->logicalDpiX() / 96.0 : 1.0) / units::TwipsPerPixel;
+    const qreal scale = twipsToLayout(layout);
     painter->save();
     for (const auto &[number, label] : labels.items) {
         const QTextBlock block = doc->findBlockByNumber(number);
