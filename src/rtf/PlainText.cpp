@@ -1,6 +1,7 @@
 #include "rtf/PlainText.h"
 
 #include "core/Kept.h"
+#include "rtf/ListPieces.h"
 
 #include <QTextDocument>
 #include <QTextFrame>
@@ -44,7 +45,7 @@ QString blockText(const QTextBlock &block)
     const QTextListFormat::Style style = list->format().style();
     const bool bulleted = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
                           || style == QTextListFormat::ListSquare;
-    const QString label = bulleted ? bullet(style) : list->itemText(block);
+    const QString label = bulleted ? bullet(style) : listItemText(block);
     return QString(4 * qMax(1, list->format().indent()), QLatin1Char(' ')) + label
            + QLatin1Char(' ') + text;
 }

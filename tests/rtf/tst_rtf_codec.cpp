@@ -1,6 +1,7 @@
 // The RTF codec: reading features and traps, the corpus, malformed input, pastes and round trips.
 #include "CodecTestMain.h"
 #include "rtf/Codec.h"
+#include "rtf/ListPieces.h"
 #include "rtf/ShownLayout.h"
 #include "rtf/Dump.h"
 
@@ -76,6 +77,7 @@ private slots:
     void selectionRoundTripInPlace_data();
     void selectionRoundTripInPlace();
     void selectionInListStaysInTheList();
+    void longListNumbersOnThroughItsPieces();
     void selectionInsideCellIsItsText();
     void pastedTableKeepsItsCellsFormats();
     void pastedFootnoteMarkKeepsItsNumber();
@@ -707,6 +709,53 @@ void tst_RtfCodec::selectionInListStaysInTheList()
         items << list->itemText(b);
     }
     QCOMPARE(items, QStringList({"1.", "2.", "3."}));
+}
+
+// A long list is read in pieces, as Qt's lists are slow to grow; it is still one list, numbered
+// through, in the labels shown, the numbers written and after an edit.
+void tst_RtfCodec::longListNumbersOnThroughItsPieces()
+{
+    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0{\\*\\listtable{\\list{\\listlevel\\levelnfc0"
+                     "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720}\\listid1}}"
+                     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\n";
+    for (int i = 1; i <= 300; ++i) {
+        rtf += "\\pard\\ls1 item " + QByteArray::number(i) + "\\par\n";
+        if (i == 150)
+            rtf += "\\pard a paragraph between\\par\n";
+    }
+    rtf += "}";
+    const auto items = [](const QTextDocument &doc) {
+        std::vector<QTextBlock> out;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (b.textList())
+                out.push_back(b);
+        return out;
+    };
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    std::vector<QTextBlock> read = items(doc);
+    QCOMPARE(int(read.size()), 300);
+    QVERIFY(read.front().textList() != read.back().textList());  // the pieces this is about
+    for (const QTextBlock &b : read)
+        QVERIFY2(rtf::wholeList(b.textList()) == read.front().textList(), qPrintable(b.text()));
+    QCOMPARE(rtf::listItemNumber(read[200]), 200);
+    QCOMPARE(rtf::listItemText(read.back()), QStringLiteral("300."));
+    QCOMPARE(rtf::listLabel(read.back()), QStringLiteral("300."));
+
+    const QByteArray saved = rtf::writeDocument(&doc);
+    QVERIFY2(saved.contains("\\listtext 300.\\tab}"), saved.right(400).constData());
+    QCOMPARE(saved.count("\\ls1\\"), qsizetype(300));
+    QTextDocument again;
+    QVERIFY(rtf::readDocument(saved, &again).ok());
+    QCOMPARE(rtf::listItemText(items(again).back()), QStringLiteral("300."));
+
+    QTextCursor c(read.front());
+    c.select(QTextCursor::BlockUnderCursor);
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    c.removeSelectedText();  // the first item goes
+    read = items(doc);
+    QCOMPARE(int(read.size()), 299);
+    QCOMPARE(rtf::listItemText(read.back()), QStringLiteral("299."));
 }
 
 // The spans of the first table's cells, "row,col:rowsxcols" for each cell that spans.

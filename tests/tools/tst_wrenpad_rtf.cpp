@@ -155,6 +155,8 @@ private slots:
     void plainText();
     void formats_data();
     void formats();
+    void longListIsOneList_data();
+    void longListIsOneList();
     void pdfPaperFollowsTheLocale_data();
     void pdfPaperFollowsTheLocale();
     void standardInputAndOutput();
@@ -371,6 +373,48 @@ void tst_WrenpadRtf::formats()
     const QString text = readable(format, out);
     for (const QString &part : expected)
         QVERIFY2(text.contains(part), qPrintable(part + "\n--- not in ---\n" + text));
+}
+
+// A list long enough to be read in pieces, with a paragraph in it: one list, numbered through.
+void tst_WrenpadRtf::longListIsOneList_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("unexpected");
+    QTest::newRow("text") << "text" << QStringList{"    151. item 151\n", "    300. item 300\n"}
+                          << QStringList{"    1. item 129"};
+    QTest::newRow("html") << "html" << QStringList{"<ol start=\"129\"", "<ol start=\"257\""}
+                          << QStringList{"start=\"1\"", "start=\"301\""};
+    QTest::newRow("markdown") << "markdown" << QStringList{"150. item 150\n\na paragraph", "300. item 300"}
+                              << QStringList{") item", "1. item 129"};
+    QTest::newRow("odt") << "odt" << QStringList{"text:continue-list=\"list-L1\""}
+                         << QStringList{"list-L2"};
+}
+
+void tst_WrenpadRtf::longListIsOneList()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, unexpected);
+    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0{\\*\\listtable{\\list{\\listlevel\\levelnfc0"
+                     "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720}\\listid1}}"
+                     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\n";
+    for (int i = 1; i <= 300; ++i) {
+        rtf += "\\pard\\ls1 item " + QByteArray::number(i) + "\\par\n";
+        if (i == 150)
+            rtf += "\\pard a paragraph\\par\n";
+    }
+    rtf += "}";
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("in.rtf"), rtf));
+    const Result r = runTool({format, "-d", "out", "in.rtf"}, QByteArray(), dir.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    const QString text = readable(format, dir.filePath("out/in." + converter::formatNamed(format)->extension));
+    for (const QString &part : expected)
+        QVERIFY2(text.contains(part), qPrintable(part + "\n--- not in ---\n" + text.left(3000)));
+    for (const QString &part : unexpected)
+        QVERIFY2(!text.contains(part), qPrintable(part + "\n--- in ---\n" + text.left(3000)));
 }
 
 void tst_WrenpadRtf::pdfPaperFollowsTheLocale_data()

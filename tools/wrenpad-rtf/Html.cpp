@@ -1,16 +1,22 @@
 #include "Html.h"
 
+#include "rtf/ListPieces.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QUrl>
+
+#include <vector>
 
 namespace converter {
 namespace {
@@ -32,11 +38,44 @@ QByteArray pngOf(const QVariant &resource)
     return image.save(&buffer, "PNG") ? png : QByteArray();
 }
 
+// A long list read in pieces (rtf/ListPieces.h) comes out of Qt as a list element a piece, each
+// numbered from 1: a later piece's element starts at the number its first item has in the list.
+void continueListPieces(const QTextDocument &doc, QString *html)
+{
+    std::vector<int> firsts;  // each list's first item number, in the order Qt opens their elements
+    QSet<const QTextList *> seen;
+    bool pieces = false;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        if (!list || seen.contains(list))
+            continue;
+        seen.insert(list);
+        firsts.push_back(rtf::listItemNumber(b));
+        pieces |= firsts.back() > 0;
+    }
+    if (!pieces)
+        return;
+    static const QRegularExpression opening(QStringLiteral("<(ol|ul)\\b"));
+    QString out;
+    qsizetype from = 0;
+    size_t k = 0;
+    for (auto it = opening.globalMatch(*html); it.hasNext(); ++k) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(*html).mid(from, m.capturedEnd() - from);
+        from = m.capturedEnd();
+        if (k < firsts.size() && firsts[k] > 0 && m.capturedView(1) == u"ol")
+            out += QStringLiteral(" start=\"%1\"").arg(firsts[k] + 1);
+    }
+    out += QStringView(*html).mid(from);
+    *html = out;
+}
+
 } // namespace
 
 QString toHtml(const QTextDocument &doc)
 {
     QString html = doc.toHtml();
+    continueListPieces(doc, &html);
     QSet<QString> done;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {

@@ -1,6 +1,7 @@
 #include "Markdown.h"
 
 #include "rtf/Codec.h"
+#include "rtf/ListPieces.h"
 #include "rtf/Outline.h"
 
 #include <QTextDocument>
@@ -291,7 +292,7 @@ private:
     void writeBlock(const QTextBlock &block)
     {
         if (const QTextList *list = listOf(block)) {
-            writeItem(block, list, blockLines(block));
+            writeItem(block, rtf::wholeList(list), blockLines(block));
             return;
         }
         // Markdown has no heading below 6.
@@ -324,7 +325,7 @@ private:
             m_levels.pop_back();
         }
         const bool bulleted = isBulleted(list->format().style());
-        const int number = list->itemNumber(block) + 1;
+        const int number = rtf::listItemNumber(block) + 1;
         bool startsList = false;
         if (m_levels.empty() || m_levels.back().list != list) {
             startsList = true;

@@ -3,6 +3,7 @@
 #include "PageLayout.h"
 #include "rtf/Bookmarks.h"
 #include "rtf/Codec.h"
+#include "rtf/ListPieces.h"
 #include "rtf/PageSetup.h"
 #include "rtf/ParagraphWords.h"
 #include "rtf/Sections.h"
@@ -220,7 +221,7 @@ private:
     QString paragraphStyle(const QTextBlock &b);
     QString textStyle(const QTextCharFormat &f);
     QString cellStyle(const QTextTableCellFormat &cell, const QTextTableFormat &table);
-    QString listStyle(QTextList *list);
+    QString listStyle(const QTextList *list);
     QString font(const QString &family);
     // A style of the given family from its properties, one name for the same ones.
     QString style(const char *family, const char *propsElement, const Props &props, const char *prefix,
@@ -538,7 +539,7 @@ QString OdtBuilder::cellStyle(const QTextTableCellFormat &cell, const QTextTable
     return style("table-cell", "style:table-cell-properties", p, "Cell", m_styles->cell);
 }
 
-QString OdtBuilder::listStyle(QTextList *list)
+QString OdtBuilder::listStyle(const QTextList *list)
 {
     if (auto it = m_styles->lists.constFind(list); it != m_styles->lists.constEnd())
         return *it;
@@ -641,8 +642,9 @@ void OdtBuilder::block(const QTextBlock &b)
             m_w->writeStartElement(QStringLiteral("text:list"));
             if (d == 0) {
                 // The first item names the list; the others continue it, whatever came between.
-                const bool first = !m_styles->lists.contains(list);
-                const QString style = listStyle(list);
+                const QTextList *whole = rtf::wholeList(list);
+                const bool first = !m_styles->lists.contains(whole);
+                const QString style = listStyle(whole);
                 m_w->writeAttribute(QStringLiteral("text:style-name"), style);
                 m_w->writeAttribute(first ? QStringLiteral("xml:id") : QStringLiteral("text:continue-list"),
                                       QStringLiteral("list-") + style);

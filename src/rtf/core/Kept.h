@@ -59,6 +59,8 @@ enum FormatProperty {
                                     // written back after its words
     ShownRowPaddingProperty,        // QList<qreal>: padding above and below a cell added to show its
                                     // row as tall as the row's height says
+    ListContinuesProperty,          // bool: a list goes on from the last one of its \ls and level
+                                    // (a long list is read in pieces: rtf/ListPieces.h)
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the

@@ -377,8 +377,20 @@ QTextList *Lists::listFor(const ParaState &p)
         const int lvl = std::clamp(p.ilvl, 0, 8);
         const long long key = (long long)p.ls * 16 + lvl;
         auto it = m_lists.find(key);
-        if (it != m_lists.end() && it->second)
-            return it->second;
+        if (it != m_lists.end() && it->second) {
+            QTextList *list = it->second;
+            // Qt's lists take time in their length for each item added: a long one goes on in a
+            // new piece of the same format (rtf/ListPieces.h), which only a list the writer gives
+            // by its \ls can be.
+            if (list->count() < PieceItems || !list->format().hasProperty(ListOverrideProperty))
+                return list;
+            QTextListFormat lf = list->format();
+            lf.setProperty(ListContinuesProperty, true);
+            QTextCursor c(m_ctx.cur);
+            QTextList *piece = c.createList(lf);
+            it->second = piece;
+            return piece;
+        }
         const LevelDef ld = lvl < int(def->levels.size()) ? def->levels[size_t(lvl)] : LevelDef();
         QTextListFormat lf;
         lf.setStyle(styleForNfc(ld.nfc));

@@ -2,6 +2,7 @@
 #include "Writer.h"
 
 #include "core/Kept.h"
+#include "rtf/ListPieces.h"
 #include "rtf/Units.h"
 
 #include <QBuffer>
@@ -227,11 +228,13 @@ void Writer::writeIndents(const QTextBlockFormat &bf, QTextList *list, uint32_t 
             word("ls", lf.intProperty(ListOverrideProperty));
             word("ilvl", lf.intProperty(ListLevelProperty));
         } else {
-            int id = m_listIds.value(list, -1);
+            // The pieces of a long list are one list.
+            QTextList *whole = const_cast<QTextList *>(wholeList(list));
+            int id = m_listIds.value(whole, -1);
             if (id < 0) {
-                m_lists.append(list);
+                m_lists.append(whole);
                 id = int(m_lists.size() - 1);
-                m_listIds.insert(list, id);
+                m_listIds.insert(whole, id);
             }
             word("ls", m_maxLs + id + 1);
             word("ilvl", 0);
@@ -312,7 +315,7 @@ void Writer::writeListText(const QTextBlock &block, QTextList *list)
     const QTextListFormat::Style style = list->format().style();
     const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
         || style == QTextListFormat::ListSquare;
-    const QString item = bullet ? QString() : list->itemText(block);
+    const QString item = bullet ? QString() : listItemText(block);
     if (style == QTextListFormat::ListStyleUndefined) {
         // A level with no number (LibreOffice's headings) has nothing before the tab.
     } else if (item.isEmpty()) {
