@@ -16,8 +16,11 @@
 #include <QTextTable>
 #include <QTextTableCellFormat>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <limits>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -70,6 +73,55 @@ QString numberText(int n, int nfc)
     }
 }
 
+// Where some of a document's paragraphs lie in a layout for paper. Such a layout is made once
+// and its pages drawn one after another: each page takes the paragraphs it may show, found by a
+// search, instead of looking up every paragraph of the document again.
+class Placed {
+public:
+    // Boxes for the paragraphs of these block numbers, in document order, unless they are
+    // those of this layout as it stands.
+    template <typename Items>
+    void update(const QTextDocument *doc, const Items &items)
+    {
+        const QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        if (layout == m_layout && layout->documentSize() == m_size && m_reach.size() == items.size())
+            return;
+        m_layout = layout;
+        m_size = layout->documentSize();
+        const size_t n = items.size();
+        m_reach.assign(n, -std::numeric_limits<qreal>::infinity());
+        m_lowest.assign(n, std::numeric_limits<qreal>::infinity());
+        for (size_t i = 0; i < n; ++i) {
+            const QTextBlock block = doc->findBlockByNumber(items[i].first);
+            const QTextLayout *tl = block.isValid() && block.isVisible() ? block.layout() : nullptr;
+            if (tl && tl->lineCount() > 0) {
+                const QRectF box = layout->blockBoundingRect(block);
+                m_reach[i] = box.bottom();
+                m_lowest[i] = box.top();
+            }
+            if (i > 0)
+                m_reach[i] = std::max(m_reach[i], m_reach[i - 1]);
+        }
+        for (size_t i = n; i-- > 1;)
+            m_lowest[i - 1] = std::min(m_lowest[i - 1], m_lowest[i]);
+    }
+    // The items that may lie in `clip`: none before it reaches down to the clip, none after
+    // all lie below it. Cells side by side make the order of boxes not quite that of the text.
+    std::pair<size_t, size_t> range(const QRectF &clip) const
+    {
+        const size_t from = size_t(std::lower_bound(m_reach.begin(), m_reach.end(), clip.top()) - m_reach.begin());
+        const size_t to = size_t(std::upper_bound(m_lowest.begin(), m_lowest.end(), clip.bottom()) - m_lowest.begin());
+        return {from, std::max(from, to)};
+    }
+    void clear() { m_layout = nullptr; m_reach.clear(); m_lowest.clear(); }
+
+private:
+    const QAbstractTextDocumentLayout *m_layout = nullptr;
+    QSizeF m_size;
+    std::vector<qreal> m_reach;   // the lowest bottom of the boxes up to each
+    std::vector<qreal> m_lowest;  // the highest top of the boxes from each on
+};
+
 // The labels of one state of a document, worked out in one walk over its paragraphs and kept
 // on it until it changes.
 class Labels : public QObject {
@@ -78,6 +130,7 @@ public:
     int revision = -1;
     std::vector<std::pair<int, QString>> items;  // block number, label
     std::unordered_map<int, QString> byBlock;
+    mutable Placed placed;
 };
 
 constexpr int Unset = INT_MIN;
@@ -86,6 +139,7 @@ void count(const QTextDocument *doc, Labels &out)
 {
     out.items.clear();
     out.byBlock.clear();
+    out.placed.clear();
     std::unordered_map<int, std::array<int, 9>> counters;  // by \ls, each level's last number
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextList *list = b.textList();
@@ -341,8 +395,14 @@ void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &c
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     const QPaintDevice *device = layout->paintDevice();
     const qreal scale = twipsToLayout(layout);
+    size_t from = 0, to = labels.items.size();
+    if (device && !clip.isNull()) {
+        labels.placed.update(doc, labels.items);
+        std::tie(from, to) = labels.placed.range(clip);
+    }
     painter->save();
-    for (const auto &[number, label] : labels.items) {
+    for (size_t i = from; i < to; ++i) {
+        const auto &[number, label] = labels.items[i];
         const QTextBlock block = doc->findBlockByNumber(number);
         QTextLayout *tl = block.isValid() && block.isVisible() ? block.layout() : nullptr;
         if (!tl || tl->lineCount() == 0)
