@@ -190,6 +190,10 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument
     rtf::drawPictures(doc.get()); // metafile pictures as vectors
     doc->documentLayout()->setPaintDevice(device);
     rtf::fitIndentsToDevice(doc.get());
+    // Laid out once and drawn once: Qt would otherwise drop each paragraph's shaped glyphs after
+    // its layout and shape them again to draw them.
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        b.layout()->setCacheEnabled(true);
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, -1));
     return doc;
