@@ -4,7 +4,6 @@
 #include "core/Kept.h"
 #include "core/Record.h"
 #include "metafile/Player.h"
-#include "rtf/PictureDrawing.h"
 #include "rtf/Units.h"
 
 #include <QGuiApplication>
@@ -236,7 +235,7 @@ void Pictures::finish()
     if (plusOnly)
         m_plusOnly = PlusOnly{m_ctx.cur.position() - 1, name, QSizeF(w, h), whole};
     if (f.hasProperty(MetafileProperty))
-        drawPictures(doc);
+        m_metafiles = true;
 }
 
 bool Pictures::readsOtherForm(const Token &t)
@@ -278,7 +277,7 @@ void Pictures::showOtherForm(const State &p)
     c.setPosition(target.at);
     c.setPosition(target.at + 1, QTextCursor::KeepAnchor);
     c.mergeCharFormat(f);
-    drawPictures(doc);
+    m_metafiles = true;
 }
 
 } // namespace rtf::reader

@@ -31,6 +31,10 @@ public:
     // \nonshppict right after a picture drawn through EMF+ alone: its picture is read and
     // shown in that one's place (which is still the one saved). False: skip it.
     bool readsOtherForm(const Token &t);
+    // Metafiles were read: the document is to draw them (rtf::drawPictures) once it is read.
+    // Drawing them means a layout, and a layout that exists while the text goes in lays out
+    // all of it when the reading's edit ends; one made after it lays out as it is shown.
+    bool readMetafiles() const { return m_metafiles; }
 
 private:
     struct State {
@@ -57,6 +61,7 @@ private:
         QSizeF shown;
         QRectF whole;
     } m_plusOnly;
+    bool m_metafiles = false;
 };
 
 } // namespace rtf::reader

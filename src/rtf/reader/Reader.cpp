@@ -2,6 +2,7 @@
 
 #include "FontFallback.h"
 #include "core/Record.h"
+#include "rtf/PictureDrawing.h"
 
 #include <QTextDocument>
 
@@ -135,6 +136,8 @@ Status Reader::run()
     c.fields.store(kept);
     const bool tablesShown = !c.shown || c.tables.showTableLayout(false);
     c.cur.endEditBlock();
+    if (c.pictures.readMetafiles())
+        drawPictures(c.doc);
     if (!tablesShown)
         c.tables.showTableLayout(true);
     if (open > 0)
