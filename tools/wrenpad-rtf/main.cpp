@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -27,6 +28,21 @@ void filterMessages(QtMsgType type, const QMessageLogContext &context, const QSt
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// Ends the process once its work is done, without taking the application down: Qt's font
+// database, which a conversion that lays nothing out never fills, would be filled at the end
+// only to be destroyed (fontconfig reads its whole configuration), most of a small file's run.
+// Every output is written and closed by then. Under the address sanitizer the end is a normal
+// one, so that leaks are still looked for.
+[[noreturn]] void finish(int status)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::exit(status);
+#else
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -42,7 +58,7 @@ int main(int argc, char **argv)
     if (args.value(0) == QLatin1String(converter::workerArgument)) {
         defaultHandler = qInstallMessageHandler(filterMessages);
         QGuiApplication app(qtArgc, argv);
-        return converter::runWorker(args.mid(1));
+        finish(converter::runWorker(args.mid(1)));
     }
     const converter::ParsedArguments parsed = converter::parseArguments(args);
     if (parsed.options.help) {
@@ -64,5 +80,5 @@ int main(int argc, char **argv)
     std::optional<QGuiApplication> app;
     if (converter::convertsInProcess(parsed.options))
         app.emplace(qtArgc, argv);
-    return converter::runBatch(parsed.options);
+    finish(converter::runBatch(parsed.options));
 }
