@@ -6,12 +6,16 @@
 #include "rtf/ShownLayout.h"
 #include "rtf/Sections.h"
 
+#include <algorithm>
+
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextTable>
+#include <QTimer>
 #include <QToolTip>
 #include <QThread>
 
@@ -20,6 +24,81 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setAcceptRichText(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::SelChange);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::SelChange);
+    watchRowHeights(document());
+}
+
+void RichTextBox::watchRowHeights(QTextDocument *doc)
+{
+    connect(doc, &QTextDocument::contentsChange, this, [this, doc](int from, int, int added) {
+        if (doc != document())
+            return;
+        const bool pending = !m_editedRows.empty();
+        noteEditedRows(from);
+        noteEditedRows(from + added);
+        if (!pending && !m_editedRows.empty())
+            QTimer::singleShot(0, this, &RichTextBox::reshowEditedRows);
+    });
+    // Not emitted for an undo or a redo: what they bring back showed right already.
+    connect(doc, &QTextDocument::undoCommandAdded, this, [this, doc] {
+        if (doc == document())
+            m_rowsEdited = true;
+    });
+}
+
+void RichTextBox::noteEditedRows(int position)
+{
+    QTextDocument *doc = document();
+    QTextCursor c(doc);
+    c.setPosition(std::clamp(position, 0, doc->characterCount() - 1));
+    for (QTextFrame *f = c.currentFrame(); f; f = f->parentFrame()) {
+        auto *table = qobject_cast<QTextTable *>(f);
+        if (!table)
+            continue;
+        const int row = table->cellAt(c.position()).row();
+        if (row < 0 || rtf::rowHeight(table, row) == 0)
+            continue;
+        const std::pair<QPointer<QTextTable>, int> edited{table, row};
+        if (std::find(m_editedRows.begin(), m_editedRows.end(), edited) == m_editedRows.end())
+            m_editedRows.push_back(edited);
+    }
+}
+
+void RichTextBox::reshowEditedRows()
+{
+    const auto rows = std::exchange(m_editedRows, {});
+    std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> changes;
+    // Only after an edit of the user's: after an undo, a change would take the redo away.
+    const QTextDocument *doc = document();
+    if (std::exchange(m_rowsEdited, false) && doc->availableRedoSteps() == 0 && doc->availableUndoSteps() > 0) {
+        for (const auto &[table, row] : rows) {
+            if (!table || table->document() != document() || row >= table->rows())
+                continue;
+            for (auto &change : rtf::rowHeightChanges(table, row))
+                changes.push_back(std::move(change));
+        }
+    }
+    // A row inside a cell changes the row around it, worked out in the next round; a few
+    // rounds settle any nesting a file has.
+    if (!changes.empty() && ++m_reshowRounds <= 8) {
+        // Part of the edit that called for it: one undo takes both back.
+        QTextCursor edit(document());
+        edit.joinPreviousEditBlock();
+        for (auto &[cell, format] : changes)
+            cell.setFormat(format);
+        edit.endEditBlock();
+    } else {
+        m_reshowRounds = 0;
+    }
+    // Qt's layout keeps a row's height when only its cells' padding changes, by this edit or
+    // by an undo or redo of one.
+    for (const auto &[table, row] : rows) {
+        if (!table || table->document() != document() || row >= table->rows())
+            continue;
+        const int from = table->cellAt(row, 0).firstCursorPosition().position();
+        const int to = table->cellAt(row, table->columns() - 1).lastCursorPosition().position();
+        if (to >= from)
+            document()->markContentsDirty(from, to - from + 1);
+    }
 }
 
 // A read still going is waited for, and its document goes with the box.

@@ -6,6 +6,10 @@
 #include <QTextEdit>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
+
+class QTextTable;
 
 class QPrinter;
 
@@ -143,4 +147,13 @@ private:
     QPointer<QObject> m_pacedLayout;  // the layout being paced, until it is laid out
     int m_pacedTo = 0;
     int m_paceChars = 20000;
+
+    // A row of a read table with a height (\trrh) shows that tall by padding that depends on
+    // what its cells hold: rows an edit touched have it worked out again once the edit is done.
+    void watchRowHeights(QTextDocument *doc);
+    void noteEditedRows(int position);
+    void reshowEditedRows();
+    std::vector<std::pair<QPointer<QTextTable>, int>> m_editedRows;
+    bool m_rowsEdited = false;  // by the user (or by the last round), not by an undo or a redo
+    int m_reshowRounds = 0;
 };

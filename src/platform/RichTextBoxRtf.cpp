@@ -124,6 +124,7 @@ void RichTextBox::replaceDocument(QTextDocument *doc)
     QPointer<QTextDocument> old = document();
     doc->setModified(false);
     setDocument(doc);
+    watchRowHeights(doc);
     applyRightMargin();
     if (old && old->parent() == this)
         delete old.data();

@@ -320,6 +320,62 @@ int rowHeight(const QTextTable *table, int row)
     return height;
 }
 
+std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(const QTextTable *table, int row)
+{
+    std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> changes;
+    const int height = rowHeight(table, row);
+    if (height == 0)
+        return changes;
+    // As the reader shows it: the difference as padding under the tallest cell, above it when
+    // that cell's text sits at the bottom.
+    const QAbstractTextDocumentLayout *layout = table->document()->documentLayout();
+    std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> cells;  // each with its own format
+    int tallest = -1;
+    qreal tallestHeight = 0;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        if (cell.row() != row || cell.column() != c || cell.rowSpan() > 1)
+            continue;
+        const QTextTableCellFormat own = fileCellFormat(cell.format().toTableCellFormat());
+        const QTextBlock first = cell.firstCursorPosition().block(), last = cell.lastCursorPosition().block();
+        const qreal text = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
+            - layout->blockBoundingRect(first).top();
+        const qreal h = text + own.topPadding() + own.bottomPadding();
+        if (tallest < 0 || h > tallestHeight) {
+            tallest = int(cells.size());
+            tallestHeight = h;
+        }
+        cells.emplace_back(cell, own);
+    }
+    const qreal extra = units::pixels(std::abs(height)) - tallestHeight;
+    for (int i = 0; i < int(cells.size()); ++i) {
+        auto &[cell, f] = cells[size_t(i)];
+        if (i == tallest && extra >= 0.5) {
+            const auto align = f.verticalAlignment();
+            const qreal above = align == QTextCharFormat::AlignBottom ? extra
+                : align == QTextCharFormat::AlignMiddle ? extra / 2 : 0;
+            f.setTopPadding(f.topPadding() + above);
+            f.setBottomPadding(f.bottomPadding() + extra - above);
+            f.setProperty(ShownRowPaddingProperty, QVariant::fromValue(QList<qreal>{above, extra - above}));
+        }
+        // Within half a pixel it shows the same: no edit for it.
+        const QTextTableCellFormat now = cell.format().toTableCellFormat();
+        const QList<qreal> was = now.property(ShownRowPaddingProperty).value<QList<qreal>>();
+        const QList<qreal> will = f.property(ShownRowPaddingProperty).value<QList<qreal>>();
+        const auto same = [](const QList<qreal> &a, const QList<qreal> &b) {
+            if (a.size() != b.size())
+                return false;
+            for (qsizetype k = 0; k < a.size(); ++k)
+                if (std::abs(a[k] - b[k]) >= 0.5)
+                    return false;
+            return true;
+        };
+        if (!same(was, will))
+            changes.emplace_back(cell, f);
+    }
+    return changes;
+}
+
 QTextBlockFormat fileBlockFormat(const QTextBlockFormat &format)
 {
     return internal::fileFormat(format);

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QToolTip>
 #include <QtTest>
 
@@ -70,6 +71,7 @@ private slots:
     void listLabelsAreDrawnBeforeTheirText();
     void paragraphBorderIsDrawnUnderItsText();
     void noteMarkShowsItsTextUnderThePointer();
+    void rowHeightFollowsWhatItsCellsHold();
 };
 
 void tst_RichTextBoxShown::listLabelsAreDrawnBeforeTheirText()
@@ -144,6 +146,50 @@ void tst_RichTextBoxShown::noteMarkShowsItsTextUnderThePointer()
     QHelpEvent offMark(QEvent::ToolTip, away, box.viewport()->mapToGlobal(away));
     QApplication::sendEvent(box.viewport(), &offMark);
     QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+// A row at least 80 pixels high (\trrh1200) shows so by padding under its text. Lines typed into
+// a cell make the row as tall as they are, not taller by that padding; an undo brings the row
+// back, a redo the edit.
+void tst_RichTextBoxShown::rowHeightFollowsWhatItsCellsHold()
+{
+    RichTextBox box;
+    box.resize(500, 600);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    load(box, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}"
+              "\\trowd\\trgaph108\\trrh1200\\cellx2000\\cellx4000\\pard\\intbl\\fs24 a\\cell b\\cell\\row"
+              "\\pard\\fs24 after\\par}");
+    QTextCursor c = box.textCursor();
+    c.setPosition(1);
+    QTextTable *table = c.currentTable();
+    QVERIFY(table);
+    const auto height = [&] { return box.document()->documentLayout()->frameBoundingRect(table).height(); };
+    const qreal first = height();
+    QVERIFY2(first >= 80 && first < 90, qPrintable(QString::number(first)));
+    box.setTextCursor(c);
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClicks(&box, QStringLiteral("line"));
+    }
+    QCoreApplication::processEvents();
+    const QTextBlock cellFirst = table->cellAt(0, 0).firstCursorPosition().block();
+    const QTextBlock cellLast = table->cellAt(0, 0).lastCursorPosition().block();
+    const QAbstractTextDocumentLayout *layout = box.document()->documentLayout();
+    const qreal text = layout->blockBoundingRect(cellLast).bottom() - layout->blockBoundingRect(cellFirst).top();
+    QVERIFY2(text > 120, qPrintable(QString::number(text)));
+    const qreal edited = height();
+    QVERIFY2(edited >= text && edited < text + 12, qPrintable(QStringLiteral("%1 for %2 of text").arg(edited).arg(text)));
+
+    while (box.document()->isUndoAvailable())
+        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(table->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("a"));
+    QCOMPARE(height(), first);
+    while (box.document()->isRedoAvailable())
+        QTest::keyClick(&box, Qt::Key_Y, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(height(), edited);
 }
 
 QTEST_MAIN(tst_RichTextBoxShown)

@@ -10,13 +10,16 @@
 #include <QColor>
 #include <QRectF>
 #include <QString>
+#include <QTextTable>
+#include <QTextTableCellFormat>
+
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QTextBlock;
 class QTextBlockFormat;
 class QTextDocument;
-class QTextTable;
-class QTextTableCellFormat;
 
 namespace rtf {
 
@@ -45,6 +48,12 @@ QTextTableCellFormat fileCellFormat(const QTextTableCellFormat &format);
 // A read table row's height as its file gives it (\trrh), in twips: at least when positive,
 // exactly when negative, none when 0.
 int rowHeight(const QTextTable *table, int row);
+
+// After an edit in a row of a read table with a height: the row's cells whose format is to
+// change for the row to show as tall as its file says again, each with its new format, worked
+// out from what the cells now hold in the document's layout. Empty when the row shows right
+// or has no height.
+std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(const QTextTable *table, int row);
 
 // A paragraph's format with the spacing its file gave (space before, line height), where the
 // reader shows others: space before and after added up, a single line as tall as the font's
