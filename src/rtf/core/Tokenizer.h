@@ -4,7 +4,9 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <limits>
 
 namespace rtf {
 
@@ -24,6 +26,8 @@ struct Token {
 class Tokenizer {
 public:
     explicit Tokenizer(QByteArrayView bytes) : m_data(bytes) {}
+    // Braces, words and text inline, as the reader meets them millions of times a document;
+    // the rest (hex escapes, symbols, \bin) out of line.
     Token next();
     // Consumes everything up to and including the '}' that closes the group just opened
     // (or to the end of the input); returns the offset after it.
@@ -38,13 +42,129 @@ public:
         m_pos = std::min(n, m_pos + 4);
         return true;
     }
+    // Reads a \uN that comes next, as next() would; false when another token comes. Non-Latin
+    // text is mostly runs of these.
+    bool nextUnicode(int &param)
+    {
+        const char *const d = m_data.data();
+        const qsizetype n = m_data.size();
+        qsizetype pos = m_pos;
+        while (pos < n && (d[pos] == '\n' || d[pos] == '\r'))
+            ++pos;
+        if (pos + 2 >= n || d[pos] != '\\' || d[pos + 1] != 'u' || is(d[pos + 2], Letter))
+            return false;
+        pos += 2;
+        if (!readParam(d, n, pos, param))
+            return false;  // a bare \u, left to next()
+        if (pos < n && d[pos] == ' ')
+            ++pos;
+        m_pos = pos;
+        return true;
+    }
     qsizetype position() const { return m_pos; }
     qsizetype size() const { return m_data.size(); }
     QByteArrayView bytes() const { return m_data; }
 
 private:
+    // What each byte is to the tokenizer.
+    enum : uint8_t { Letter = 1, Digit = 2, TextStop = 4 };
+    static constexpr std::array<uint8_t, 256> Classes = [] {
+        std::array<uint8_t, 256> t{};
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[c] = t[c - 'a' + 'A'] = Letter;
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = Digit;
+        for (uchar c : {uchar('\\'), uchar('{'), uchar('}'), uchar('\r'), uchar('\n')})
+            t[c] = TextStop;
+        return t;
+    }();
+    static bool is(char c, uint8_t cls) { return Classes[uchar(c)] & cls; }
+    // A word's parameter, if one starts at pos: read and stepped over.
+    static bool readParam(const char *d, qsizetype n, qsizetype &pos, int &param)
+    {
+        bool neg = false;
+        if (d[pos] == '-' && pos + 1 < n && is(d[pos + 1], Digit)) {
+            neg = true;
+            ++pos;
+        }
+        if (!is(d[pos], Digit))
+            return false;
+        // Parameters are 32-bit; longer digit strings are clamped, never overflowed.
+        int64_t v = 0;
+        do {
+            if (v < (int64_t(1) << 32))
+                v = v * 10 + (d[pos] - '0');
+            ++pos;
+        } while (pos < n && is(d[pos], Digit));
+        if (neg)
+            v = -v;
+        param = int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
+                                        std::numeric_limits<int>::max()));
+        return true;
+    }
+    Token nextSlow(qsizetype pos);
+    Token readBin(Token t, qsizetype pos);
+
     QByteArrayView m_data;
     qsizetype m_pos = 0;
 };
+
+// Inlined where it is called: a token handed back through memory costs more than reading it.
+Q_ALWAYS_INLINE Token Tokenizer::next()
+{
+    // Worked on in locals: the token is written through a pointer the compiler cannot tell
+    // apart from this object, which would reload the position after every store.
+    const char *const d = m_data.data();
+    const qsizetype n = m_data.size();
+    qsizetype pos = m_pos;
+    for (;;) {
+        if (pos >= n)
+            return nextSlow(pos);
+        const char c = d[pos];
+        if (c == '\\')
+            break;
+        if (c == '{' || c == '}') {
+            Token t;
+            t.offset = pos;
+            t.kind = c == '{' ? Token::GroupOpen : Token::GroupClose;
+            m_pos = pos + 1;
+            return t;
+        }
+        if (c == '\n' || c == '\r') {
+            ++pos;  // raw line ends carry no meaning
+            continue;
+        }
+        qsizetype e = pos + 1;
+        while (e < n && !is(d[e], TextStop))
+            ++e;
+        Token t;
+        t.offset = pos;
+        t.kind = Token::Text;
+        t.data = QByteArrayView(d + pos, e - pos);
+        m_pos = e;
+        return t;
+    }
+    if (pos + 1 >= n || !is(d[pos + 1], Letter))
+        return nextSlow(pos);
+    // A control word.
+    Token t;
+    t.offset = pos;
+    t.kind = Token::Word;
+    const qsizetype b = pos + 1;
+    qsizetype e = b + 1;
+    while (e < n && is(d[e], Letter))
+        ++e;
+    t.name = QByteArrayView(d + b, e - b);
+    pos = e;
+    if (pos < n) {
+        t.hasParam = readParam(d, n, pos, t.param);
+        if (pos < n && d[pos] == ' ')
+            ++pos;
+        if (t.hasParam && e - b == 3 && d[b] == 'b' && d[b + 1] == 'i' && d[b + 2] == 'n')
+            return readBin(t, pos);
+    }
+    m_pos = pos;
+    return t;
+}
 
 } // namespace rtf

@@ -94,17 +94,17 @@ void TextInput::resolveHigh()
     }
 }
 
-void TextInput::unit(char16_t u)
+bool TextInput::unit(char16_t u)
 {
     // The common case: one more character of the run being gathered.
     if (!gathered() && !m_high && u >= 0x20 && !QChar::isSurrogate(u)
         && m_ctx.g().dest == Dest::Body && m_ctx.body.appendFast(u))
-        return;
+        return true;
     flush();
     if (QChar::isHighSurrogate(u)) {
         resolveHigh();
         m_high = u;
-        return;
+        return false;
     }
     if (QChar::isLowSurrogate(u)) {
         if (m_high) {
@@ -115,10 +115,11 @@ void TextInput::unit(char16_t u)
             const char16_t r = 0xFFFD;
             deliver(QStringView(&r, 1));
         }
-        return;
+        return false;
     }
     resolveHigh();
     deliver(QStringView(&u, 1));
+    return false;
 }
 
 void TextInput::deliver(QStringView s)

@@ -19,13 +19,11 @@ public:
     // \uc, \u, \upr and \ud; false for any other word.
     bool word(Kw kw, const Token &t);
     void bytes(QByteArrayView bytes);
-    void unit(char16_t u);
-    // \uN: one UTF-16 unit, then `uc` fallback tokens to drop.
-    void unicode(int p, int uc)
-    {
-        unit(p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p));
-        skip = uc;
-    }
+    // True when the unit went on with the run being gathered.
+    bool unit(char16_t u);
+    // \uN: one UTF-16 unit, then `uc` fallback tokens to drop. True when the unit went on
+    // with the run being gathered; `more`: so did the one before, and nothing came between.
+    inline bool unicode(int p, int uc, bool more = false);
     // Decodes what is gathered; done before anything that is not more text.
     void flush()
     {
