@@ -16,20 +16,19 @@ static inline int hexValue(char c)
 }
 
 // The end, or a backslash not followed by a letter.
-Token Tokenizer::nextSlow(qsizetype pos)
+void Tokenizer::nextSlow(Token &t, qsizetype pos)
 {
     const char *const d = m_data.data();
     const qsizetype n = m_data.size();
-    Token t;
     t.offset = pos;
     if (pos >= n) {
         m_pos = pos;
-        return t;
+        return;
     }
     ++pos;
     if (pos >= n) {
         m_pos = pos;
-        return t;
+        return;
     }
     const char s = d[pos];
     if (s == '\'') {
@@ -43,22 +42,21 @@ Token Tokenizer::nextSlow(qsizetype pos)
         else
             t.validHex = false;
         m_pos = std::min(n, pos + 2);
-        return t;
+        return;
     }
     m_pos = pos + 1;
     if (s == '\r' || s == '\n') {
         // A backslash before a line end is a paragraph break.
         t.kind = Token::Word;
         t.name = QByteArrayView("par");
-        return t;
+        return;
     }
     t.kind = Token::Symbol;
     t.symbol = s;
-    return t;
 }
 
 // \binN: the payload is raw bytes counted exactly, whatever they are.
-Token Tokenizer::readBin(Token t, qsizetype pos)
+void Tokenizer::readBin(Token &t, qsizetype pos)
 {
     const qsizetype n = m_data.size();
     qsizetype len = t.param > 0 ? t.param : 0;
@@ -67,7 +65,6 @@ Token Tokenizer::readBin(Token t, qsizetype pos)
     t.kind = Token::Bin;
     t.data = QByteArrayView(m_data.data() + pos, len);
     m_pos = pos + len;
-    return t;
 }
 
 qsizetype Tokenizer::skipGroup()

@@ -26,9 +26,16 @@ struct Token {
 class Tokenizer {
 public:
     explicit Tokenizer(QByteArrayView bytes) : m_data(bytes) {}
-    // Braces, words and text inline, as the reader meets them millions of times a document;
-    // the rest (hex escapes, symbols, \bin) out of line.
-    Token next();
+    Token next()
+    {
+        Token t;
+        read(t);
+        return t;
+    }
+    // The same into a token of the caller's. Braces, words and text are read inline, as the
+    // reader meets them millions of times a document; the rest (hex escapes, symbols, \bin)
+    // out of line.
+    void read(Token &t);
     // Consumes everything up to and including the '}' that closes the group just opened
     // (or to the end of the input); returns the offset after it.
     qsizetype skipGroup();
@@ -80,7 +87,7 @@ private:
     }();
     static bool is(char c, uint8_t cls) { return Classes[uchar(c)] & cls; }
     // A word's parameter, if one starts at pos: read and stepped over.
-    static bool readParam(const char *d, qsizetype n, qsizetype &pos, int &param)
+    Q_ALWAYS_INLINE static bool readParam(const char *d, qsizetype n, qsizetype &pos, int &param)
     {
         bool neg = false;
         if (d[pos] == '-' && pos + 1 < n && is(d[pos + 1], Digit)) {
@@ -89,29 +96,34 @@ private:
         }
         if (!is(d[pos], Digit))
             return false;
-        // Parameters are 32-bit; longer digit strings are clamped, never overflowed.
+        // Parameters are 32-bit; longer digit strings are clamped, never overflowed. Nine
+        // digits cannot overflow, and few parameters have more.
         int64_t v = 0;
+        const qsizetype nine = std::min(n, pos + 9);
         do {
+            v = v * 10 + (d[pos] - '0');
+            ++pos;
+        } while (pos < nine && is(d[pos], Digit));
+        for (; pos < n && is(d[pos], Digit); ++pos) {
             if (v < (int64_t(1) << 32))
                 v = v * 10 + (d[pos] - '0');
-            ++pos;
-        } while (pos < n && is(d[pos], Digit));
+        }
         if (neg)
             v = -v;
         param = int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(),
                                         std::numeric_limits<int>::max()));
         return true;
     }
-    Token nextSlow(qsizetype pos);
-    Token readBin(Token t, qsizetype pos);
+    void nextSlow(Token &t, qsizetype pos);
+    void readBin(Token &t, qsizetype pos);
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
 };
 
-// Inlined where it is called: a token handed back through memory costs more than reading it.
-Q_ALWAYS_INLINE Token Tokenizer::next()
+Q_ALWAYS_INLINE void Tokenizer::read(Token &t)
 {
+    t = Token();
     // Worked on in locals: the token is written through a pointer the compiler cannot tell
     // apart from this object, which would reload the position after every store.
     const char *const d = m_data.data();
@@ -119,16 +131,15 @@ Q_ALWAYS_INLINE Token Tokenizer::next()
     qsizetype pos = m_pos;
     for (;;) {
         if (pos >= n)
-            return nextSlow(pos);
+            return nextSlow(t, pos);
         const char c = d[pos];
         if (c == '\\')
             break;
         if (c == '{' || c == '}') {
-            Token t;
             t.offset = pos;
             t.kind = c == '{' ? Token::GroupOpen : Token::GroupClose;
             m_pos = pos + 1;
-            return t;
+            return;
         }
         if (c == '\n' || c == '\r') {
             ++pos;  // raw line ends carry no meaning
@@ -137,17 +148,15 @@ Q_ALWAYS_INLINE Token Tokenizer::next()
         qsizetype e = pos + 1;
         while (e < n && !is(d[e], TextStop))
             ++e;
-        Token t;
         t.offset = pos;
         t.kind = Token::Text;
         t.data = QByteArrayView(d + pos, e - pos);
         m_pos = e;
-        return t;
+        return;
     }
     if (pos + 1 >= n || !is(d[pos + 1], Letter))
-        return nextSlow(pos);
+        return nextSlow(t, pos);
     // A control word.
-    Token t;
     t.offset = pos;
     t.kind = Token::Word;
     const qsizetype b = pos + 1;
@@ -164,7 +173,6 @@ Q_ALWAYS_INLINE Token Tokenizer::next()
             return readBin(t, pos);
     }
     m_pos = pos;
-    return t;
 }
 
 } // namespace rtf

@@ -38,8 +38,9 @@ Status Reader::run()
     if (!c.whole)
         beginPaste(c);
     bool textAfterEnd = false;
+    Token t;
     for (;;) {
-        Token t = c.tok.next();
+        c.tok.read(t);
         if (t.kind == Token::End)
             break;
         if (t.kind != Token::Text && t.kind != Token::Hex)
