@@ -28,11 +28,11 @@ public:
     bool appendPlain(int codePage, QByteArrayView bytes);
     // One character of the run being gathered, when nothing else has to happen first.
     bool appendFast(char16_t u);
-    // One more, right after one that appendFast() took.
-    void appendMore(char16_t u)
+    // More of them, right after one that appendFast() took.
+    void appendMore(QStringView s)
     {
-        m_run.append(QChar(u));
-        ++m_shown;
+        m_run.append(s);
+        m_shown += s.size();
     }
     void flushRun();
     // Makes the cursor ready for content of the current paragraph.

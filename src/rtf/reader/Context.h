@@ -75,15 +75,4 @@ struct Context {
     QStringList repairs;  // what was mended on the way, for the status
 };
 
-inline bool TextInput::unicode(int p, int uc, bool more)
-{
-    const char16_t u = p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p);
-    skip = uc;
-    if (more && u >= 0x20 && !QChar::isSurrogate(u)) {
-        m_ctx.body.appendMore(u);
-        return true;
-    }
-    return unit(u);
-}
-
 } // namespace rtf::reader

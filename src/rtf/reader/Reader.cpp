@@ -74,15 +74,7 @@ Status Reader::run()
                 break;  // words after the document's last brace change nothing shown
             // \uN, by far the most frequent word in non-Latin text, straight to the text.
             if (t.name.size() == 1 && t.name[0] == 'u' && !gr.star && !takesAllWords(gr.dest)) {
-                // And the \uN right after it, with nothing between them to change the state
-                // the first was read in: a non-Latin text's words are mostly these.
-                int p = t.param;
-                bool more = false;
-                do {
-                    more = c.text.unicode(p, gr.uc, more);
-                    if (c.text.skip == 1 && c.tok.skipHexEscape())
-                        c.text.skip = 0;
-                } while (c.text.skip == 0 && c.tok.nextUnicode(p));
+                c.text.unicodeRun(t.param, gr.uc);
                 break;
             }
             word(t, wasFirst);
