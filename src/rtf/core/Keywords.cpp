@@ -393,12 +393,14 @@ private:
     std::array<Slot, Size> m_slots{};
 };
 
+// Made as the program starts: a lazy one would cost every word a check.
+const KeywordIndex keywordIndex;
+
 } // namespace
 
 const Keyword *findKeyword(const char *name, qsizetype len)
 {
-    static const KeywordIndex index;
-    return index.find(name, len);
+    return keywordIndex.find(name, len);
 }
 
 } // namespace rtf
