@@ -316,6 +316,11 @@ public:
                     return nullptr;
             }
         }
+        return findLong(name, len);
+    }
+    // Kept apart so that the short names' path needs no registers saved.
+    Q_NEVER_INLINE const Keyword *findLong(const char *name, qsizetype len) const
+    {
         size_t i = hash(name, size_t(len)) & (Size - 1);
         for (;;) {
             const Slot &slot = m_slots[i];

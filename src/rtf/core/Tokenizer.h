@@ -51,7 +51,7 @@ public:
     }
     // Reads a \uN that comes next, as next() would; false when another token comes. Non-Latin
     // text is mostly runs of these.
-    bool nextUnicode(int &param)
+    Q_ALWAYS_INLINE bool nextUnicode(int &param)
     {
         const char *const d = m_data.data();
         const qsizetype n = m_data.size();
