@@ -25,7 +25,10 @@ struct Token {
 
 class Tokenizer {
 public:
-    explicit Tokenizer(QByteArrayView bytes) : m_data(bytes) {}
+    explicit Tokenizer(QByteArrayView bytes)
+        : m_data(bytes), m_endStops(!bytes.isEmpty() && is(bytes.back(), TextStop))
+    {
+    }
     Token next()
     {
         Token t;
@@ -87,6 +90,22 @@ private:
     }();
     static bool is(char c, uint8_t cls) { return Classes[uchar(c)] & cls; }
     // A word's parameter, if one starts at pos: read and stepped over.
+    // Where the bytes of a class (or, with `until`, of any other) that start at e end. An input
+    // that ends in a byte ending text (a brace, mostly) ends every such scan itself, with no
+    // bound to check on each byte.
+    Q_ALWAYS_INLINE qsizetype scan(qsizetype e, uint8_t cls, bool until) const
+    {
+        const char *const d = m_data.data();
+        const qsizetype n = m_data.size();
+        if (m_endStops) {
+            while (is(d[e], cls) != until)
+                ++e;
+            return e;
+        }
+        while (e < n && is(d[e], cls) != until)
+            ++e;
+        return e;
+    }
     Q_ALWAYS_INLINE static bool readParam(const char *d, qsizetype n, qsizetype &pos, int &param)
     {
         bool neg = false;
@@ -118,6 +137,7 @@ private:
     void readBin(Token &t, qsizetype pos);
 
     QByteArrayView m_data;
+    bool m_endStops;
     qsizetype m_pos = 0;
 };
 
@@ -145,9 +165,7 @@ Q_ALWAYS_INLINE void Tokenizer::read(Token &t)
             ++pos;  // raw line ends carry no meaning
             continue;
         }
-        qsizetype e = pos + 1;
-        while (e < n && !is(d[e], TextStop))
-            ++e;
+        const qsizetype e = scan(pos + 1, TextStop, true);
         t.offset = pos;
         t.kind = Token::Text;
         t.data = QByteArrayView(d + pos, e - pos);
@@ -160,9 +178,7 @@ Q_ALWAYS_INLINE void Tokenizer::read(Token &t)
     t.offset = pos;
     t.kind = Token::Word;
     const qsizetype b = pos + 1;
-    qsizetype e = b + 1;
-    while (e < n && is(d[e], Letter))
-        ++e;
+    const qsizetype e = scan(b + 1, Letter, false);
     t.name = QByteArrayView(d + b, e - b);
     pos = e;
     if (pos < n) {
