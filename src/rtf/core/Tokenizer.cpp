@@ -1,6 +1,5 @@
 #include "core/Tokenizer.h"
 
-
 namespace rtf {
 
 static inline bool isDigit(char c) { return uchar(c - '0') < 10; }

@@ -89,7 +89,6 @@ private:
         return t;
     }();
     static bool is(char c, uint8_t cls) { return Classes[uchar(c)] & cls; }
-    // A word's parameter, if one starts at pos: read and stepped over.
     // Where the bytes of a class (or, with `until`, of any other) that start at e end. An input
     // that ends in a byte ending text (a brace, mostly) ends every such scan itself, with no
     // bound to check on each byte.
@@ -106,6 +105,7 @@ private:
             ++e;
         return e;
     }
+    // A word's parameter, if one starts at pos: read and stepped over.
     Q_ALWAYS_INLINE static bool readParam(const char *d, qsizetype n, qsizetype &pos, int &param)
     {
         bool neg = false;

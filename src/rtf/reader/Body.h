@@ -28,7 +28,7 @@ public:
     bool appendPlain(int codePage, QByteArrayView bytes);
     // One character of the run being gathered, when nothing else has to happen first.
     bool appendFast(char16_t u);
-    // More of them, right after one that appendFast() took.
+    // More characters of the run, right after one that appendFast() took.
     void appendMore(QStringView s)
     {
         m_run.append(s);
