@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <vector>
+
 namespace {
 
 long peakResidentKb()
@@ -92,6 +94,9 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly_data()
     QTest::newRow("hex escape at the end") << head + "\\'" << QString();
     QTest::newRow("hex escape, one digit at the end") << head + "\\'4" << QString();
     QTest::newRow("control word at the end") << head + "\\b" << QString();
+    QTest::newRow("parameter at the end") << head + "a\\fs24" << QString();
+    QTest::newRow("text at the end") << head + "\\b a" << QString();
+    QTest::newRow("unicode run at the end") << head + "\\u1488\\'3f\\u1489\\'3f\\u1490" << QString();
     QTest::newRow("lone surrogates") << head + "\\uc0\\u-10240\\u-9216\\u-9216\\u-10240 \\u55357}" << QString();
     QTest::newRow("double-byte lead byte at the end")
         << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS;}}\\f0 \\'81") << QString();
@@ -167,8 +172,12 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly()
     QElapsedTimer timer;
     timer.start();
 
+    // Read from a copy of exactly its size: a read past the end is caught by the sanitizers,
+    // where a QByteArray's terminator would stop it unseen.
+    const std::vector<char> exact(input.cbegin(), input.cend());
+    const QByteArrayView bytes(exact.data(), qsizetype(exact.size()));
     QTextDocument doc;
-    const rtf::Status status = rtf::readDocument(input, &doc);
+    const rtf::Status status = rtf::readDocument(bytes, &doc);
     if (!status.ok())
         QVERIFY2(!status.message.isEmpty(), "a failed read must say why");
     if (!text.isNull()) {
@@ -196,7 +205,7 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly()
     cursor.insertText(QStringLiteral("keep this text"));
     cursor.setPosition(5);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
-    const rtf::Status inserted = rtf::insertRtf(input, cursor);
+    const rtf::Status inserted = rtf::insertRtf(bytes, cursor);
     if (!inserted.ok()) {
         QVERIFY2(!inserted.message.isEmpty(), "a failed paste must say why");
     }

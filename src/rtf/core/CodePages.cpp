@@ -1,5 +1,7 @@
 #include "core/CodePages.h"
 
+#include <cstring>
+
 namespace rtf {
 
 int codePageForCharset(int charset)
@@ -57,8 +59,8 @@ static QByteArray decoderName(int cp)
 
 void CodePageDecoder::decode(int cp, QByteArrayView bytes, QString &out)
 {
-    // ASCII, the common case, and Windows-1252 by table rather than through a converter: both
-    // widen in place.
+    // ASCII, the common case, eight bytes at a time, and Windows-1252 by table rather than
+    // through a converter: both widen in place.
     static const char16_t high[32] = {
         0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -68,6 +70,14 @@ void CodePageDecoder::decode(int cp, QByteArrayView bytes, QString &out)
     char16_t *d = reinterpret_cast<char16_t *>(out.data()) + start;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
+    for (; end - p >= 8; p += 8, d += 8) {
+        uint64_t x;
+        std::memcpy(&x, p, 8);
+        if (x & 0x8080808080808080ull)
+            break;
+        for (int k = 0; k < 8; ++k)
+            d[k] = char16_t(uchar(p[k]));
+    }
     while (p < end && uchar(*p) < 0x80)
         *d++ = char16_t(uchar(*p++));
     if (p == end)

@@ -1,5 +1,7 @@
 #include "core/Keywords.h"
 
+#include <QtEndian>
+
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -303,6 +305,22 @@ public:
     {
         if (len <= 0)
             return nullptr;
+        if (len <= 8) {
+            // Most words: their letters as one number, compared at once.
+            const uint64_t key = shortKey(name, size_t(len));
+            for (size_t i = shortHash(key);; i = (i + 1) & (Size - 1)) {
+                const ShortSlot &slot = m_short[i];
+                if (slot.key == key)
+                    return slot.kw;
+                if (!slot.key)
+                    return nullptr;
+            }
+        }
+        return findLong(name, len);
+    }
+    // Kept apart so that the short names' path needs no registers saved.
+    Q_NEVER_INLINE const Keyword *findLong(const char *name, qsizetype len) const
+    {
         size_t i = hash(name, size_t(len)) & (Size - 1);
         for (;;) {
             const Slot &slot = m_slots[i];
@@ -320,16 +338,43 @@ private:
     void insert(const Keyword *k)
     {
         const size_t len = std::strlen(k->name);
+        if (len <= 8) {
+            const uint64_t key = shortKey(k->name, len);
+            size_t i = shortHash(key);
+            while (m_short[i].key) {
+                if (m_short[i].key == key)
+                    return;  // a name listed twice keeps its first meaning
+                i = (i + 1) & (Size - 1);
+            }
+            m_short[i] = ShortSlot{key, k};
+            return;
+        }
         size_t i = hash(k->name, len) & (Size - 1);
         while (m_slots[i].kw) {
             if (m_slots[i].len == int(len) && std::strcmp(m_slots[i].kw->name, k->name) == 0)
-                return;  // a name listed twice keeps its first meaning
+                return;
             i = (i + 1) & (Size - 1);
         }
         m_slots[i] = Slot{k, k->name, int(len)};
     }
-    // The length and four letters tell the names apart well enough (about 1.2 probes a word),
-    // at a fraction of the cost of hashing every letter. n >= 1.
+    // One to eight letters, none of them zero, so that names of different lengths differ too.
+    // Read as two overlapping pieces, which agree where they overlap: no byte past the name.
+    static uint64_t shortKey(const char *p, size_t n)
+    {
+        if (n < 4)
+            return uint64_t(uchar(p[0])) | uint64_t(uchar(p[n / 2])) << (8 * (n / 2))
+                | uint64_t(uchar(p[n - 1])) << (8 * (n - 1));
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        return qFromLittleEndian(lo) | uint64_t(qFromLittleEndian(hi)) << (8 * (n - 4));
+    }
+    static size_t shortHash(uint64_t key)
+    {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 52);  // the top 12 bits: Size slots
+    }
+    // Longer names: the length and four letters tell them apart well enough, at a fraction
+    // of the cost of hashing every letter. n >= 1.
     static size_t hash(const char *p, size_t n)
     {
         uint32_t h = uint32_t(n) * 0x9E3779B1u;
@@ -345,15 +390,22 @@ private:
         int len = 0;
     };
     std::vector<Keyword> m_skipped, m_extra;
+    struct ShortSlot {
+        uint64_t key = 0;
+        const Keyword *kw = nullptr;
+    };
+    std::array<ShortSlot, Size> m_short{};
     std::array<Slot, Size> m_slots{};
 };
+
+// Made as the program starts: a lazy one would cost every word a check.
+const KeywordIndex keywordIndex;
 
 } // namespace
 
 const Keyword *findKeyword(const char *name, qsizetype len)
 {
-    static const KeywordIndex index;
-    return index.find(name, len);
+    return keywordIndex.find(name, len);
 }
 
 } // namespace rtf

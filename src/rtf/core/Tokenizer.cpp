@@ -1,11 +1,7 @@
 #include "core/Tokenizer.h"
 
-#include <array>
-#include <limits>
-
 namespace rtf {
 
-static inline bool isLetter(char c) { return uchar((c | 0x20) - 'a') < 26; }
 static inline bool isDigit(char c) { return uchar(c - '0') < 10; }
 static inline int hexValue(char c)
 {
@@ -18,100 +14,22 @@ static inline int hexValue(char c)
     return -1;
 }
 
-Token Tokenizer::next()
+// The end, or a backslash not followed by a letter.
+void Tokenizer::nextSlow(Token &t, qsizetype pos)
 {
-    Token t;
-    // Worked on in locals: the token is written through a pointer the compiler cannot tell
-    // apart from this object, which would reload the position after every store.
     const char *const d = m_data.data();
     const qsizetype n = m_data.size();
-    qsizetype pos = m_pos;
-    if (pos >= n) {
-        t.offset = pos;
-        return t;
-    }
-    char c = d[pos];
-    // Raw line ends carry no meaning.
-    while (c == '\r' || c == '\n') {
-        if (++pos >= n) {
-            m_pos = t.offset = pos;
-            return t;
-        }
-        c = d[pos];
-    }
     t.offset = pos;
-    if (c == '{' || c == '}') {
-        m_pos = pos + 1;
-        t.kind = c == '{' ? Token::GroupOpen : Token::GroupClose;
-        return t;
+    if (pos >= n) {
+        m_pos = pos;
+        return;
     }
-    if (c != '\\') {
-        // Bytes that end a run of text.
-        static const auto stops = [] {
-            std::array<bool, 256> t{};
-            for (uchar s : {uchar('\\'), uchar('{'), uchar('}'), uchar('\r'), uchar('\n')})
-                t[s] = true;
-            return t;
-        }();
-        qsizetype e = pos + 1;
-        while (e < n && !stops[uchar(d[e])])
-            ++e;
-        t.kind = Token::Text;
-        t.data = QByteArrayView(d + pos, e - pos);
-        m_pos = e;
-        return t;
-    }
-    // A backslash.
     ++pos;
     if (pos >= n) {
         m_pos = pos;
-        t.kind = Token::End;
-        return t;
+        return;
     }
     const char s = d[pos];
-    if (isLetter(s)) {
-        qsizetype e = pos + 1;
-        while (e < n && isLetter(d[e]))
-            ++e;
-        t.kind = Token::Word;
-        t.name = QByteArrayView(d + pos, e - pos);
-        pos = e;
-        bool neg = false;
-        if (pos + 1 < n && d[pos] == '-' && isDigit(d[pos + 1])) {
-            neg = true;
-            ++pos;
-        }
-        if (pos < n && isDigit(d[pos])) {
-            // Parameters are 32-bit; longer digit strings are clamped, never overflowed.
-            int64_t v = 0;
-            while (pos < n && isDigit(d[pos])) {
-                if (v < (int64_t(1) << 32))
-                    v = v * 10 + (d[pos] - '0');
-                ++pos;
-            }
-            if (neg)
-                v = -v;
-            if (v > std::numeric_limits<int>::max())
-                v = std::numeric_limits<int>::max();
-            if (v < std::numeric_limits<int>::min())
-                v = std::numeric_limits<int>::min();
-            t.hasParam = true;
-            t.param = int(v);
-        }
-        if (pos < n && d[pos] == ' ')
-            ++pos;
-        if (t.hasParam && e - t.offset == 4 && d[e - 3] == 'b' && d[e - 2] == 'i' && d[e - 1] == 'n') {
-            // \binN: the payload is raw bytes counted exactly, whatever they are.
-            qsizetype len = t.param > 0 ? t.param : 0;
-            if (len > n - pos)
-                len = n - pos;
-            t.kind = Token::Bin;
-            t.data = QByteArrayView(d + pos, len);
-            pos += len;
-        }
-        m_pos = pos;
-        return t;
-    }
     if (s == '\'') {
         ++pos;
         t.kind = Token::Hex;
@@ -123,18 +41,29 @@ Token Tokenizer::next()
         else
             t.validHex = false;
         m_pos = std::min(n, pos + 2);
-        return t;
+        return;
     }
     m_pos = pos + 1;
     if (s == '\r' || s == '\n') {
         // A backslash before a line end is a paragraph break.
         t.kind = Token::Word;
         t.name = QByteArrayView("par");
-        return t;
+        return;
     }
     t.kind = Token::Symbol;
     t.symbol = s;
-    return t;
+}
+
+// \binN: the payload is raw bytes counted exactly, whatever they are.
+void Tokenizer::readBin(Token &t, qsizetype pos)
+{
+    const qsizetype n = m_data.size();
+    qsizetype len = t.param > 0 ? t.param : 0;
+    if (len > n - pos)
+        len = n - pos;
+    t.kind = Token::Bin;
+    t.data = QByteArrayView(m_data.data() + pos, len);
+    m_pos = pos + len;
 }
 
 qsizetype Tokenizer::skipGroup()

@@ -9,7 +9,33 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <cstring>
+
 namespace rtf::reader {
+namespace {
+// Whether the bytes hold a control character other than tab. Eight bytes at a time: text
+// rarely has one, and a block with no byte below 0x20 has none.
+bool hasControl(QByteArrayView bytes)
+{
+    const char *const p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+        if (((x - Ones * 0x20) & ~x & Highs) == 0)
+            continue;
+        for (qsizetype j = i; j < i + 8; ++j)
+            if (uchar(p[j]) < 0x20 && p[j] != '\t')
+                return true;
+    }
+    for (; i < n; ++i)
+        if (uchar(p[i]) < 0x20 && p[i] != '\t')
+            return true;
+    return false;
+}
+} // namespace
 
 bool Body::word(Kw kw, const Token &)
 {
@@ -56,9 +82,8 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
     // Straight into the run when nothing in the bytes needs a look of its own.
     if (!m_inline.isEmpty())
         return false;
-    for (char c : bytes)
-        if (uchar(c) < 0x20 && c != '\t')
-            return false;
+    if (hasControl(bytes))
+        return false;
     ensureContext();
     markerPos = -1;
     noteText();

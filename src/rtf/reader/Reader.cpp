@@ -39,8 +39,9 @@ Status Reader::run()
     if (!c.whole)
         beginPaste(c);
     bool textAfterEnd = false;
+    Token t;
     for (;;) {
-        Token t = c.tok.next();
+        c.tok.read(t);
         if (t.kind == Token::End)
             break;
         if (t.kind != Token::Text && t.kind != Token::Hex)
@@ -74,9 +75,7 @@ Status Reader::run()
                 break;  // words after the document's last brace change nothing shown
             // \uN, by far the most frequent word in non-Latin text, straight to the text.
             if (t.name.size() == 1 && t.name[0] == 'u' && !gr.star && !takesAllWords(gr.dest)) {
-                c.text.unicode(t.param, gr.uc);
-                if (c.text.skip == 1 && c.tok.skipHexEscape())
-                    c.text.skip = 0;
+                c.text.unicodeRun(t.param, gr.uc);
                 break;
             }
             word(t, wasFirst);
@@ -232,34 +231,34 @@ void Reader::symbol(char ch)
 void Reader::word(const Token &t, bool first)
 {
     Context &c = m_ctx;
-    // \u is by far the most frequent word in non-Latin text.
-    static const Keyword *const u = findKeyword("u", 1);
-    const Keyword *k = t.name.size() == 1 && t.name[0] == 'u' ? u : findKeyword(t.name.data(), t.name.size());
+    Group &gr = c.g();
+    const Keyword *k = findKeyword(t.name.data(), t.name.size());
     Kw kw = k ? k->id : K_none;
     // A destination word opens its destination only at the start of a nested group.
     if (k && (k->flags & AtGroupStart) && (!first || c.groups.size() <= 2))
         kw = K_none;
     // A starred group whose word is unknown is skipped whole.
-    if (c.g().star) {
-        c.g().star = false;
+    if (gr.star) {
+        gr.star = false;
         if (kw == K_none || !(k->flags & StarKnown)) {
             c.skipGroup();
             return;
         }
     }
 
-    switch (c.g().dest) {  // the destinations of takesAllWords()
-    case Dest::FontTable: c.docTables.fontTableWord(kw, t); return;
-    case Dest::ColorTable: c.docTables.colorTableWord(kw, t); return;
-    case Dest::ListTable: c.lists.listTableWord(kw, t); return;
-    case Dest::ListOverrideTable: c.lists.overrideTableWord(kw, t); return;
-    case Dest::Pn: c.lists.pnWord(kw, t); return;
-    case Dest::Pict: c.pictures.pictWord(kw, t); return;
-    default: break;
+    if (takesAllWords(gr.dest)) {
+        switch (gr.dest) {
+        case Dest::FontTable: c.docTables.fontTableWord(kw, t); return;
+        case Dest::ColorTable: c.docTables.colorTableWord(kw, t); return;
+        case Dest::ListTable: c.lists.listTableWord(kw, t); return;
+        case Dest::ListOverrideTable: c.lists.overrideTableWord(kw, t); return;
+        case Dest::Pn: c.lists.pnWord(kw, t); return;
+        case Dest::Pict: c.pictures.pictWord(kw, t); return;
+        default: break;
+        }
     }
     if (kw == K_none)
         return;
-    Group &gr = c.g();
     // Words that act in every destination the body's state reaches.
     switch (k->part) {
     case KwPart::Inside:

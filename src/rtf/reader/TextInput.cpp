@@ -85,6 +85,40 @@ void TextInput::decodeGathered()
     deliver(m_text);
 }
 
+// A non-Latin text's words are mostly \uN, one after another with nothing between them to
+// change the state the first was read in: once one goes on with the run, the next are only
+// gathered, and go on with it together.
+void TextInput::unicodeRun(int p, int uc)
+{
+    Tokenizer &tok = m_ctx.tok;
+    char16_t units[64];
+    qsizetype n = 0;
+    bool more = false;
+    for (;;) {
+        const char16_t u = unitOf(p);
+        if (more && u >= 0x20 && !QChar::isSurrogate(u)) {
+            units[n++] = u;
+            if (n == qsizetype(std::size(units))) {
+                m_ctx.body.appendMore(QStringView(units, n));
+                n = 0;
+            }
+        } else {
+            if (n > 0) {
+                m_ctx.body.appendMore(QStringView(units, n));
+                n = 0;
+            }
+            more = unit(u);
+        }
+        skip = uc;
+        if (skip == 1 && tok.skipHexEscape())
+            skip = 0;
+        if (skip != 0 || !tok.nextUnicode(p))
+            break;
+    }
+    if (n > 0)
+        m_ctx.body.appendMore(QStringView(units, n));
+}
+
 void TextInput::resolveHigh()
 {
     if (m_high) {
@@ -94,17 +128,17 @@ void TextInput::resolveHigh()
     }
 }
 
-void TextInput::unit(char16_t u)
+bool TextInput::unit(char16_t u)
 {
     // The common case: one more character of the run being gathered.
     if (!gathered() && !m_high && u >= 0x20 && !QChar::isSurrogate(u)
         && m_ctx.g().dest == Dest::Body && m_ctx.body.appendFast(u))
-        return;
+        return true;
     flush();
     if (QChar::isHighSurrogate(u)) {
         resolveHigh();
         m_high = u;
-        return;
+        return false;
     }
     if (QChar::isLowSurrogate(u)) {
         if (m_high) {
@@ -115,10 +149,11 @@ void TextInput::unit(char16_t u)
             const char16_t r = 0xFFFD;
             deliver(QStringView(&r, 1));
         }
-        return;
+        return false;
     }
     resolveHigh();
     deliver(QStringView(&u, 1));
+    return false;
 }
 
 void TextInput::deliver(QStringView s)

@@ -19,13 +19,16 @@ public:
     // \uc, \u, \upr and \ud; false for any other word.
     bool word(Kw kw, const Token &t);
     void bytes(QByteArrayView bytes);
-    void unit(char16_t u);
+    // True when the unit went on with the run being gathered.
+    bool unit(char16_t u);
     // \uN: one UTF-16 unit, then `uc` fallback tokens to drop.
     void unicode(int p, int uc)
     {
-        unit(p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p));
+        unit(unitOf(p));
         skip = uc;
     }
+    // The same, and the \uN (with their fallbacks) right after it, read here at once.
+    void unicodeRun(int p, int uc);
     // Decodes what is gathered; done before anything that is not more text.
     void flush()
     {
@@ -43,6 +46,10 @@ public:
     int skip = 0;
 
 private:
+    static char16_t unitOf(int p)
+    {
+        return p < -32768 || p > 65535 ? char16_t(0xFFFD) : char16_t(p < 0 ? p + 65536 : p);
+    }
     Context &m_ctx;
     // Gathered bytes: a single piece of the input is only looked at where it lies; a second
     // piece, or bytes from elsewhere, are copied together.
