@@ -383,7 +383,7 @@ void tst_WrenpadRtf::longListIsOneList_data()
     QTest::addColumn<QStringList>("unexpected");
     QTest::newRow("text") << "text" << QStringList{"    151. item 151\n", "    300. item 300\n"}
                           << QStringList{"    1. item 129"};
-    QTest::newRow("html") << "html" << QStringList{"<ol start=\"129\"", "<ol start=\"257\""}
+    QTest::newRow("html") << "html" << QStringList{"<ol start=\"33\"", "<ol start=\"289\""}
                           << QStringList{"start=\"1\"", "start=\"301\""};
     QTest::newRow("markdown") << "markdown" << QStringList{"150. item 150\n\na paragraph", "300. item 300"}
                               << QStringList{") item", "1. item 129"};

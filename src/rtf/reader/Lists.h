@@ -80,7 +80,7 @@ private:
     };
     void setLabel(QTextListFormat &lf, const ListDef &def, const ParaState &p, int lvl) const;
     // Items a list of the file's takes before it goes on in a new piece.
-    static constexpr int PieceItems = 128;
+    static constexpr int PieceItems = 32;
 
     Context &m_ctx;
     std::vector<ListDef> m_defs;
