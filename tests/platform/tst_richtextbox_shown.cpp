@@ -181,13 +181,15 @@ void tst_RichTextBoxShown::rowHeightFollowsWhatItsCellsHold()
     const qreal edited = height();
     QVERIFY2(edited >= text && edited < text + 12, qPrintable(QStringLiteral("%1 for %2 of text").arg(edited).arg(text)));
 
-    while (box.document()->isUndoAvailable())
-        QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    // The platform's own keys for undo and redo (Ctrl+Y is not redo everywhere).
+    const QKeyCombination undo = QKeySequence(QKeySequence::Undo)[0], redo = QKeySequence(QKeySequence::Redo)[0];
+    for (int i = 0; i < 100 && box.document()->isUndoAvailable(); ++i)
+        QTest::keyClick(&box, undo.key(), undo.keyboardModifiers());
     QCoreApplication::processEvents();
     QCOMPARE(table->cellAt(0, 0).firstCursorPosition().block().text(), QStringLiteral("a"));
     QCOMPARE(height(), first);
-    while (box.document()->isRedoAvailable())
-        QTest::keyClick(&box, Qt::Key_Y, Qt::ControlModifier);
+    for (int i = 0; i < 100 && box.document()->isRedoAvailable(); ++i)
+        QTest::keyClick(&box, redo.key(), redo.keyboardModifiers());
     QCoreApplication::processEvents();
     QCOMPARE(height(), edited);
 }
