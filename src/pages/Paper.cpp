@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
@@ -38,6 +39,63 @@ struct Cut {
     // after a page break, as word processors do; Qt's layout leaves it at a page's foot.
     qreal space = 0;
 };
+
+// Qt draws a bullet in the palette's text colour, whatever its paragraph's, and a number in it
+// when the paragraph's mark has no colour of its own; word processors give a label the colour of
+// its paragraph's text (white bullets on white paper show nothing). The labels Qt draws in
+// another colour than that: where they are, and in which colour they belong.
+struct Relabel {
+    QRect place;
+    QColor colour;
+};
+
+std::vector<Relabel> labelsOfOtherColour(const QTextDocument *doc, const QRectF &clip, const QColor &text)
+{
+    std::vector<Relabel> out;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QPaintDevice *device = layout->paintDevice();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        if (!list || b.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker)
+            continue;
+        const int style = b.blockFormat().hasProperty(QTextFormat::ListStyle)
+            ? b.blockFormat().intProperty(QTextFormat::ListStyle) : list->format().style();
+        const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+            || style == QTextListFormat::ListSquare;
+        const bool number = style <= QTextListFormat::ListDecimal && style >= QTextListFormat::ListUpperRoman;
+        QTextLayout *tl = b.layout();
+        if ((!bullet && !number) || !tl || tl->lineCount() == 0)
+            continue;
+        const QRectF box = layout->blockBoundingRect(b);
+        if (!clip.isNull() && !box.intersects(clip))
+            continue;
+        // Qt takes the label's look from the paragraph's mark (6.4) or, in later versions, from
+        // its first character; word processors give it the colour of the paragraph's text.
+        const QTextCharFormat mark = b.charFormat(), first = QTextCursor(b).charFormat();
+        QBrush wanted = mark.foreground();
+        if (wanted.style() == Qt::NoBrush && b.begin() != b.end())
+            wanted = b.begin().fragment().charFormat().foreground();
+        const QColor colour = wanted.style() != Qt::NoBrush ? wanted.color() : text;
+        const QColor drawn = !bullet && mark.foreground().style() != Qt::NoBrush ? mark.foreground().color() : text;
+        if (colour == drawn)
+            continue;
+        // Where Qt puts it: a space before the first line's text, as wide as a bullet or the number.
+        qreal width = 0, space = 0, height = 0;
+        for (const QTextCharFormat &cf : {mark, first}) {
+            const QFontMetricsF fm(device ? QFont(cf.font(), const_cast<QPaintDevice *>(device)) : cf.font());
+            width = std::max(width, bullet ? fm.lineSpacing() / 3 : fm.horizontalAdvance(list->itemText(b)));
+            space = std::max(space, fm.horizontalAdvance(QLatin1Char(' ')));
+            height = std::max(height, fm.height());
+        }
+        const QTextLine line = tl->lineAt(0);
+        const QRectF words = line.naturalTextRect().translated(tl->position());
+        // Qt rounds the label's place to whole pixels: half a space to spare each side.
+        const qreal x = b.textDirection() == Qt::RightToLeft ? words.right() + space / 2 : words.left() - 1.5 * space - width;
+        const QRectF place(x, words.top() - space / 2, width + space, std::max(height, words.height()) + space);
+        out.push_back(Relabel{place.toAlignedRect(), colour});
+    }
+    return out;
+}
 
 // Puts a note's number in place of its mark, in the look of the mark's first character.
 void replaceMark(QTextDocument *doc, int position, int length, const QString &text)
@@ -823,7 +881,26 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         painter->translate(at);
         painter->setClipRect(clip);
         context.clip = clip;
-        doc->documentLayout()->draw(painter, context);
+        const std::vector<Relabel> relabel = labelsOfOtherColour(doc, clip, Qt::black);
+        if (relabel.empty()) {
+            doc->documentLayout()->draw(painter, context);
+        } else {
+            // All but those labels, then each label again in its own colour.
+            QRegion rest(clip.toAlignedRect());
+            for (const Relabel &r : relabel)
+                rest -= r.place;
+            painter->setClipRegion(rest);
+            doc->documentLayout()->draw(painter, context);
+            for (const Relabel &r : relabel) {
+                painter->setClipRect(QRectF(r.place) & clip);
+                context.clip = QRectF(r.place) & clip;
+                context.palette.setColor(QPalette::Text, r.colour);
+                doc->documentLayout()->draw(painter, context);
+            }
+            context.palette.setColor(QPalette::Text, Qt::black);
+            painter->setClipRect(clip);
+            context.clip = clip;
+        }
         rtf::drawListLabels(painter, doc, clip, Qt::black);
         rtf::drawParagraphBorders(painter, doc, clip, Qt::black);
         painter->restore();

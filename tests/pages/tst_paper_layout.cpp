@@ -6,6 +6,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -100,6 +102,8 @@ private slots:
     void noteNumbers();
     void notesNumberedByPage();
     void printsEveryPage();
+    void labelsInTheirTextsColour_data();
+    void labelsInTheirTextsColour();
 };
 
 void TstPaperLayout::pagesFollowOneAnother()
@@ -623,6 +627,54 @@ void TstPaperLayout::printsEveryPage()
         QCOMPARE(pdf.pageLayout().pageSize().id(), QPageSize::A5);
     }
     QCOMPARE(pdfPages(bytes), 3);
+}
+
+void TstPaperLayout::labelsInTheirTextsColour_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QColor>("colour");
+    // WordPad's bullets: Qt draws them, in its palette's colour rather than the text's.
+    const QByteArray bullets = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green255\\blue255;\\red255\\green0\\blue0;}"
+                               "\\pard{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}\\cf%1 A\\par"
+                               "{\\pntext\\'B7\\tab}B\\par}";
+    QTest::newRow("white bullets") << QByteArray(bullets).replace("%1", "1") << QColor(Qt::white);
+    QTest::newRow("red bullets") << QByteArray(bullets).replace("%1", "2") << QColor(Qt::red);
+    // The first paragraph's number, whose mark has no colour of its own.
+    QTest::newRow("white number") << QByteArray("{\\rtf1{\\colortbl ;\\red255\\green255\\blue255;}"
+                                                "\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta.}}\\cf1 A\\par}")
+                                  << QColor(Qt::white);
+}
+
+void TstPaperLayout::labelsInTheirTextsColour()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QColor, colour);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    pdf.setResolution(96);
+    PaperLayout layout(doc, smallPaper(), &pdf);
+    QImage page(layout.pageLayout(0).fullRectPixels(96).size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        layout.paintPage(&painter, 0);
+    }
+    // Every inked pixel leans to the text's colour: none is dark where the text is light.
+    int ink = 0, stray = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c == Qt::white)
+                continue;
+            ++ink;
+            if (c.red() < 128 || (colour.green() > 128 && c.green() < 128))
+                ++stray;
+        }
+    QCOMPARE(stray, 0);
+    QCOMPARE(ink > 0, colour != QColor(Qt::white));
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstPaperLayout)
