@@ -248,6 +248,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument
     rtf::drawPictures(doc.get()); // metafile pictures as vectors
     doc->documentLayout()->setPaintDevice(device);
     rtf::fitIndentsToDevice(doc.get());
+    rtf::leaveOutContextualSpacing(doc.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, -1));
     return doc;

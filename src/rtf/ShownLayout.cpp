@@ -333,6 +333,45 @@ void fitIndentsToDevice(QTextDocument *doc)
     doc->setUndoRedoEnabled(undo);
 }
 
+void leaveOutContextualSpacing(QTextDocument *doc)
+{
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    bool editing = false;
+    const auto set = [&](const QTextBlock &b, bool top) {
+        QTextBlockFormat f = b.blockFormat();
+        if ((top ? f.topMargin() : f.bottomMargin()) == 0)
+            return;
+        if (!editing) {
+            cursor.beginEditBlock();
+            editing = true;
+        }
+        top ? f.setTopMargin(0) : f.setBottomMargin(0);
+        cursor.setPosition(b.position());
+        cursor.setBlockFormat(f);
+    };
+    QTextBlock before = doc->begin();
+    bool beforeSays = contextualSpacing(before.blockFormat());
+    for (QTextBlock b = before.next(); b.isValid(); before = b, b = b.next()) {
+        const bool says = contextualSpacing(b.blockFormat());
+        if (says && beforeSays && paragraphStyle(b.blockFormat()) == paragraphStyle(before.blockFormat())) {
+            // Neighbours in one flow only: not a cell's first paragraph after the one before it.
+            const QTextCursor at(b), last(before);
+            QTextTable *table = at.currentTable();
+            if (at.currentFrame() == last.currentFrame()
+                && (!table || table->cellAt(b.position()) == table->cellAt(before.position()))) {
+                set(before, false);
+                set(b, true);
+            }
+        }
+        beforeSays = says;
+    }
+    if (editing)
+        cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+}
+
 void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)
 {
     const Labels &labels = labelsOf(doc);

@@ -111,6 +111,8 @@ private slots:
     void spaceAfterAndBeforeAddUp();
     void spaceAddsUpOnlyWithinOneFlow_data();
     void spaceAddsUpOnlyWithinOneFlow();
+    void noSpaceBetweenContextualParagraphsOfOneStyle_data();
+    void noSpaceBetweenContextualParagraphsOfOneStyle();
     void missingFontsFallBackAsTheFileSays_data();
     void missingFontsFallBackAsTheFileSays();
     void cellsSpanTheirOwnRowsBoundaries_data();
@@ -346,6 +348,50 @@ void TstRtfShownLayout::spaceAddsUpOnlyWithinOneFlow()
     const QByteArray saved = rtf::writeDocument(&doc);
     QVERIFY(saved.contains("\\sb120"));
     QVERIFY(!saved.contains("\\sb360"));
+}
+
+void TstRtfShownLayout::noSpaceBetweenContextualParagraphsOfOneStyle_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("joined");  // no space between "One" and "Next"
+    QTest::newRow("one style, both say it")
+        << QByteArray("\\pard\\s27\\sa240\\contextualspace One\\par\\pard\\s27\\sb120\\contextualspace Next\\par") << true;
+    QTest::newRow("two styles")
+        << QByteArray("\\pard\\s27\\sa240\\contextualspace One\\par\\pard\\s28\\sb120\\contextualspace Next\\par") << false;
+    QTest::newRow("only the first says it")
+        << QByteArray("\\pard\\s27\\sa240\\contextualspace One\\par\\pard\\s27\\sb120 Next\\par") << false;
+    QTest::newRow("a cell's last paragraph and the one after its table")
+        << QByteArray("\\trowd\\cellx2000\\pard\\intbl\\s27\\sa240\\contextualspace One\\cell\\row"
+                      "\\pard\\s27\\sb120\\contextualspace Next\\par") << false;
+}
+
+void TstRtfShownLayout::noSpaceBetweenContextualParagraphsOfOneStyle()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, joined);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0 " + body + "}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    rtf::leaveOutContextualSpacing(&doc);
+    doc.setDocumentMargin(0);
+    doc.size();
+    QTextBlock one = doc.begin(), next;
+    while (one.isValid() && one.text() != QLatin1String("One"))
+        one = one.next();
+    for (next = one; next.isValid() && next.text() != QLatin1String("Next");)
+        next = next.next();
+    QVERIFY(one.isValid() && next.isValid());
+    if (joined) {
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        const QTextLine last = one.layout()->lineAt(0), first = next.layout()->lineAt(0);
+        const qreal gap = layout->blockBoundingRect(next).top() + first.y()
+            - (layout->blockBoundingRect(one).top() + last.y() + last.height());
+        // The shown line is a little shorter than Qt's own: a pixel either way, not the 24 of the spacing.
+        QVERIFY2(qAbs(gap) < 2, qPrintable(QString::number(gap)));
+    } else {
+        QCOMPARE(one.blockFormat().bottomMargin(), 240 / 15.0);
+        QVERIFY(next.blockFormat().topMargin() >= 120 / 15.0);
+    }
 }
 
 void TstRtfShownLayout::missingFontsFallBackAsTheFileSays_data()

@@ -61,4 +61,9 @@ void withoutShownLayout(QTextDocument *doc);
 // the device, as the rest is. The document is changed: give it a copy.
 void fitIndentsToDevice(QTextDocument *doc);
 
+// Between two paragraphs of one style that both say \contextualspace (list items in Word's
+// List Paragraph style), no space above or below, as word processors lay them out; Qt's layout
+// knows no such thing. The document is changed: give it a copy.
+void leaveOutContextualSpacing(QTextDocument *doc);
+
 } // namespace rtf
