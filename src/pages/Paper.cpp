@@ -4,6 +4,7 @@
 // column is of another width has a long page of its own, laid out at that width.
 #include "pages/Paper.h"
 #include "rtf/PictureDrawing.h"
+#include "rtf/Sections.h"
 #include "rtf/ShownLayout.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cmath>
 
 namespace pages {
@@ -186,11 +188,18 @@ struct PaperLayout::Private {
         qreal top = 0, headerBottom = 0, bottom = 0;
     };
     // The body laid out at one width as one long page, and where it may be cut.
+    // A text box taken out of the flow, drawn over the text where its shape's words place it.
+    struct Box {
+        std::unique_ptr<QTextDocument> text;  // laid out for the device, inside the box's insets
+        rtf::TextBox words;
+        qreal anchorY = 0;  // the top of the paragraph it stands in, on the flow's long page
+    };
     struct Flow {
         std::unique_ptr<QTextDocument> doc;
         qreal width = 0;
         std::vector<Cut> cuts;
         std::vector<HeaderRows> headers;
+        std::vector<Box> boxes;
     };
     struct Sect {
         Section s;
@@ -232,6 +241,9 @@ struct PaperLayout::Private {
     std::unique_ptr<QTextDocument> prepare(const QTextDocument &text, qreal width) const;
     std::unique_ptr<QTextDocument> bodyAt(const QTextDocument &body, qreal width) const;
     void addCuts(Flow &flow, QTextFrame *frame) const;
+    void takeOutBoxes(Flow &flow) const;
+    void paintBoxes(QPainter *painter, const Flow &flow, const Slice &slice, const Sect &sect,
+                    const std::function<void(QTextDocument *, QPointF, QRectF)> &draw) const;
     static qreal lineY(QTextDocument *doc, int position);
     static qreal startY(QTextDocument *doc, int position);
     void layOut();
@@ -271,6 +283,73 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bodyAt(const QTextDocument 
         }
     }
     return doc;
+}
+
+// The text Word and LibreOffice keep inside a box's line: a tenth of an inch at the sides, half
+// that above and below (dxTextLeft, dyTextTop...), in twips.
+constexpr int BoxInsetX = 144, BoxInsetY = 72;
+
+void PaperLayout::Private::takeOutBoxes(Flow &flow) const
+{
+    QTextDocument *doc = flow.doc.get();
+    const qreal pixelsPerTwip = ppp / 20;
+    for (const rtf::TextBox &words : rtf::textBoxes(*doc)) {
+        const int end = words.position + words.length;
+        // Only a box whose text stands in paragraphs of its own: text around it would go too.
+        const QTextBlock first = doc->findBlock(words.position), last = doc->findBlock(std::max(words.position, end - 1));
+        if (!first.isValid() || first.position() != words.position || last.position() + last.length() - 1 > end
+            || words.right <= words.left)
+            continue;
+        QTextCursor range(doc);
+        range.setPosition(words.position);
+        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        QTextDocument text;
+        text.setDefaultFont(doc->defaultFont());
+        QTextCursor(&text).insertFragment(range.selection());
+        Box box;
+        box.words = words;
+        box.text = prepare(text, std::max<qreal>(1, (words.right - words.left - 2 * BoxInsetX) * pixelsPerTwip));
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            b.setVisible(false);
+            if (b == last)
+                break;
+        }
+        doc->markContentsDirty(first.position(), last.position() + last.length() - first.position());
+        flow.boxes.push_back(std::move(box));
+    }
+    for (Box &box : flow.boxes) {
+        const QTextBlock anchor = doc->findBlock(box.words.position + box.words.length);
+        box.anchorY = anchor.isValid() ? doc->documentLayout()->blockBoundingRect(anchor).top() : 0;
+    }
+}
+
+void PaperLayout::Private::paintBoxes(QPainter *painter, const Flow &flow, const Slice &slice, const Sect &sect,
+                                      const std::function<void(QTextDocument *, QPointF, QRectF)> &draw) const
+{
+    const qreal pixelsPerTwip = ppp / 20;
+    for (const Box &box : flow.boxes) {
+        if (box.anchorY < slice.top || box.anchorY >= slice.bottom)
+            continue;
+        const rtf::TextBox &w = box.words;
+        const qreal x = w.across == rtf::TextBox::Page ? 0 : w.across == rtf::TextBox::Margin ? sect.bodyRect.left() : slice.at.x();
+        const qreal y = w.down == rtf::TextBox::PageTop ? 0
+            : w.down == rtf::TextBox::MarginTop ? sect.bodyRect.top()
+            : slice.at.y() + (slice.headerBottom - slice.headerTop) + box.anchorY - slice.top;
+        const QSizeF text = box.text->documentLayout()->documentSize();
+        qreal height = (w.bottom - w.top) * pixelsPerTwip;
+        if (w.fitToText)
+            height = std::max(height, text.height() + 2 * BoxInsetY * pixelsPerTwip);
+        const QRectF place(x + w.left * pixelsPerTwip, y + w.top * pixelsPerTwip, (w.right - w.left) * pixelsPerTwip, height);
+        painter->save();
+        if (w.filled)
+            painter->fillRect(place, Qt::white);
+        if (w.line) {
+            painter->setPen(QPen(Qt::black, 0.75 * ppp));
+            painter->drawRect(place);
+        }
+        painter->restore();
+        draw(box.text.get(), place.topLeft() + QPointF(BoxInsetX, BoxInsetY) * pixelsPerTwip, QRectF(QPointF(), text));
+    }
 }
 
 qreal PaperLayout::Private::lineY(QTextDocument *doc, int position)
@@ -776,6 +855,7 @@ void PaperLayout::Private::build(const QTextDocument &body)
             Private::Flow flow;
             flow.width = sect.columnWidth;
             flow.doc = bodyAt(body, flow.width);
+            takeOutBoxes(flow);
             addCuts(flow, flow.doc->rootFrame());
             flow.cuts.push_back({flow.doc->documentLayout()->documentSize().height(), false});
             std::stable_sort(flow.cuts.begin(), flow.cuts.end(), [](const Cut &a, const Cut &b) { return a.y < b.y; });
@@ -915,6 +995,7 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         if (header > 0)
             draw(doc, s.at - QPointF(0, s.headerTop), QRectF(left, s.headerTop, width, header));
         draw(doc, s.at + QPointF(0, header - s.top), QRectF(left, s.top, width, s.bottom - s.top));
+        d->paintBoxes(painter, d->flows[size_t(s.flow)], s, sect, draw);
     }
 
     const qreal ppp = d->ppp;

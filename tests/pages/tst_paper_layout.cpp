@@ -71,6 +71,31 @@ Band band(const QString &text, bool footer, Pages pages = Pages::All)
     return Band{footer, pages, doc, fields};
 }
 
+// A document's first page as painted, at 96 dpi, white where nothing is drawn.
+QImage firstPage(const QTextDocument &doc, const Paper &paper)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    pdf.setResolution(96);
+    PaperLayout layout(doc, paper, &pdf);
+    QImage page(layout.pageLayout(0).fullRectPixels(96).size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    layout.paintPage(&painter, 0);
+    return page;
+}
+
+// Whether anything is drawn in a part of an image.
+bool inked(const QImage &image, const QRect &part)
+{
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
 int pdfPages(const QByteArray &pdf)
 {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
@@ -104,6 +129,7 @@ private slots:
     void printsEveryPage();
     void labelsInTheirTextsColour_data();
     void labelsInTheirTextsColour();
+    void textBoxesStandOverTheText();
 };
 
 void TstPaperLayout::pagesFollowOneAnother()
@@ -651,17 +677,7 @@ void TstPaperLayout::labelsInTheirTextsColour()
     QFETCH(QColor, colour);
     QTextDocument doc;
     QVERIFY(rtf::readDocument(rtf, &doc).ok());
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    QPdfWriter pdf(&out);
-    pdf.setResolution(96);
-    PaperLayout layout(doc, smallPaper(), &pdf);
-    QImage page(layout.pageLayout(0).fullRectPixels(96).size(), QImage::Format_RGB32);
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        layout.paintPage(&painter, 0);
-    }
+    const QImage page = firstPage(doc, smallPaper());
     // Every inked pixel leans to the text's colour: none is dark where the text is light.
     int ink = 0, stray = 0;
     for (int y = 0; y < page.height(); ++y)
@@ -675,6 +691,24 @@ void TstPaperLayout::labelsInTheirTextsColour()
         }
     QCOMPARE(stray, 0);
     QCOMPARE(ink > 0, colour != QColor(Qt::white));
+}
+
+void TstPaperLayout::textBoxesStandOverTheText()
+{
+    // Word's text box in the paragraph it stands in, two inches right of the column's edge.
+    const QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24\\pard"
+                           "{\\shp{\\*\\shpinst\\shpleft2880\\shptop0\\shpright5040\\shpbottom720"
+                           "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 202}}"
+                           "{\\shptxt \\pard Boxed\\par}}}Body\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    // The body's first line is its own paragraph's; the box's text is not a line of its own.
+    const int top = 96, line = 19;  // an inch down: the margin; a 12-point line
+    QVERIFY(inked(page, QRect(96, top, 96, line)));
+    QVERIFY(!inked(page, QRect(96, top + line + 4, 96, line)));
+    // The box, with its line, beside it.
+    QVERIFY(inked(page, QRect(96 + 2 * 96, top, 96, line)));
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstPaperLayout)
