@@ -3,6 +3,7 @@
 // own pagination cannot give pages of different heights, which footnotes need. A section whose
 // column is of another width has a long page of its own, laid out at that width.
 #include "pages/Paper.h"
+#include "rtf/ParagraphWords.h"
 #include "rtf/PictureDrawing.h"
 #include "rtf/Sections.h"
 #include "rtf/ShownLayout.h"
@@ -97,6 +98,14 @@ std::vector<Relabel> labelsOfOtherColour(const QTextDocument *doc, const QRectF 
         out.push_back(Relabel{place.toAlignedRect(), colour});
     }
     return out;
+}
+
+// A copy to lay out and draw, with what the original's file gives beside its text.
+std::unique_ptr<QTextDocument> copyOf(const QTextDocument &doc)
+{
+    std::unique_ptr<QTextDocument> copy(doc.clone());
+    rtf::keepColourTable(doc, copy.get());
+    return copy;
 }
 
 // Puts a note's number in place of its mark, in the look of the mark's first character.
@@ -256,11 +265,12 @@ struct PaperLayout::Private {
 
 std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument &text, qreal width) const
 {
-    std::unique_ptr<QTextDocument> doc(text.clone());
+    std::unique_ptr<QTextDocument> doc = copyOf(text);
     rtf::drawPictures(doc.get()); // metafile pictures as vectors
     doc->documentLayout()->setPaintDevice(device);
     rtf::fitIndentsToDevice(doc.get());
     rtf::leaveOutContextualSpacing(doc.get());
+    rtf::makeRoomForParagraphBorders(doc.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, -1));
     return doc;
@@ -305,6 +315,7 @@ void PaperLayout::Private::takeOutBoxes(Flow &flow) const
         range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
         QTextDocument text;
         text.setDefaultFont(doc->defaultFont());
+        rtf::keepColourTable(*doc, &text);
         QTextCursor(&text).insertFragment(range.selection());
         Box box;
         box.words = words;
@@ -694,7 +705,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
     if (!b)
         return nullptr;
     const Page &p = pages[size_t(page)];
-    std::unique_ptr<QTextDocument> doc(b->text->clone());
+    std::unique_ptr<QTextDocument> doc = copyOf(*b->text);
     rtf::drawPictures(doc.get());
     // From the last, so that the earlier places stay where they were.
     QList<Field> fields = b->fields;
@@ -762,7 +773,7 @@ PaperLayout::PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevi
 
 std::unique_ptr<QTextDocument> PaperLayout::Private::numberNotes(const QTextDocument &body, const std::vector<int> &numbers)
 {
-    std::unique_ptr<QTextDocument> copy(body.clone());
+    std::unique_ptr<QTextDocument> copy = copyOf(body);
     // Marks by place, the last first, so that the earlier places stay where they were.
     std::vector<size_t> order(paper.footnotes.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -777,7 +788,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::numberNotes(const QTextDocu
             shifts.emplace_back(f.position + f.markLength, int(text.size()) - f.markLength);
         }
         if (f.text && f.noteMark >= 0 && f.noteMark + f.noteMarkLength < f.text->characterCount()) {
-            std::shared_ptr<QTextDocument> note(f.text->clone());
+            std::shared_ptr<QTextDocument> note = copyOf(*f.text);
             replaceMark(note.get(), f.noteMark, f.noteMarkLength, text);
             f.text = note;
         }
@@ -994,7 +1005,12 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         const qreal left = -s.at.x(), width = sect.paperSize.width();
         if (header > 0)
             draw(doc, s.at - QPointF(0, s.headerTop), QRectF(left, s.headerTop, width, header));
-        draw(doc, s.at + QPointF(0, header - s.top), QRectF(left, s.top, width, s.bottom - s.top));
+        // Under the flow's end, what its last paragraph draws below its text (a border line):
+        // Qt's layout leaves the last paragraph's space below out of the flow's height.
+        const Private::Flow &flow = d->flows[size_t(s.flow)];
+        const qreal below = !flow.cuts.empty() && s.bottom >= flow.cuts.back().y
+            ? std::max<qreal>(0, sect.bodyRect.bottom() - (s.at.y() + header + s.bottom - s.top)) : 0;
+        draw(doc, s.at + QPointF(0, header - s.top), QRectF(left, s.top, width, s.bottom - s.top + below));
         d->paintBoxes(painter, d->flows[size_t(s.flow)], s, sect, draw);
     }
 

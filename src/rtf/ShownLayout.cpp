@@ -372,6 +372,34 @@ void leaveOutContextualSpacing(QTextDocument *doc)
     doc->setUndoRedoEnabled(undo);
 }
 
+void makeRoomForParagraphBorders(QTextDocument *doc)
+{
+    const std::vector<std::pair<int, std::array<ParagraphBorder, 4>>> items = bordersOf(doc).items;
+    if (items.empty())
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    // A line's room in twips: its space from the text and its width, three for a double line.
+    const auto room = [](const ParagraphBorder &b) {
+        return b.style ? b.space + (b.style == 5 ? 3 : 1) * b.width : 0;
+    };
+    for (const auto &[number, sides] : items) {
+        const QTextBlock block = doc->findBlockByNumber(number);
+        const int above = room(sides[BorderTop]), below = room(sides[BorderBottom]);
+        if (!block.isValid() || (above == 0 && below == 0))
+            continue;
+        QTextBlockFormat f = block.blockFormat();
+        f.setTopMargin(f.topMargin() + above / units::TwipsPerPixel);
+        f.setBottomMargin(f.bottomMargin() + below / units::TwipsPerPixel);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(f);
+    }
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+}
+
 void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)
 {
     const Labels &labels = labelsOf(doc);

@@ -130,6 +130,7 @@ private slots:
     void labelsInTheirTextsColour_data();
     void labelsInTheirTextsColour();
     void textBoxesStandOverTheText();
+    void paragraphBordersInTheirColour();
 };
 
 void TstPaperLayout::pagesFollowOneAnother()
@@ -709,6 +710,21 @@ void TstPaperLayout::textBoxesStandOverTheText()
     QVERIFY(!inked(page, QRect(96, top + line + 4, 96, line)));
     // The box, with its line, beside it.
     QVERIFY(inked(page, QRect(96 + 2 * 96, top, 96, line)));
+}
+
+void TstPaperLayout::paragraphBordersInTheirColour()
+{
+    const QByteArray rtf = "{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\pard\\brdrb\\brdrs\\brdrw30\\brdrcf1 Heading\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    int blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            blue += c.blue() - c.red() > 100;
+        }
+    QVERIFY(blue > 50);
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstPaperLayout)

@@ -123,6 +123,8 @@ private slots:
     void rowsAsTallAsTheirHeightSays();
     void paragraphBordersAreDrawn_data();
     void paragraphBordersAreDrawn();
+    void paragraphBordersTakeRoom_data();
+    void paragraphBordersTakeRoom();
     void emptyParagraphsBesideATableTakeALine_data();
     void emptyParagraphsBesideATableTakeALine();
 };
@@ -609,6 +611,40 @@ void TstRtfShownLayout::paragraphBordersAreDrawn()
     QCOMPARE(ink(top - 5, top + 1) > 0, over);
     // Written as read.
     QVERIFY(rtf::writeDocument(&doc).contains(words));
+}
+
+void TstRtfShownLayout::paragraphBordersTakeRoom_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<int>("above");  // twips more between the line before and the paragraph's
+    QTest::addColumn<int>("below");  // and between its line and the next
+    QTest::newRow("none") << QByteArray() << 0 << 0;
+    QTest::newRow("bottom border") << QByteArray("\\brdrb\\brdrs\\brdrw30\\brsp60") << 0 << 90;
+    QTest::newRow("top border") << QByteArray("\\brdrt\\brdrs\\brdrw15\\brsp45") << 60 << 0;
+    QTest::newRow("double box") << QByteArray("\\box\\brdrdb\\brdrw15") << 45 << 45;
+    QTest::newRow("left side only") << QByteArray("\\brdrl\\brdrs\\brdrw15\\brsp80") << 0 << 0;
+}
+
+void TstRtfShownLayout::paragraphBordersTakeRoom()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(int, above);
+    QFETCH(int, below);
+    // The steps from "Before" to "Heading" and from "Heading" to "Text".
+    const auto steps = [](const QByteArray &words) {
+        QTextDocument doc;
+        rtf::readDocument("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24\\pard Before\\par"
+                          "\\pard\\sb100\\sa100" + words + " Heading\\par\\pard Text\\par}", &doc);
+        rtf::makeRoomForParagraphBorders(&doc);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(400);
+        const auto top = [&](const QTextBlock &b) { return doc.documentLayout()->blockBoundingRect(b).top() + b.layout()->lineAt(0).y(); };
+        const QTextBlock before = doc.begin(), heading = before.next(), text = heading.next();
+        return std::pair<qreal, qreal>(top(heading) - top(before), top(text) - top(heading));
+    };
+    const auto plain = steps(QByteArray()), bordered = steps(words);
+    QCOMPARE(qRound((bordered.first - plain.first) * 15), above);
+    QCOMPARE(qRound((bordered.second - plain.second) * 15), below);
 }
 
 void TstRtfShownLayout::emptyParagraphsBesideATableTakeALine_data()

@@ -66,4 +66,9 @@ void fitIndentsToDevice(QTextDocument *doc);
 // knows no such thing. The document is changed: give it a copy.
 void leaveOutContextualSpacing(QTextDocument *doc);
 
+// Room above and below a paragraph for its top and bottom border lines, as word processors
+// give it: the line's width and its space from the text (\brsp), inside the paragraph's own
+// space. The document is changed: give it a copy.
+void makeRoomForParagraphBorders(QTextDocument *doc);
+
 } // namespace rtf
