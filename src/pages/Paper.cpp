@@ -271,6 +271,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument
     rtf::fitIndentsToDevice(doc.get());
     rtf::leaveOutContextualSpacing(doc.get());
     rtf::makeRoomForParagraphBorders(doc.get());
+    rtf::leaveOutTableGrids(doc.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, -1));
     return doc;

@@ -400,6 +400,34 @@ void makeRoomForParagraphBorders(QTextDocument *doc)
     doc->setUndoRedoEnabled(undo);
 }
 
+void leaveOutTableGrids(QTextDocument *doc)
+{
+    std::vector<QTextTable *> grids;
+    std::vector<QTextFrame *> frames{doc->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames()) {
+            frames.push_back(child);
+            // Only tables read from a file: Qt's own tables draw their border as a border.
+            auto *table = qobject_cast<QTextTable *>(child);
+            if (table && table->format().border() > 0
+                && (table->format().hasProperty(CellXProperty) || table->format().hasProperty(RowWordsProperty)))
+                grids.push_back(table);
+        }
+    }
+    if (grids.empty())
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    for (QTextTable *table : grids) {
+        QTextTableFormat f = table->format();
+        f.setBorder(0);
+        table->setFormat(f);
+    }
+    doc->setUndoRedoEnabled(undo);
+}
+
 void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)
 {
     const Labels &labels = labelsOf(doc);

@@ -131,6 +131,8 @@ private slots:
     void labelsInTheirTextsColour();
     void textBoxesStandOverTheText();
     void paragraphBordersInTheirColour();
+    void tablesPrintOnlyTheirOwnBorders_data();
+    void tablesPrintOnlyTheirOwnBorders();
 };
 
 void TstPaperLayout::pagesFollowOneAnother()
@@ -725,6 +727,25 @@ void TstPaperLayout::paragraphBordersInTheirColour()
             blue += c.blue() - c.red() > 100;
         }
     QVERIFY(blue > 50);
+}
+
+void TstPaperLayout::tablesPrintOnlyTheirOwnBorders_data()
+{
+    QTest::addColumn<QByteArray>("cellWords");
+    QTest::addColumn<bool>("inked");
+    // The grey grid a table without borders is shown in on screen is not the file's.
+    QTest::newRow("no borders") << QByteArray() << false;
+    QTest::newRow("a cell's bottom border") << QByteArray("\\clbrdrb\\brdrs\\brdrw15") << true;
+}
+
+void TstPaperLayout::tablesPrintOnlyTheirOwnBorders()
+{
+    QFETCH(QByteArray, cellWords);
+    QFETCH(bool, inked);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1\\trowd" + cellWords + "\\cellx2000\\cellx4000\\pard\\intbl\\cell\\cell\\row}", &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    QCOMPARE(::inked(page, page.rect()), inked);
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstPaperLayout)

@@ -71,4 +71,9 @@ void leaveOutContextualSpacing(QTextDocument *doc);
 // space. The document is changed: give it a copy.
 void makeRoomForParagraphBorders(QTextDocument *doc);
 
+// A table read from a file whose cells draw no borders of their own is shown in Qt's grey grid,
+// as word processors show gridlines on screen; on paper it has none. The document is changed: give it
+// a copy.
+void leaveOutTableGrids(QTextDocument *doc);
+
 } // namespace rtf
