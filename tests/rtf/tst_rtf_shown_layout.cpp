@@ -127,6 +127,8 @@ private slots:
     void paragraphBordersTakeRoom();
     void emptyParagraphsBesideATableTakeALine_data();
     void emptyParagraphsBesideATableTakeALine();
+    void emptyParagraphAboveANestedTableTakesALine_data();
+    void emptyParagraphAboveANestedTableTakesALine();
 };
 
 void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
@@ -686,6 +688,39 @@ void TstRtfShownLayout::emptyParagraphsBesideATableTakeALine()
     QTextDocument again;
     QVERIFY(rtf::readDocument(saved, &again).ok());
     QCOMPARE(again.blockCount(), doc.blockCount());
+}
+
+void TstRtfShownLayout::emptyParagraphAboveANestedTableTakesALine_data()
+{
+    // From the outer cell's top to the nested table's text: Word writes an empty paragraph there
+    // when the table does not open the cell, and word processors show it as a line.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("the table opens the cell") << QByteArray() << 0;
+    QTest::newRow("an empty paragraph above it") << QByteArray("\\pard\\intbl\\par") << 1;
+}
+
+void TstRtfShownLayout::emptyParagraphAboveANestedTableTakesALine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, lines);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 \\trowd\\cellx4000" + before
+        + "\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
+          "\\pard\\intbl b\\cell\\row\\pard y\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    QTextTable *outer = firstTable(doc);
+    QVERIFY(outer);
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QTextBlock first = outer->cellAt(0, 0).firstCursorPosition().block();
+    QTextBlock a = first;
+    while (a.isValid() && a.text() != QLatin1String("a"))
+        a = a.next();
+    QVERIFY(a.isValid());
+    const qreal line = a.layout()->lineAt(0).height();
+    const qreal down = layout->blockBoundingRect(a).top() - layout->blockBoundingRect(first).top();
+    // The nested table's grid and padding add a few pixels.
+    QVERIFY2(std::abs(down - lines * line) <= 4, qPrintable(QString::number(down / line)));
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstRtfShownLayout)
