@@ -104,6 +104,8 @@ private slots:
     void listLabelsAsTheListTableDefinesThem_data();
     void listLabelsAsTheListTableDefinesThem();
     void listLevelsIndentUnderTheirParent();
+    void aLevelOfNoLabelLeavesTheText_data();
+    void aLevelOfNoLabelLeavesTheText();
     void labelsAreDrawnAndQtDrawsNoMarker();
     void labelsNeverReachTheFileOrTheText();
     void singleLinesAsTallAsWordProcessorsLayThemOut_data();
@@ -193,6 +195,30 @@ void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem()
     QTextDocument doc;
     QVERIFY(rtf::readDocument(rtf, &doc).ok());
     QCOMPARE(::labels(doc), labels);
+}
+
+void TstRtfShownLayout::aLevelOfNoLabelLeavesTheText_data()
+{
+    // LibreOffice puts its headings in an outline list whose levels show no number.
+    QTest::addColumn<QByteArray>("follow");
+    QTest::addColumn<int>("textAt");  // twips from the margin
+    QTest::newRow("nothing after the label") << QByteArray("\\levelfollow2") << 0;
+    QTest::newRow("a tab after it") << QByteArray("\\levelfollow0") << 360;
+}
+
+void TstRtfShownLayout::aLevelOfNoLabelLeavesTheText()
+{
+    QFETCH(QByteArray, follow);
+    QFETCH(int, textAt);
+    const QByteArray level = "\\levelnfc255" + follow + "{\\leveltext \\'00;}\\fi0\\li0";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(listDocument(level, level, "", "\\pard\\ls1\\li0\\fi0 Heading\\par"), &doc).ok());
+    doc.setDocumentMargin(0);
+    doc.size();
+    const QTextBlock heading = doc.begin();
+    QCOMPARE(heading.text(), QStringLiteral("Heading"));
+    const qreal x = doc.documentLayout()->blockBoundingRect(heading).left() + heading.layout()->lineAt(0).x();
+    QCOMPARE(qRound(x * 15), textAt);
 }
 
 void TstRtfShownLayout::listLevelsIndentUnderTheirParent()

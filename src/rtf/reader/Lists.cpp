@@ -56,6 +56,10 @@ void Lists::listTableWord(Kw kw, const Token &t)
         if (!m_defs.empty() && !m_defs.back().levels.empty())
             m_defs.back().levels.back().jc = p;
         break;
+    case K_levelfollow:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().follow = p;
+        break;
     case K_f:
         if (!m_defs.empty() && !m_defs.back().levels.empty())
             m_defs.back().levels.back().font = p;
@@ -338,7 +342,7 @@ void Lists::setLabel(QTextListFormat &lf, const ListDef &list, const ParaState &
     }
     lf.setProperty(ListLabelTextProperty, text);
     lf.setProperty(ListLabelNumbersProperty, QVariant::fromValue(numbers));
-    lf.setProperty(ListLabelPlaceProperty, QVariant::fromValue(QList<int>{p.ls, lvl, ld.li, ld.fi, ld.jc}));
+    lf.setProperty(ListLabelPlaceProperty, QVariant::fromValue(QList<int>{p.ls, lvl, ld.li, ld.fi, ld.jc, ld.follow}));
     if (!family.isEmpty())
         lf.setProperty(ListLabelFontProperty, family);
 }
@@ -354,7 +358,10 @@ QTextBlockFormat Lists::labelledFormat(const QTextList *list, const ParaState &p
     f.setProperty(QTextFormat::ListStyle, int(QTextListFormat::ListStyleUndefined));
     f.setIndent(-lf.indent());  // the list's own indent is taken back: the margin says it all
     f.setLeftMargin(units::pixels(std::max(0, li)));
-    f.setTextIndent(units::pixels(internal::labelTextIndent(fi)));
+    // A level of no text that nothing follows leaves the text where it is (LibreOffice's
+    // headings in an outline list of no numbers).
+    const bool none = place.size() >= 6 && place[5] == 2 && lf.property(ListLabelTextProperty).toString().isEmpty();
+    f.setTextIndent(units::pixels(internal::labelTextIndent(fi, none)));
     return f;
 }
 
