@@ -272,6 +272,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument
     rtf::leaveOutContextualSpacing(doc.get());
     rtf::makeRoomForParagraphBorders(doc.get());
     rtf::leaveOutTableGrids(doc.get());
+    rtf::keepSpaceBelowInCells(doc.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, -1));
     return doc;

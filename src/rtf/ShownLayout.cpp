@@ -428,6 +428,41 @@ void leaveOutTableGrids(QTextDocument *doc)
     doc->setUndoRedoEnabled(undo);
 }
 
+void keepSpaceBelowInCells(QTextDocument *doc)
+{
+    std::vector<QTextTable *> tables;
+    std::vector<QTextFrame *> frames{doc->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames()) {
+            frames.push_back(child);
+            if (auto *table = qobject_cast<QTextTable *>(child))
+                tables.push_back(table);
+        }
+    }
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    for (QTextTable *table : tables) {
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const qreal below = cell.lastCursorPosition().block().blockFormat().bottomMargin();
+                if (below <= 0)
+                    continue;
+                QTextTableCellFormat f = cell.format().toTableCellFormat();
+                const qreal padding = f.hasProperty(QTextFormat::TableCellBottomPadding) ? f.bottomPadding()
+                                                                                        : table->format().cellPadding();
+                f.setBottomPadding(padding + below);
+                cell.setFormat(f);
+            }
+        }
+    }
+    doc->setUndoRedoEnabled(undo);
+}
+
 void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)
 {
     const Labels &labels = labelsOf(doc);

@@ -123,6 +123,8 @@ private slots:
     void cellPaddingAsWordProcessorsGiveIt();
     void rowsAsTallAsTheirHeightSays_data();
     void rowsAsTallAsTheirHeightSays();
+    void spaceBelowACellsLastParagraphStays_data();
+    void spaceBelowACellsLastParagraphStays();
     void paragraphBordersAreDrawn_data();
     void paragraphBordersAreDrawn();
     void paragraphBordersTakeRoom_data();
@@ -542,6 +544,35 @@ void TstRtfShownLayout::cellPaddingAsWordProcessorsGiveIt()
     QTextDocument doc;
     QVERIFY(rtf::readDocument(tableDocument({words + "\\cellx3000"}), &doc).ok());
     QVERIFY(rtf::writeDocument(&doc).contains(words));
+}
+
+void TstRtfShownLayout::spaceBelowACellsLastParagraphStays_data()
+{
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<int>("taller");  // twips, over the row without space after
+    QTest::newRow("space after the text") << QByteArray("\\pard\\intbl\\sa240 a\\cell") << 240;
+    QTest::newRow("two paragraphs, the last without") << QByteArray("\\pard\\intbl\\sa240 a\\par\\pard\\intbl b\\cell") << 240;
+    QTest::newRow("the taller cell of two") << QByteArray("\\pard\\intbl\\sa120 a\\cell\\pard\\intbl\\sa300 b\\cell") << 300;
+}
+
+void TstRtfShownLayout::spaceBelowACellsLastParagraphStays()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(int, taller);
+    // The row's height with its cells as given, less the same row with no space after.
+    const auto rowHeight = [](const QByteArray &cells) {
+        QTextDocument doc;
+        rtf::readDocument("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 \\trowd\\cellx2000\\cellx4000 "
+                          + cells + "\\row\\pard y\\par}", &doc);
+        rtf::keepSpaceBelowInCells(&doc);
+        QTextTable *t = firstTable(doc);
+        return t ? doc.documentLayout()->frameBoundingRect(t).height() : -1.0;
+    };
+    QByteArray plain = cells;
+    plain.replace("\\sa240", "").replace("\\sa120", "").replace("\\sa300", "");
+    const qreal with = rowHeight(cells), without = rowHeight(plain);
+    QVERIFY(with > 0 && without > 0);
+    QCOMPARE(qRound((with - without) * 15), taller);
 }
 
 void TstRtfShownLayout::rowsAsTallAsTheirHeightSays_data()

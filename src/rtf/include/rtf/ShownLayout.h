@@ -76,4 +76,9 @@ void makeRoomForParagraphBorders(QTextDocument *doc);
 // a copy.
 void leaveOutTableGrids(QTextDocument *doc);
 
+// Qt leaves a cell's last paragraph's space below out of its row; word processors keep it (a
+// Normal style's space after makes every row that much taller). Given to the cell as padding.
+// The document is changed: give it a copy.
+void keepSpaceBelowInCells(QTextDocument *doc);
+
 } // namespace rtf
