@@ -111,6 +111,8 @@ private slots:
     void singleLinesAsTallAsWordProcessorsLayThemOut_data();
     void singleLinesAsTallAsWordProcessorsLayThemOut();
     void spaceAfterAndBeforeAddUp();
+    void tabsGoToTheFilesDefaultStops_data();
+    void tabsGoToTheFilesDefaultStops();
     void spaceAddsUpOnlyWithinOneFlow_data();
     void spaceAddsUpOnlyWithinOneFlow();
     void noSpaceBetweenContextualParagraphsOfOneStyle_data();
@@ -327,6 +329,28 @@ void TstRtfShownLayout::singleLinesAsTallAsWordProcessorsLayThemOut()
     // Saved as the file gave it.
     const QByteArray saved = rtf::writeDocument(&doc);
     QCOMPARE(saved.contains("\\sl"), !spacing.isEmpty());
+}
+
+void TstRtfShownLayout::tabsGoToTheFilesDefaultStops_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<int>("textAt");  // twips from the margin, after two tabs
+    QTest::newRow("none given: half an inch") << QByteArray() << 1440;
+    QTest::newRow("an inch") << QByteArray("\\deftab1440") << 2880;
+    QTest::newRow("a stop of the paragraph's own first") << QByteArray("\\deftab720\\pard\\tx1000") << 1440;
+}
+
+void TstRtfShownLayout::tabsGoToTheFilesDefaultStops()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(int, textAt);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}" + words + "\\f0 \\tab\\tab a\\par}", &doc).ok());
+    doc.setDocumentMargin(0);
+    doc.size();
+    const QTextBlock b = doc.begin();
+    QCOMPARE(b.text(), QStringLiteral("\t\ta"));
+    QCOMPARE(qRound(b.layout()->lineAt(0).cursorToX(2) * 15), textAt);
 }
 
 void TstRtfShownLayout::spaceAfterAndBeforeAddUp()
