@@ -133,6 +133,8 @@ private slots:
     void paragraphBordersInTheirColour();
     void tablesPrintOnlyTheirOwnBorders_data();
     void tablesPrintOnlyTheirOwnBorders();
+    void theFirstParagraphKeepsItsFormat_data();
+    void theFirstParagraphKeepsItsFormat();
 };
 
 void TstPaperLayout::pagesFollowOneAnother()
@@ -746,6 +748,25 @@ void TstPaperLayout::tablesPrintOnlyTheirOwnBorders()
     QVERIFY(rtf::readDocument("{\\rtf1\\trowd" + cellWords + "\\cellx2000\\cellx4000\\pard\\intbl\\cell\\cell\\row}", &doc).ok());
     const QImage page = firstPage(doc, smallPaper());
     QCOMPARE(::inked(page, page.rect()), inked);
+}
+
+void TstPaperLayout::theFirstParagraphKeepsItsFormat_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("blank");  // pixels at 96 dpi under the top margin with no ink
+    QTest::newRow("space before") << QByteArray("\\pard\\sb1440 First\\par") << 90;
+    QTest::newRow("an empty line in a large font") << QByteArray("\\pard\\fs96\\par\\pard\\fs24 Second\\par") << 60;
+}
+
+void TstPaperLayout::theFirstParagraphKeepsItsFormat()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, blank);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0 " + body + "}", &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    QVERIFY(!inked(page, QRect(0, 96, page.width(), blank)));
+    QVERIFY(inked(page, QRect(0, 96 + blank, page.width(), 96)));
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstPaperLayout)
