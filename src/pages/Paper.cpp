@@ -104,8 +104,7 @@ std::vector<Relabel> labelsOfOtherColour(const QTextDocument *doc, const QRectF 
 std::unique_ptr<QTextDocument> copyOf(const QTextDocument &doc)
 {
     std::unique_ptr<QTextDocument> copy(doc.clone());
-    // Qt's copy leaves its first paragraph's formats behind (its spacing, and the mark that an
-    // empty one is as tall as).
+    // Qt's copy leaves its first paragraph's mark format behind, which an empty one is as tall as.
     const QTextBlock first = doc.begin(), copied = copy->begin();
     if (first.isValid() && copied.isValid()
         && (!(copied.blockFormat() == first.blockFormat()) || !(copied.charFormat() == first.charFormat()))) {
