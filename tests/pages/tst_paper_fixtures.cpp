@@ -31,7 +31,7 @@ const Fixture kFixtures[] = {
     {"own/libreoffice7_pages_thirty_pages_text.rtf", 0.96},
     {"own/libreoffice7_a4_margins_pagebreak_landscape_a5_section.rtf", 0.98},
     {"own/libreoffice7_stylesheet_charformats_footnotes_link_nested_lists.rtf", 0.93},
-    {"own/abiword3_styles_footnotes_link_nested_table_png_pagebreak.rtf", 0.75},
+    {"own/abiword3_styles_footnotes_link_nested_table_png_pagebreak.rtf", 0.90},
     {"own/libreoffice7_pages_sections_sizes_orientation_columns.rtf", 0.97},
     {"own/libreoffice7_pages_two_sections_own_headers.rtf", 0.97},
     {"own/handwritten_pages_long_table_header_row.rtf", 0.96},
@@ -45,6 +45,10 @@ const Fixture kFixtures[] = {
     {"word/word_nested_tables_nesttableprops.rtf", 0.97},
     {"own/handwritten_nested_table_minimal_nestrow.rtf", 0.97},
     {"libreoffice/libreoffice6_nested_tables_itap.rtf", 0.72},
+    {"misc/wptools_hyperlink_styles_fcharset1.rtf", 0.94},
+    {"misc/outlook_fromtext_fcharset204_cyrillic_under_ansicpg1252.rtf", 0.97},
+    {"word/word2002_cp1251_cyrillic_escaped_braces.rtf", 0.98},
+    {"own/libreoffice7_nested_table_shading_png_hebrew_rtl.rtf", 0.79},
 };
 constexpr double kGive = 0.05;
 
