@@ -86,7 +86,7 @@ void count(const QTextDocument *doc, Labels &out)
 {
     out.items.clear();
     out.byBlock.clear();
-    std::unordered_map<int, std::array<int, 9>> counters;  // by \ls, each level's last number
+    std::unordered_map<int, std::array<int, 9>> counters;  // by what they count with, each level's last number
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextList *list = b.textList();
         if (!list || !b.blockFormat().hasProperty(QTextFormat::ListStyle))
@@ -99,11 +99,12 @@ void count(const QTextDocument *doc, Labels &out)
         const int level = std::clamp(place[1], 0, 8);
         const auto start = [&](int k) { return 2 * k + 1 < numbers.size() ? numbers[2 * k + 1] : 1; };
         const auto kind = [&](int k) { return 2 * k < numbers.size() ? numbers[2 * k] : 0; };
-        auto found = counters.find(place[0]);
+        const int counting = place.size() >= 7 ? place[6] : -1 - place[0];
+        auto found = counters.find(counting);
         if (found == counters.end()) {
             std::array<int, 9> none;
             none.fill(Unset);
-            found = counters.emplace(place[0], none).first;
+            found = counters.emplace(counting, none).first;
         }
         std::array<int, 9> &c = found->second;
         c[size_t(level)] = c[size_t(level)] == Unset ? start(level) : c[size_t(level)] + 1;

@@ -173,6 +173,15 @@ void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
         << listDocument(kNumbered, kSubNumbered, "",
                         item(0, "a") + item(1, "b") + item(1, "c") + item(0, "d") + item(1, "e"))
         << QStringList{"1.", "1.1.", "1.2.", "2.", "2.1."};
+    // AbiWord gives each sublist an override of its own: the numbers above come from the list.
+    QTest::newRow("sublists in overrides of their own")
+        << ("{\\rtf1\\ansi\\deff0" + kFonts + "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel" + kNumbered
+            + "}{\\listlevel" + kSubNumbered + "}\\listid7}}{\\*\\listoverridetable"
+              "{\\listoverride\\listid7\\listoverridecount0\\ls1}{\\listoverride\\listid7\\listoverridecount0\\ls2}"
+              "{\\listoverride\\listid7\\listoverridecount0\\ls3}}"
+              "\\pard\\ls1\\ilvl0 a\\par\\pard\\ls2\\ilvl1 b\\par\\pard\\ls1\\ilvl0 c\\par"
+              "\\pard\\ls3\\ilvl1 d\\par\\pard\\ls3\\ilvl1 e\\par}")
+        << QStringList{"1.", "1.1.", "2.", "2.1.", "2.2."};
     // OpenOffice.org 3.2 writes numbers and check marks with an empty level text for the
     // levels it does not use and the number text again in \listtext.
     QTest::newRow("OpenOffice numbers and check marks")

@@ -49,7 +49,7 @@ enum FormatProperty {
     ListLabelTextProperty,          // QString: the level's text, \x00 to \x08 standing for level numbers
     ListLabelNumbersProperty,       // QList<int>: each level's number kind (\levelnfc) and first number
     ListLabelPlaceProperty,         // QList<int>: the \ls it counts under, its level, \li, \fi, \leveljc,
-                                    // \levelfollow
+                                    // \levelfollow, and what it counts with: its \listid, or -1 - \ls
     ListLabelFontProperty,          // QString: the label's font family; empty for the paragraph's
     // Where the shown spacing differs from the file's, what the file gave, as plain numbers
     // (cheap for Qt to hash and compare, on every paragraph made):

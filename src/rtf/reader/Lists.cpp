@@ -330,6 +330,12 @@ void Lists::setLabel(QTextListFormat &lf, const ListDef &list, const ParaState &
         }
     }
     const auto starts = m_overrideStarts.find(p.ls);
+    // Overrides of one list that start no level again count on together, as word processors
+    // number AbiWord's sublists (each its own \ls) under their parents; one that starts a level
+    // again counts on its own.
+    const auto listed = m_overrides.find(p.ls);
+    const bool own = (starts != m_overrideStarts.end() && !starts->second.empty()) || listed == m_overrides.end();
+    const int counting = own ? -1 - p.ls : listed->second;
     QList<int> numbers;
     for (size_t k = 0; k < std::max<size_t>(def->levels.size(), size_t(lvl) + 1) && k < 9; ++k) {
         const LevelDef l = k < def->levels.size() ? def->levels[k] : LevelDef();
@@ -342,7 +348,7 @@ void Lists::setLabel(QTextListFormat &lf, const ListDef &list, const ParaState &
     }
     lf.setProperty(ListLabelTextProperty, text);
     lf.setProperty(ListLabelNumbersProperty, QVariant::fromValue(numbers));
-    lf.setProperty(ListLabelPlaceProperty, QVariant::fromValue(QList<int>{p.ls, lvl, ld.li, ld.fi, ld.jc, ld.follow}));
+    lf.setProperty(ListLabelPlaceProperty, QVariant::fromValue(QList<int>{p.ls, lvl, ld.li, ld.fi, ld.jc, ld.follow, counting}));
     if (!family.isEmpty())
         lf.setProperty(ListLabelFontProperty, family);
 }
