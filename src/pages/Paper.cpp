@@ -284,6 +284,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument
     rtf::makeRoomForParagraphBorders(doc.get());
     rtf::leaveOutTableGrids(doc.get());
     rtf::keepSpaceBelowInCells(doc.get());
+    rtf::spellOutSmallCapitals(doc.get());
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, -1));
     return doc;

@@ -464,6 +464,49 @@ void keepSpaceBelowInCells(QTextDocument *doc)
     doc->setUndoRedoEnabled(undo);
 }
 
+void spellOutSmallCapitals(QTextDocument *doc)
+{
+    // Where small capitals are, first: changing them splits the fragments being walked.
+    std::vector<std::pair<int, int>> runs;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontCapitalization() == QFont::SmallCaps)
+                runs.emplace_back(it.fragment().position(), it.fragment().length());
+    if (runs.empty())
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (const auto &[start, length] : runs) {
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        const QString text = cursor.selectedText();
+        // The run's own format: a cursor takes the one before its place.
+        QTextCursor inside(doc);
+        inside.setPosition(start + 1);
+        QTextCharFormat f = inside.charFormat();
+        f.setFontCapitalization(QFont::MixedCase);
+        QTextCharFormat small = f;
+        // The size word processors give small capitals: four fifths of the capitals'.
+        small.setFontPointSize((f.fontPointSize() > 0 ? f.fontPointSize() : doc->defaultFont().pointSizeF()) * 0.8);
+        // Each stretch of small letters, and of others, in its own size; one letter for one.
+        for (qsizetype i = 0; i < text.size();) {
+            const bool lower = text.at(i).isLower();
+            qsizetype j = i;
+            QString piece;
+            for (; j < text.size() && text.at(j).isLower() == lower; ++j)
+                piece += lower ? text.at(j).toUpper() : text.at(j);
+            cursor.setPosition(start + int(i));
+            cursor.setPosition(start + int(j), QTextCursor::KeepAnchor);
+            cursor.insertText(piece, lower ? small : f);
+            i = j;
+        }
+    }
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+}
+
 void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)
 {
     const Labels &labels = labelsOf(doc);

@@ -71,15 +71,15 @@ Band band(const QString &text, bool footer, Pages pages = Pages::All)
     return Band{footer, pages, doc, fields};
 }
 
-// A document's first page as painted, at 96 dpi, white where nothing is drawn.
-QImage firstPage(const QTextDocument &doc, const Paper &paper)
+// A document's first page as painted, at 96 dpi unless asked, white where nothing is drawn.
+QImage firstPage(const QTextDocument &doc, const Paper &paper, int dpi = 96)
 {
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&out);
-    pdf.setResolution(96);
+    pdf.setResolution(dpi);
     PaperLayout layout(doc, paper, &pdf);
-    QImage page(layout.pageLayout(0).fullRectPixels(96).size(), QImage::Format_RGB32);
+    QImage page(layout.pageLayout(0).fullRectPixels(dpi).size(), QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter painter(&page);
     layout.paintPage(&painter, 0);
@@ -135,6 +135,7 @@ private slots:
     void tablesPrintOnlyTheirOwnBorders();
     void theFirstParagraphKeepsItsFormat_data();
     void theFirstParagraphKeepsItsFormat();
+    void smallCapitalsAsTallAsOnScreen();
 };
 
 void TstPaperLayout::pagesFollowOneAnother()
@@ -767,6 +768,23 @@ void TstPaperLayout::theFirstParagraphKeepsItsFormat()
     const QImage page = firstPage(doc, smallPaper());
     QVERIFY(!inked(page, QRect(0, 96, page.width(), blank)));
     QVERIFY(inked(page, QRect(0, 96 + blank, page.width(), 96)));
+}
+
+void TstPaperLayout::smallCapitalsAsTallAsOnScreen()
+{
+    // At a printer's resolution: Qt's own small capitals come out the screen's over its size.
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 {\\scaps small}\\par}", &doc).ok());
+    const QImage page = firstPage(doc, smallPaper(), 300);
+    int top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // Capitals four fifths of a 12-point font's, some 7 points: about 29 pixels at 300 dpi.
+    QVERIFY2(bottom - top > 20, qPrintable(QString::number(bottom - top)));
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstPaperLayout)

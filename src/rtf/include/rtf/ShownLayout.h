@@ -81,4 +81,9 @@ void leaveOutTableGrids(QTextDocument *doc);
 // The document is changed: give it a copy.
 void keepSpaceBelowInCells(QTextDocument *doc);
 
+// Small capitals as capitals, the small ones in a smaller size: Qt draws its own small capitals
+// a device's resolution over the screen's too small on a printer or PDF. The text's length and
+// places stay. The document is changed: give it a copy.
+void spellOutSmallCapitals(QTextDocument *doc);
+
 } // namespace rtf
