@@ -3,7 +3,9 @@
 // own pagination cannot give pages of different heights, which footnotes need. A section whose
 // column is of another width has a long page of its own, laid out at that width.
 #include "pages/Paper.h"
+#include "rtf/ParagraphWords.h"
 #include "rtf/PictureDrawing.h"
+#include "rtf/Sections.h"
 #include "rtf/ShownLayout.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,10 +20,12 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cmath>
 
 namespace pages {
@@ -38,6 +42,82 @@ struct Cut {
     // after a page break, as word processors do; Qt's layout leaves it at a page's foot.
     qreal space = 0;
 };
+
+// Qt draws a bullet in the palette's text colour, whatever its paragraph's, and a number in it
+// when the paragraph's mark has no colour of its own; word processors give a label the colour of
+// its paragraph's text (white bullets on white paper show nothing). The labels Qt draws in
+// another colour than that: where they are, and in which colour they belong.
+struct Relabel {
+    QRect place;
+    QColor colour;
+};
+
+std::vector<Relabel> labelsOfOtherColour(const QTextDocument *doc, const QRectF &clip, const QColor &text)
+{
+    std::vector<Relabel> out;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    const QPaintDevice *device = layout->paintDevice();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        if (!list || b.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker)
+            continue;
+        const int style = b.blockFormat().hasProperty(QTextFormat::ListStyle)
+            ? b.blockFormat().intProperty(QTextFormat::ListStyle) : list->format().style();
+        const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+            || style == QTextListFormat::ListSquare;
+        const bool number = style <= QTextListFormat::ListDecimal && style >= QTextListFormat::ListUpperRoman;
+        QTextLayout *tl = b.layout();
+        if ((!bullet && !number) || !tl || tl->lineCount() == 0)
+            continue;
+        const QRectF box = layout->blockBoundingRect(b);
+        if (!clip.isNull() && !box.intersects(clip))
+            continue;
+        // Qt takes the label's look from the paragraph's mark (6.4) or, in later versions, from
+        // its first character; word processors give it the colour of the paragraph's text.
+        const QTextCharFormat mark = b.charFormat(), first = QTextCursor(b).charFormat();
+        QBrush wanted = mark.foreground();
+        if (wanted.style() == Qt::NoBrush && b.begin() != b.end())
+            wanted = b.begin().fragment().charFormat().foreground();
+        const QColor colour = wanted.style() != Qt::NoBrush ? wanted.color() : text;
+        const QColor drawn = !bullet && mark.foreground().style() != Qt::NoBrush ? mark.foreground().color() : text;
+        if (colour == drawn)
+            continue;
+        // Where Qt puts it: a space before the first line's text, as wide as a bullet or the number.
+        qreal width = 0, space = 0, height = 0;
+        for (const QTextCharFormat &cf : {mark, first}) {
+            const QFontMetricsF fm(device ? QFont(cf.font(), const_cast<QPaintDevice *>(device)) : cf.font());
+            width = std::max(width, bullet ? fm.lineSpacing() / 3 : fm.horizontalAdvance(list->itemText(b)));
+            space = std::max(space, fm.horizontalAdvance(QLatin1Char(' ')));
+            height = std::max(height, fm.height());
+        }
+        const QTextLine line = tl->lineAt(0);
+        const QRectF words = line.naturalTextRect().translated(tl->position());
+        // Qt rounds the label's place to whole pixels: half a space to spare each side.
+        const qreal x = b.textDirection() == Qt::RightToLeft ? words.right() + space / 2 : words.left() - 1.5 * space - width;
+        const QRectF place(x, words.top() - space / 2, width + space, std::max(height, words.height()) + space);
+        out.push_back(Relabel{place.toAlignedRect(), colour});
+    }
+    return out;
+}
+
+// A copy to lay out and draw, with what the original's file gives beside its text.
+std::unique_ptr<QTextDocument> copyOf(const QTextDocument &doc)
+{
+    std::unique_ptr<QTextDocument> copy(doc.clone());
+    // Qt's copy leaves its first paragraph's mark format behind, which an empty one is as tall as.
+    const QTextBlock first = doc.begin(), copied = copy->begin();
+    if (first.isValid() && copied.isValid()
+        && (!(copied.blockFormat() == first.blockFormat()) || !(copied.charFormat() == first.charFormat()))) {
+        const bool undo = copy->isUndoRedoEnabled();
+        copy->setUndoRedoEnabled(false);
+        QTextCursor c(copy.get());
+        c.setBlockFormat(first.blockFormat());
+        c.setBlockCharFormat(first.charFormat());
+        copy->setUndoRedoEnabled(undo);
+    }
+    rtf::keepColourTable(doc, copy.get());
+    return copy;
+}
 
 // Puts a note's number in place of its mark, in the look of the mark's first character.
 void replaceMark(QTextDocument *doc, int position, int length, const QString &text)
@@ -128,11 +208,18 @@ struct PaperLayout::Private {
         qreal top = 0, headerBottom = 0, bottom = 0;
     };
     // The body laid out at one width as one long page, and where it may be cut.
+    // A text box taken out of the flow, drawn over the text where its shape's words place it.
+    struct Box {
+        std::unique_ptr<QTextDocument> text;  // laid out for the device, inside the box's insets
+        rtf::TextBox words;
+        qreal anchorY = 0;  // the top of the paragraph it stands in, on the flow's long page
+    };
     struct Flow {
         std::unique_ptr<QTextDocument> doc;
         qreal width = 0;
         std::vector<Cut> cuts;
         std::vector<HeaderRows> headers;
+        std::vector<Box> boxes;
     };
     struct Sect {
         Section s;
@@ -174,6 +261,9 @@ struct PaperLayout::Private {
     std::unique_ptr<QTextDocument> prepare(const QTextDocument &text, qreal width) const;
     std::unique_ptr<QTextDocument> bodyAt(const QTextDocument &body, qreal width) const;
     void addCuts(Flow &flow, QTextFrame *frame) const;
+    void takeOutBoxes(Flow &flow) const;
+    void paintBoxes(QPainter *painter, const Flow &flow, const Slice &slice, const Sect &sect,
+                    const std::function<void(QTextDocument *, QPointF, QRectF)> &draw) const;
     static qreal lineY(QTextDocument *doc, int position);
     static qreal startY(QTextDocument *doc, int position);
     void layOut();
@@ -186,10 +276,15 @@ struct PaperLayout::Private {
 
 std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument &text, qreal width) const
 {
-    std::unique_ptr<QTextDocument> doc(text.clone());
+    std::unique_ptr<QTextDocument> doc = copyOf(text);
     rtf::drawPictures(doc.get()); // metafile pictures as vectors
     doc->documentLayout()->setPaintDevice(device);
     rtf::fitIndentsToDevice(doc.get());
+    rtf::leaveOutContextualSpacing(doc.get());
+    rtf::makeRoomForParagraphBorders(doc.get());
+    rtf::leaveOutTableGrids(doc.get());
+    rtf::keepSpaceBelowInCells(doc.get());
+    rtf::spellOutSmallCapitals(doc.get());
     // Laid out once and drawn once: Qt would otherwise drop each paragraph's shaped glyphs after
     // its layout and shape them again to draw them.
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
@@ -216,6 +311,74 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bodyAt(const QTextDocument 
         }
     }
     return doc;
+}
+
+// The text Word and LibreOffice keep inside a box's line: a tenth of an inch at the sides, half
+// that above and below (dxTextLeft, dyTextTop...), in twips.
+constexpr int BoxInsetX = 144, BoxInsetY = 72;
+
+void PaperLayout::Private::takeOutBoxes(Flow &flow) const
+{
+    QTextDocument *doc = flow.doc.get();
+    const qreal pixelsPerTwip = ppp / 20;
+    for (const rtf::TextBox &words : rtf::textBoxes(*doc)) {
+        const int end = words.position + words.length;
+        // Only a box whose text stands in paragraphs of its own: text around it would go too.
+        const QTextBlock first = doc->findBlock(words.position), last = doc->findBlock(std::max(words.position, end - 1));
+        if (!first.isValid() || first.position() != words.position || last.position() + last.length() - 1 > end
+            || words.right <= words.left)
+            continue;
+        QTextCursor range(doc);
+        range.setPosition(words.position);
+        range.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        QTextDocument text;
+        text.setDefaultFont(doc->defaultFont());
+        rtf::keepColourTable(*doc, &text);
+        QTextCursor(&text).insertFragment(range.selection());
+        Box box;
+        box.words = words;
+        box.text = prepare(text, std::max<qreal>(1, (words.right - words.left - 2 * BoxInsetX) * pixelsPerTwip));
+        for (QTextBlock b = first; b.isValid(); b = b.next()) {
+            b.setVisible(false);
+            if (b == last)
+                break;
+        }
+        doc->markContentsDirty(first.position(), last.position() + last.length() - first.position());
+        flow.boxes.push_back(std::move(box));
+    }
+    for (Box &box : flow.boxes) {
+        const QTextBlock anchor = doc->findBlock(box.words.position + box.words.length);
+        box.anchorY = anchor.isValid() ? doc->documentLayout()->blockBoundingRect(anchor).top() : 0;
+    }
+}
+
+void PaperLayout::Private::paintBoxes(QPainter *painter, const Flow &flow, const Slice &slice, const Sect &sect,
+                                      const std::function<void(QTextDocument *, QPointF, QRectF)> &draw) const
+{
+    const qreal pixelsPerTwip = ppp / 20;
+    for (const Box &box : flow.boxes) {
+        if (box.anchorY < slice.top || box.anchorY >= slice.bottom)
+            continue;
+        const rtf::TextBox &w = box.words;
+        const qreal x = w.across == rtf::TextBox::Page ? 0 : w.across == rtf::TextBox::Margin ? sect.bodyRect.left() : slice.at.x();
+        const qreal y = w.down == rtf::TextBox::PageTop ? 0
+            : w.down == rtf::TextBox::MarginTop ? sect.bodyRect.top()
+            : slice.at.y() + (slice.headerBottom - slice.headerTop) + box.anchorY - slice.top;
+        const QSizeF text = box.text->documentLayout()->documentSize();
+        qreal height = (w.bottom - w.top) * pixelsPerTwip;
+        if (w.fitToText)
+            height = std::max(height, text.height() + 2 * BoxInsetY * pixelsPerTwip);
+        const QRectF place(x + w.left * pixelsPerTwip, y + w.top * pixelsPerTwip, (w.right - w.left) * pixelsPerTwip, height);
+        painter->save();
+        if (w.filled)
+            painter->fillRect(place, Qt::white);
+        if (w.line) {
+            painter->setPen(QPen(Qt::black, 0.75 * ppp));
+            painter->drawRect(place);
+        }
+        painter->restore();
+        draw(box.text.get(), place.topLeft() + QPointF(BoxInsetX, BoxInsetY) * pixelsPerTwip, QRectF(QPointF(), text));
+    }
 }
 
 qreal PaperLayout::Private::lineY(QTextDocument *doc, int position)
@@ -560,7 +723,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
     if (!b)
         return nullptr;
     const Page &p = pages[size_t(page)];
-    std::unique_ptr<QTextDocument> doc(b->text->clone());
+    std::unique_ptr<QTextDocument> doc = copyOf(*b->text);
     rtf::drawPictures(doc.get());
     // From the last, so that the earlier places stay where they were.
     QList<Field> fields = b->fields;
@@ -628,7 +791,7 @@ PaperLayout::PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevi
 
 std::unique_ptr<QTextDocument> PaperLayout::Private::numberNotes(const QTextDocument &body, const std::vector<int> &numbers)
 {
-    std::unique_ptr<QTextDocument> copy(body.clone());
+    std::unique_ptr<QTextDocument> copy = copyOf(body);
     // Marks by place, the last first, so that the earlier places stay where they were.
     std::vector<size_t> order(paper.footnotes.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -643,7 +806,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::numberNotes(const QTextDocu
             shifts.emplace_back(f.position + f.markLength, int(text.size()) - f.markLength);
         }
         if (f.text && f.noteMark >= 0 && f.noteMark + f.noteMarkLength < f.text->characterCount()) {
-            std::shared_ptr<QTextDocument> note(f.text->clone());
+            std::shared_ptr<QTextDocument> note = copyOf(*f.text);
             replaceMark(note.get(), f.noteMark, f.noteMarkLength, text);
             f.text = note;
         }
@@ -721,6 +884,7 @@ void PaperLayout::Private::build(const QTextDocument &body)
             Private::Flow flow;
             flow.width = sect.columnWidth;
             flow.doc = bodyAt(body, flow.width);
+            takeOutBoxes(flow);
             addCuts(flow, flow.doc->rootFrame());
             flow.cuts.push_back({flow.doc->documentLayout()->documentSize().height(), false});
             std::stable_sort(flow.cuts.begin(), flow.cuts.end(), [](const Cut &a, const Cut &b) { return a.y < b.y; });
@@ -827,7 +991,26 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         painter->translate(at);
         painter->setClipRect(clip);
         context.clip = clip;
-        doc->documentLayout()->draw(painter, context);
+        const std::vector<Relabel> relabel = labelsOfOtherColour(doc, clip, Qt::black);
+        if (relabel.empty()) {
+            doc->documentLayout()->draw(painter, context);
+        } else {
+            // All but those labels, then each label again in its own colour.
+            QRegion rest(clip.toAlignedRect());
+            for (const Relabel &r : relabel)
+                rest -= r.place;
+            painter->setClipRegion(rest);
+            doc->documentLayout()->draw(painter, context);
+            for (const Relabel &r : relabel) {
+                painter->setClipRect(QRectF(r.place) & clip);
+                context.clip = QRectF(r.place) & clip;
+                context.palette.setColor(QPalette::Text, r.colour);
+                doc->documentLayout()->draw(painter, context);
+            }
+            context.palette.setColor(QPalette::Text, Qt::black);
+            painter->setClipRect(clip);
+            context.clip = clip;
+        }
         rtf::drawListLabels(painter, doc, clip, Qt::black);
         rtf::drawParagraphBorders(painter, doc, clip, Qt::black);
         painter->restore();
@@ -840,7 +1023,13 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         const qreal left = -s.at.x(), width = sect.paperSize.width();
         if (header > 0)
             draw(doc, s.at - QPointF(0, s.headerTop), QRectF(left, s.headerTop, width, header));
-        draw(doc, s.at + QPointF(0, header - s.top), QRectF(left, s.top, width, s.bottom - s.top));
+        // Under the flow's end, what its last paragraph draws below its text (a border line):
+        // Qt's layout leaves the last paragraph's space below out of the flow's height.
+        const Private::Flow &flow = d->flows[size_t(s.flow)];
+        const qreal below = !flow.cuts.empty() && s.bottom >= flow.cuts.back().y
+            ? std::max<qreal>(0, sect.bodyRect.bottom() - (s.at.y() + header + s.bottom - s.top)) : 0;
+        draw(doc, s.at + QPointF(0, header - s.top), QRectF(left, s.top, width, s.bottom - s.top + below));
+        d->paintBoxes(painter, d->flows[size_t(s.flow)], s, sect, draw);
     }
 
     const qreal ppp = d->ppp;

@@ -6,6 +6,8 @@
 #include "core/Tokenizer.h"
 
 #include <QTextBlockFormat>
+#include <QTextDocument>
+#include <QVariant>
 
 namespace rtf {
 
@@ -78,13 +80,36 @@ QHash<int, QString> paragraphStyleNames(const QTextDocument &doc)
     return out;
 }
 
+namespace {
+
+const char *const CopiedColours = "wrenpad.colourTable";
+
+// The colours \brdrcfN counts through: the file's, or those a copy was given.
+QList<QColor> colourTable(const QTextDocument *doc)
+{
+    if (!doc)
+        return {};
+    if (const KeptDocument *kept = keptOf(doc))
+        return QList<QColor>(kept->colors.begin(), kept->colors.end());
+    return doc->property(CopiedColours).value<QList<QColor>>();
+}
+
+} // namespace
+
+void keepColourTable(const QTextDocument &from, QTextDocument *copy)
+{
+    const QList<QColor> colours = colourTable(&from);
+    if (!colours.isEmpty())
+        copy->setProperty(CopiedColours, QVariant::fromValue(colours));
+}
+
 std::array<ParagraphBorder, 4> paragraphBorders(const QTextBlockFormat &format, const QTextDocument *doc)
 {
     std::array<ParagraphBorder, 4> out;
     const QByteArray words = format.property(KeptWordsProperty).toByteArray();
     if (!words.contains("\\brdr") && !words.contains("\\box"))
         return out;
-    const KeptDocument *kept = doc ? keptOf(doc) : nullptr;
+    const QList<QColor> colours = colourTable(doc);
     Tokenizer tok(words);
     // The sides the words that follow describe: one, or all four after \box.
     int first = -1, last = -1;
@@ -118,8 +143,7 @@ std::array<ParagraphBorder, 4> paragraphBorders(const QTextBlockFormat &format, 
             else if (k->symbol == 1)
                 b.width = std::clamp(t.param, 0, 1000);
             else if (k->symbol == 2)
-                b.color = kept && t.param > 0 && size_t(t.param) < kept->colors.size()
-                    ? kept->colors[size_t(t.param)] : QColor();
+                b.color = t.param > 0 && t.param < colours.size() ? colours[t.param] : QColor();
             else if (t.name == "brsp")
                 b.space = std::clamp(t.param, 0, 1000);
         }

@@ -107,15 +107,10 @@ std::shared_ptr<QTextDocument> readGroup(const QByteArray &prefix, QByteArrayVie
     bytes.append("\\pard\\plain ").append(group.sliced(from).data(), group.size() - from).append('\n');
     auto doc = std::make_shared<QTextDocument>();
     doc->setDefaultFont(like.defaultFont());
+    // Its last paragraph mark ends its last paragraph, as in a body; an empty paragraph after it
+    // is one of its own ("Footer\par \par}" is two lines high).
     if (!readDocument(bytes, doc.get()).ok())
         return nullptr;
-    // A group ends with its paragraph mark: no empty paragraph under it.
-    const QTextBlock last = doc->lastBlock();
-    if (doc->blockCount() > 1 && last.length() == 1 && !last.previous().text().isEmpty()) {
-        QTextCursor c(doc.get());
-        c.movePosition(QTextCursor::End);
-        c.deletePreviousChar();
-    }
     return doc;
 }
 

@@ -140,7 +140,7 @@ void count(const QTextDocument *doc, Labels &out)
     out.items.clear();
     out.byBlock.clear();
     out.placed.clear();
-    std::unordered_map<int, std::array<int, 9>> counters;  // by \ls, each level's last number
+    std::unordered_map<int, std::array<int, 9>> counters;  // by what they count with, each level's last number
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextList *list = b.textList();
         if (!list || !b.blockFormat().hasProperty(QTextFormat::ListStyle))
@@ -153,11 +153,12 @@ void count(const QTextDocument *doc, Labels &out)
         const int level = std::clamp(place[1], 0, 8);
         const auto start = [&](int k) { return 2 * k + 1 < numbers.size() ? numbers[2 * k + 1] : 1; };
         const auto kind = [&](int k) { return 2 * k < numbers.size() ? numbers[2 * k] : 0; };
-        auto found = counters.find(place[0]);
+        const int counting = place.size() >= 7 ? place[6] : -1 - place[0];
+        auto found = counters.find(counting);
         if (found == counters.end()) {
             std::array<int, 9> none;
             none.fill(Unset);
-            found = counters.emplace(place[0], none).first;
+            found = counters.emplace(counting, none).first;
         }
         std::array<int, 9> &c = found->second;
         c[size_t(level)] = c[size_t(level)] == Unset ? start(level) : c[size_t(level)] + 1;
@@ -438,6 +439,179 @@ void fitIndentsToDevice(QTextDocument *doc)
         f.setTextIndent(f.textIndent() * scale);
         cursor.setPosition(b.position());
         cursor.setBlockFormat(f);
+    }
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+}
+
+void leaveOutContextualSpacing(QTextDocument *doc)
+{
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    bool editing = false;
+    const auto set = [&](const QTextBlock &b, bool top) {
+        QTextBlockFormat f = b.blockFormat();
+        if ((top ? f.topMargin() : f.bottomMargin()) == 0)
+            return;
+        if (!editing) {
+            cursor.beginEditBlock();
+            editing = true;
+        }
+        top ? f.setTopMargin(0) : f.setBottomMargin(0);
+        cursor.setPosition(b.position());
+        cursor.setBlockFormat(f);
+    };
+    QTextBlock before = doc->begin();
+    bool beforeSays = contextualSpacing(before.blockFormat());
+    for (QTextBlock b = before.next(); b.isValid(); before = b, b = b.next()) {
+        const bool says = contextualSpacing(b.blockFormat());
+        if (says && beforeSays && paragraphStyle(b.blockFormat()) == paragraphStyle(before.blockFormat())) {
+            // Neighbours in one flow only: not a cell's first paragraph after the one before it.
+            const QTextCursor at(b), last(before);
+            QTextTable *table = at.currentTable();
+            if (at.currentFrame() == last.currentFrame()
+                && (!table || table->cellAt(b.position()) == table->cellAt(before.position()))) {
+                set(before, false);
+                set(b, true);
+            }
+        }
+        beforeSays = says;
+    }
+    if (editing)
+        cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+}
+
+void makeRoomForParagraphBorders(QTextDocument *doc)
+{
+    const std::vector<std::pair<int, std::array<ParagraphBorder, 4>>> items = bordersOf(doc).items;
+    if (items.empty())
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    // A line's room in twips: its space from the text and its width, three for a double line.
+    const auto room = [](const ParagraphBorder &b) {
+        return b.style ? b.space + (b.style == 5 ? 3 : 1) * b.width : 0;
+    };
+    for (const auto &[number, sides] : items) {
+        const QTextBlock block = doc->findBlockByNumber(number);
+        const int above = room(sides[BorderTop]), below = room(sides[BorderBottom]);
+        if (!block.isValid() || (above == 0 && below == 0))
+            continue;
+        QTextBlockFormat f = block.blockFormat();
+        f.setTopMargin(f.topMargin() + above / units::TwipsPerPixel);
+        f.setBottomMargin(f.bottomMargin() + below / units::TwipsPerPixel);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(f);
+    }
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undo);
+}
+
+void leaveOutTableGrids(QTextDocument *doc)
+{
+    std::vector<QTextTable *> grids;
+    std::vector<QTextFrame *> frames{doc->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames()) {
+            frames.push_back(child);
+            // Only tables read from a file: Qt's own tables draw their border as a border.
+            auto *table = qobject_cast<QTextTable *>(child);
+            if (table && table->format().border() > 0
+                && (table->format().hasProperty(CellXProperty) || table->format().hasProperty(RowWordsProperty)))
+                grids.push_back(table);
+        }
+    }
+    if (grids.empty())
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    for (QTextTable *table : grids) {
+        QTextTableFormat f = table->format();
+        f.setBorder(0);
+        table->setFormat(f);
+    }
+    doc->setUndoRedoEnabled(undo);
+}
+
+void keepSpaceBelowInCells(QTextDocument *doc)
+{
+    std::vector<QTextTable *> tables;
+    std::vector<QTextFrame *> frames{doc->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames()) {
+            frames.push_back(child);
+            if (auto *table = qobject_cast<QTextTable *>(child))
+                tables.push_back(table);
+        }
+    }
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    for (QTextTable *table : tables) {
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const qreal below = cell.lastCursorPosition().block().blockFormat().bottomMargin();
+                if (below <= 0)
+                    continue;
+                QTextTableCellFormat f = cell.format().toTableCellFormat();
+                const qreal padding = f.hasProperty(QTextFormat::TableCellBottomPadding) ? f.bottomPadding()
+                                                                                        : table->format().cellPadding();
+                f.setBottomPadding(padding + below);
+                cell.setFormat(f);
+            }
+        }
+    }
+    doc->setUndoRedoEnabled(undo);
+}
+
+void spellOutSmallCapitals(QTextDocument *doc)
+{
+    // Where small capitals are, first: changing them splits the fragments being walked.
+    std::vector<std::pair<int, int>> runs;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontCapitalization() == QFont::SmallCaps)
+                runs.emplace_back(it.fragment().position(), it.fragment().length());
+    if (runs.empty())
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    for (const auto &[start, length] : runs) {
+        cursor.setPosition(start);
+        cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+        const QString text = cursor.selectedText();
+        // The run's own format: a cursor takes the one before its place.
+        QTextCursor inside(doc);
+        inside.setPosition(start + 1);
+        QTextCharFormat f = inside.charFormat();
+        f.setFontCapitalization(QFont::MixedCase);
+        QTextCharFormat small = f;
+        // The size word processors give small capitals: four fifths of the capitals'.
+        small.setFontPointSize((f.fontPointSize() > 0 ? f.fontPointSize() : doc->defaultFont().pointSizeF()) * 0.8);
+        // Each stretch of small letters, and of others, in its own size; one letter for one.
+        for (qsizetype i = 0; i < text.size();) {
+            const bool lower = text.at(i).isLower();
+            qsizetype j = i;
+            QString piece;
+            for (; j < text.size() && text.at(j).isLower() == lower; ++j)
+                piece += lower ? text.at(j).toUpper() : text.at(j);
+            cursor.setPosition(start + int(i));
+            cursor.setPosition(start + int(j), QTextCursor::KeepAnchor);
+            cursor.insertText(piece, lower ? small : f);
+            i = j;
+        }
     }
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(undo);

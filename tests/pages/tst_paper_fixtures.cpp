@@ -1,5 +1,6 @@
-// Multi-page fixtures on paper: wrenpad's PDF (the converter's pdf format) against LibreOffice's
-// PDF of the same file, by page count and by ink (the look measure of the round-trip test).
+// Fixtures on paper, multi-page ones and those whose paper went wrong once: wrenpad's PDF (the
+// converter's pdf format) against LibreOffice's PDF of the same file, by page count and by ink
+// (the look measure of the round-trip test).
 #include "CodecTestMain.h"
 #include "Formats.h"
 #include "LookAlike.h"
@@ -24,16 +25,30 @@ struct Fixture {
     double look;
 };
 const Fixture kFixtures[] = {
-    {"own/libreoffice7_pages_header_footer_page_of_pages.rtf", 0.96},
-    {"own/libreoffice7_pages_title_page_header_footer.rtf", 0.97},
+    {"own/libreoffice7_pages_header_footer_page_of_pages.rtf", 0.98},
+    {"own/libreoffice7_pages_title_page_header_footer.rtf", 0.99},
     {"own/libreoffice7_pages_footnotes_page_numbers.rtf", 0.98},
     {"own/libreoffice7_pages_thirty_pages_text.rtf", 0.96},
     {"own/libreoffice7_a4_margins_pagebreak_landscape_a5_section.rtf", 0.98},
-    {"own/libreoffice7_stylesheet_charformats_footnotes_link_nested_lists.rtf", 0.79},
-    {"own/abiword3_styles_footnotes_link_nested_table_png_pagebreak.rtf", 0.72},
-    {"own/libreoffice7_pages_sections_sizes_orientation_columns.rtf", 0.96},
+    {"own/libreoffice7_stylesheet_charformats_footnotes_link_nested_lists.rtf", 0.97},
+    {"own/abiword3_styles_footnotes_link_nested_table_png_pagebreak.rtf", 0.90},
+    {"own/libreoffice7_pages_sections_sizes_orientation_columns.rtf", 0.97},
     {"own/libreoffice7_pages_two_sections_own_headers.rtf", 0.97},
-    {"own/handwritten_pages_long_table_header_row.rtf", 0.95},
+    {"own/handwritten_pages_long_table_header_row.rtf", 0.96},
+    {"own/pandoc2_standalone_field_notes.rtf", 0.84},
+    {"word/word_various_footnote_header_table_columns_list_link_cjk_gothic.rtf", 0.90},
+    {"word/word2003_footnote_list_table_pagebreak.rtf", 0.97},
+    {"misc/outlook_fromhtml_big5_deep_nesting.rtf", 0.74},
+    {"misc/phprtflite_images_png_jpeg_wmf_in_table.rtf", 0.98},
+    {"wordpad/wordpad_win10_pn_bullets_and_numbering.rtf", 1.00},
+    {"wordpad/wordpad_win7_table_cells_umlauts.rtf", 1.00},
+    {"word/word_nested_tables_nesttableprops.rtf", 0.97},
+    {"own/handwritten_nested_table_minimal_nestrow.rtf", 0.97},
+    {"libreoffice/libreoffice6_nested_tables_itap.rtf", 0.72},
+    {"misc/wptools_hyperlink_styles_fcharset1.rtf", 0.94},
+    {"misc/outlook_fromtext_fcharset204_cyrillic_under_ansicpg1252.rtf", 0.97},
+    {"word/word2002_cp1251_cyrillic_escaped_braces.rtf", 0.98},
+    {"own/libreoffice7_nested_table_shading_png_hebrew_rtl.rtf", 0.79},
 };
 constexpr double kGive = 0.05;
 

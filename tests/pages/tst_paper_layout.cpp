@@ -6,6 +6,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -69,6 +71,31 @@ Band band(const QString &text, bool footer, Pages pages = Pages::All)
     return Band{footer, pages, doc, fields};
 }
 
+// A document's first page as painted, at 96 dpi unless asked, white where nothing is drawn.
+QImage firstPage(const QTextDocument &doc, const Paper &paper, int dpi = 96)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&out);
+    pdf.setResolution(dpi);
+    PaperLayout layout(doc, paper, &pdf);
+    QImage page(layout.pageLayout(0).fullRectPixels(dpi).size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    layout.paintPage(&painter, 0);
+    return page;
+}
+
+// Whether anything is drawn in a part of an image.
+bool inked(const QImage &image, const QRect &part)
+{
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
 int pdfPages(const QByteArray &pdf)
 {
     static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
@@ -100,6 +127,15 @@ private slots:
     void noteNumbers();
     void notesNumberedByPage();
     void printsEveryPage();
+    void labelsInTheirTextsColour_data();
+    void labelsInTheirTextsColour();
+    void textBoxesStandOverTheText();
+    void paragraphBordersInTheirColour();
+    void tablesPrintOnlyTheirOwnBorders_data();
+    void tablesPrintOnlyTheirOwnBorders();
+    void theFirstParagraphKeepsItsFormat_data();
+    void theFirstParagraphKeepsItsFormat();
+    void smallCapitalsAsTallAsOnScreen();
 };
 
 void TstPaperLayout::pagesFollowOneAnother()
@@ -623,6 +659,132 @@ void TstPaperLayout::printsEveryPage()
         QCOMPARE(pdf.pageLayout().pageSize().id(), QPageSize::A5);
     }
     QCOMPARE(pdfPages(bytes), 3);
+}
+
+void TstPaperLayout::labelsInTheirTextsColour_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QColor>("colour");
+    // WordPad's bullets: Qt draws them, in its palette's colour rather than the text's.
+    const QByteArray bullets = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green255\\blue255;\\red255\\green0\\blue0;}"
+                               "\\pard{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}\\cf%1 A\\par"
+                               "{\\pntext\\'B7\\tab}B\\par}";
+    QTest::newRow("white bullets") << QByteArray(bullets).replace("%1", "1") << QColor(Qt::white);
+    QTest::newRow("red bullets") << QByteArray(bullets).replace("%1", "2") << QColor(Qt::red);
+    // The first paragraph's number, whose mark has no colour of its own.
+    QTest::newRow("white number") << QByteArray("{\\rtf1{\\colortbl ;\\red255\\green255\\blue255;}"
+                                                "\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta.}}\\cf1 A\\par}")
+                                  << QColor(Qt::white);
+}
+
+void TstPaperLayout::labelsInTheirTextsColour()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QColor, colour);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    // Every inked pixel leans to the text's colour: none is dark where the text is light.
+    int ink = 0, stray = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c == Qt::white)
+                continue;
+            ++ink;
+            if (c.red() < 128 || (colour.green() > 128 && c.green() < 128))
+                ++stray;
+        }
+    QCOMPARE(stray, 0);
+    QCOMPARE(ink > 0, colour != QColor(Qt::white));
+}
+
+void TstPaperLayout::textBoxesStandOverTheText()
+{
+    // Word's text box in the paragraph it stands in, two inches right of the column's edge.
+    const QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24\\pard"
+                           "{\\shp{\\*\\shpinst\\shpleft2880\\shptop0\\shpright5040\\shpbottom720"
+                           "\\shpbxcolumn\\shpbypara\\shpwr3{\\sp{\\sn shapeType}{\\sv 202}}"
+                           "{\\shptxt \\pard Boxed\\par}}}Body\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    // The body's first line is its own paragraph's; the box's text is not a line of its own.
+    const int top = 96, line = 19;  // an inch down: the margin; a 12-point line
+    QVERIFY(inked(page, QRect(96, top, 96, line)));
+    QVERIFY(!inked(page, QRect(96, top + line + 4, 96, line)));
+    // The box, with its line, beside it.
+    QVERIFY(inked(page, QRect(96 + 2 * 96, top, 96, line)));
+}
+
+void TstPaperLayout::paragraphBordersInTheirColour()
+{
+    const QByteArray rtf = "{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\pard\\brdrb\\brdrs\\brdrw30\\brdrcf1 Heading\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    int blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            blue += c.blue() - c.red() > 100;
+        }
+    QVERIFY(blue > 50);
+}
+
+void TstPaperLayout::tablesPrintOnlyTheirOwnBorders_data()
+{
+    QTest::addColumn<QByteArray>("cellWords");
+    QTest::addColumn<bool>("inked");
+    // The grey grid a table without borders is shown in on screen is not the file's.
+    QTest::newRow("no borders") << QByteArray() << false;
+    QTest::newRow("a cell's bottom border") << QByteArray("\\clbrdrb\\brdrs\\brdrw15") << true;
+}
+
+void TstPaperLayout::tablesPrintOnlyTheirOwnBorders()
+{
+    QFETCH(QByteArray, cellWords);
+    QFETCH(bool, inked);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1\\trowd" + cellWords + "\\cellx2000\\cellx4000\\pard\\intbl\\cell\\cell\\row}", &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    QCOMPARE(::inked(page, page.rect()), inked);
+}
+
+void TstPaperLayout::theFirstParagraphKeepsItsFormat_data()
+{
+    // Qt's clone of a document gives its first block the default char format.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("blank");  // pixels at 96 dpi under the top margin with no ink
+    QTest::newRow("an empty line in a large font") << QByteArray("\\pard\\fs96\\par\\pard\\fs24 Second\\par") << 60;
+}
+
+void TstPaperLayout::theFirstParagraphKeepsItsFormat()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, blank);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0 " + body + "}", &doc).ok());
+    const QImage page = firstPage(doc, smallPaper());
+    QVERIFY(!inked(page, QRect(0, 96, page.width(), blank)));
+    QVERIFY(inked(page, QRect(0, 96 + blank, page.width(), 96)));
+}
+
+void TstPaperLayout::smallCapitalsAsTallAsOnScreen()
+{
+    // At a printer's resolution: Qt's own small capitals come out the screen's over its size.
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs24 {\\scaps small}\\par}", &doc).ok());
+    const QImage page = firstPage(doc, smallPaper(), 300);
+    int top = page.height(), bottom = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // Capitals four fifths of a 12-point font's, some 7 points: about 29 pixels at 300 dpi.
+    QVERIFY2(bottom - top > 20, qPrintable(QString::number(bottom - top)));
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstPaperLayout)

@@ -30,6 +30,8 @@ class TstRtfSections : public QObject {
     Q_OBJECT
 private slots:
     void headersAndFootersAreDocumentsOfTheirOwn();
+    void bandParagraphsAsInABody_data();
+    void bandParagraphsAsInABody();
     void notesShowTheirMarksNumbers();
     void sectionsStartPagesAsTheirBreaksSay();
     void paragraphsKeepAsTheirWordsSay();
@@ -71,6 +73,28 @@ void TstRtfSections::headersAndFootersAreDocumentsOfTheirOwn()
     QCOMPARE(p.bands[2].text->toPlainText(), QStringLiteral("First foot"));
     QCOMPARE(p.bands[2].text->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QVERIFY(p.bands[2].fields.isEmpty());
+}
+
+void TstRtfSections::bandParagraphsAsInABody_data()
+{
+    QTest::addColumn<QByteArray>("footer");
+    QTest::addColumn<int>("paragraphs");
+    QTest::newRow("no mark") << QByteArray("{\\footer\\pard Foot}") << 1;
+    QTest::newRow("one mark") << QByteArray("{\\footer\\pard Foot\\par}") << 1;
+    // Word's footers end so: the empty line under the text lifts it off the page's foot.
+    QTest::newRow("an empty paragraph under") << QByteArray("{\\footer\\pard Foot\\par \\par}") << 2;
+}
+
+void TstRtfSections::bandParagraphsAsInABody()
+{
+    QFETCH(QByteArray, footer);
+    QFETCH(int, paragraphs);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1" + footer + "\\pard Body\\par}", &doc).ok());
+    const rtf::PageBands p = rtf::pageBands(doc);
+    QCOMPARE(int(p.bands.size()), 1);
+    QCOMPARE(p.bands[0].text->blockCount(), paragraphs);
+    QCOMPARE(p.bands[0].text->begin().text(), QStringLiteral("Foot"));
 }
 
 void TstRtfSections::notesShowTheirMarksNumbers()

@@ -104,13 +104,19 @@ private slots:
     void listLabelsAsTheListTableDefinesThem_data();
     void listLabelsAsTheListTableDefinesThem();
     void listLevelsIndentUnderTheirParent();
+    void aLevelOfNoLabelLeavesTheText_data();
+    void aLevelOfNoLabelLeavesTheText();
     void labelsAreDrawnAndQtDrawsNoMarker();
     void labelsNeverReachTheFileOrTheText();
     void singleLinesAsTallAsWordProcessorsLayThemOut_data();
     void singleLinesAsTallAsWordProcessorsLayThemOut();
     void spaceAfterAndBeforeAddUp();
+    void tabsGoToTheFilesDefaultStops_data();
+    void tabsGoToTheFilesDefaultStops();
     void spaceAddsUpOnlyWithinOneFlow_data();
     void spaceAddsUpOnlyWithinOneFlow();
+    void noSpaceBetweenContextualParagraphsOfOneStyle_data();
+    void noSpaceBetweenContextualParagraphsOfOneStyle();
     void missingFontsFallBackAsTheFileSays_data();
     void missingFontsFallBackAsTheFileSays();
     void cellsSpanTheirOwnRowsBoundaries_data();
@@ -119,10 +125,16 @@ private slots:
     void cellPaddingAsWordProcessorsGiveIt();
     void rowsAsTallAsTheirHeightSays_data();
     void rowsAsTallAsTheirHeightSays();
+    void spaceBelowACellsLastParagraphStays_data();
+    void spaceBelowACellsLastParagraphStays();
     void paragraphBordersAreDrawn_data();
     void paragraphBordersAreDrawn();
+    void paragraphBordersTakeRoom_data();
+    void paragraphBordersTakeRoom();
     void emptyParagraphsBesideATableTakeALine_data();
     void emptyParagraphsBesideATableTakeALine();
+    void emptyParagraphAboveANestedTableTakesALine_data();
+    void emptyParagraphAboveANestedTableTakesALine();
 };
 
 void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
@@ -161,6 +173,15 @@ void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
         << listDocument(kNumbered, kSubNumbered, "",
                         item(0, "a") + item(1, "b") + item(1, "c") + item(0, "d") + item(1, "e"))
         << QStringList{"1.", "1.1.", "1.2.", "2.", "2.1."};
+    // AbiWord gives each sublist an override of its own: the numbers above come from the list.
+    QTest::newRow("sublists in overrides of their own")
+        << ("{\\rtf1\\ansi\\deff0" + kFonts + "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel" + kNumbered
+            + "}{\\listlevel" + kSubNumbered + "}\\listid7}}{\\*\\listoverridetable"
+              "{\\listoverride\\listid7\\listoverridecount0\\ls1}{\\listoverride\\listid7\\listoverridecount0\\ls2}"
+              "{\\listoverride\\listid7\\listoverridecount0\\ls3}}"
+              "\\pard\\ls1\\ilvl0 a\\par\\pard\\ls2\\ilvl1 b\\par\\pard\\ls1\\ilvl0 c\\par"
+              "\\pard\\ls3\\ilvl1 d\\par\\pard\\ls3\\ilvl1 e\\par}")
+        << QStringList{"1.", "1.1.", "2.", "2.1.", "2.2."};
     // OpenOffice.org 3.2 writes numbers and check marks with an empty level text for the
     // levels it does not use and the number text again in \listtext.
     QTest::newRow("OpenOffice numbers and check marks")
@@ -187,6 +208,30 @@ void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem()
     QTextDocument doc;
     QVERIFY(rtf::readDocument(rtf, &doc).ok());
     QCOMPARE(::labels(doc), labels);
+}
+
+void TstRtfShownLayout::aLevelOfNoLabelLeavesTheText_data()
+{
+    // LibreOffice puts its headings in an outline list whose levels show no number.
+    QTest::addColumn<QByteArray>("follow");
+    QTest::addColumn<int>("textAt");  // twips from the margin
+    QTest::newRow("nothing after the label") << QByteArray("\\levelfollow2") << 0;
+    QTest::newRow("a tab after it") << QByteArray("\\levelfollow0") << 360;
+}
+
+void TstRtfShownLayout::aLevelOfNoLabelLeavesTheText()
+{
+    QFETCH(QByteArray, follow);
+    QFETCH(int, textAt);
+    const QByteArray level = "\\levelnfc255" + follow + "{\\leveltext \\'00;}\\fi0\\li0";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(listDocument(level, level, "", "\\pard\\ls1\\li0\\fi0 Heading\\par"), &doc).ok());
+    doc.setDocumentMargin(0);
+    doc.size();
+    const QTextBlock heading = doc.begin();
+    QCOMPARE(heading.text(), QStringLiteral("Heading"));
+    const qreal x = doc.documentLayout()->blockBoundingRect(heading).left() + heading.layout()->lineAt(0).x();
+    QCOMPARE(qRound(x * 15), textAt);
 }
 
 void TstRtfShownLayout::listLevelsIndentUnderTheirParent()
@@ -295,6 +340,28 @@ void TstRtfShownLayout::singleLinesAsTallAsWordProcessorsLayThemOut()
     QCOMPARE(saved.contains("\\sl"), !spacing.isEmpty());
 }
 
+void TstRtfShownLayout::tabsGoToTheFilesDefaultStops_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<int>("textAt");  // twips from the margin, after two tabs
+    QTest::newRow("none given: half an inch") << QByteArray() << 1440;
+    QTest::newRow("an inch") << QByteArray("\\deftab1440") << 2880;
+    QTest::newRow("a stop of the paragraph's own first") << QByteArray("\\deftab720\\pard\\tx1000") << 1440;
+}
+
+void TstRtfShownLayout::tabsGoToTheFilesDefaultStops()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(int, textAt);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}" + words + "\\f0 \\tab\\tab a\\par}", &doc).ok());
+    doc.setDocumentMargin(0);
+    doc.size();
+    const QTextBlock b = doc.begin();
+    QCOMPARE(b.text(), QStringLiteral("\t\ta"));
+    QCOMPARE(qRound(b.layout()->lineAt(0).cursorToX(2) * 15), textAt);
+}
+
 void TstRtfShownLayout::spaceAfterAndBeforeAddUp()
 {
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\sa240\\f0 One\\par"
@@ -346,6 +413,50 @@ void TstRtfShownLayout::spaceAddsUpOnlyWithinOneFlow()
     const QByteArray saved = rtf::writeDocument(&doc);
     QVERIFY(saved.contains("\\sb120"));
     QVERIFY(!saved.contains("\\sb360"));
+}
+
+void TstRtfShownLayout::noSpaceBetweenContextualParagraphsOfOneStyle_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("joined");  // no space between "One" and "Next"
+    QTest::newRow("one style, both say it")
+        << QByteArray("\\pard\\s27\\sa240\\contextualspace One\\par\\pard\\s27\\sb120\\contextualspace Next\\par") << true;
+    QTest::newRow("two styles")
+        << QByteArray("\\pard\\s27\\sa240\\contextualspace One\\par\\pard\\s28\\sb120\\contextualspace Next\\par") << false;
+    QTest::newRow("only the first says it")
+        << QByteArray("\\pard\\s27\\sa240\\contextualspace One\\par\\pard\\s27\\sb120 Next\\par") << false;
+    QTest::newRow("a cell's last paragraph and the one after its table")
+        << QByteArray("\\trowd\\cellx2000\\pard\\intbl\\s27\\sa240\\contextualspace One\\cell\\row"
+                      "\\pard\\s27\\sb120\\contextualspace Next\\par") << false;
+}
+
+void TstRtfShownLayout::noSpaceBetweenContextualParagraphsOfOneStyle()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, joined);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0 " + body + "}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    rtf::leaveOutContextualSpacing(&doc);
+    doc.setDocumentMargin(0);
+    doc.size();
+    QTextBlock one = doc.begin(), next;
+    while (one.isValid() && one.text() != QLatin1String("One"))
+        one = one.next();
+    for (next = one; next.isValid() && next.text() != QLatin1String("Next");)
+        next = next.next();
+    QVERIFY(one.isValid() && next.isValid());
+    if (joined) {
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        const QTextLine last = one.layout()->lineAt(0), first = next.layout()->lineAt(0);
+        const qreal gap = layout->blockBoundingRect(next).top() + first.y()
+            - (layout->blockBoundingRect(one).top() + last.y() + last.height());
+        // The shown line is a little shorter than Qt's own: a pixel either way, not the 24 of the spacing.
+        QVERIFY2(qAbs(gap) < 2, qPrintable(QString::number(gap)));
+    } else {
+        QCOMPARE(one.blockFormat().bottomMargin(), 240 / 15.0);
+        QVERIFY(next.blockFormat().topMargin() >= 120 / 15.0);
+    }
 }
 
 void TstRtfShownLayout::missingFontsFallBackAsTheFileSays_data()
@@ -468,6 +579,35 @@ void TstRtfShownLayout::cellPaddingAsWordProcessorsGiveIt()
     QVERIFY(rtf::writeDocument(&doc).contains(words));
 }
 
+void TstRtfShownLayout::spaceBelowACellsLastParagraphStays_data()
+{
+    QTest::addColumn<QByteArray>("cells");
+    QTest::addColumn<int>("taller");  // twips, over the row without space after
+    QTest::newRow("space after the text") << QByteArray("\\pard\\intbl\\sa240 a\\cell") << 240;
+    QTest::newRow("two paragraphs, the last without") << QByteArray("\\pard\\intbl\\sa240 a\\par\\pard\\intbl b\\cell") << 240;
+    QTest::newRow("the taller cell of two") << QByteArray("\\pard\\intbl\\sa120 a\\cell\\pard\\intbl\\sa300 b\\cell") << 300;
+}
+
+void TstRtfShownLayout::spaceBelowACellsLastParagraphStays()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(int, taller);
+    // The row's height with its cells as given, less the same row with no space after.
+    const auto rowHeight = [](const QByteArray &cells) {
+        QTextDocument doc;
+        rtf::readDocument("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 \\trowd\\cellx2000\\cellx4000 "
+                          + cells + "\\row\\pard y\\par}", &doc);
+        rtf::keepSpaceBelowInCells(&doc);
+        QTextTable *t = firstTable(doc);
+        return t ? doc.documentLayout()->frameBoundingRect(t).height() : -1.0;
+    };
+    QByteArray plain = cells;
+    plain.replace("\\sa240", "").replace("\\sa120", "").replace("\\sa300", "");
+    const qreal with = rowHeight(cells), without = rowHeight(plain);
+    QVERIFY(with > 0 && without > 0);
+    QCOMPARE(qRound((with - without) * 15), taller);
+}
+
 void TstRtfShownLayout::rowsAsTallAsTheirHeightSays_data()
 {
     // A row's height in pixels, from its text's top to the next row's; 0 for a single line's
@@ -565,6 +705,40 @@ void TstRtfShownLayout::paragraphBordersAreDrawn()
     QVERIFY(rtf::writeDocument(&doc).contains(words));
 }
 
+void TstRtfShownLayout::paragraphBordersTakeRoom_data()
+{
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<int>("above");  // twips more between the line before and the paragraph's
+    QTest::addColumn<int>("below");  // and between its line and the next
+    QTest::newRow("none") << QByteArray() << 0 << 0;
+    QTest::newRow("bottom border") << QByteArray("\\brdrb\\brdrs\\brdrw30\\brsp60") << 0 << 90;
+    QTest::newRow("top border") << QByteArray("\\brdrt\\brdrs\\brdrw15\\brsp45") << 60 << 0;
+    QTest::newRow("double box") << QByteArray("\\box\\brdrdb\\brdrw15") << 45 << 45;
+    QTest::newRow("left side only") << QByteArray("\\brdrl\\brdrs\\brdrw15\\brsp80") << 0 << 0;
+}
+
+void TstRtfShownLayout::paragraphBordersTakeRoom()
+{
+    QFETCH(QByteArray, words);
+    QFETCH(int, above);
+    QFETCH(int, below);
+    // The steps from "Before" to "Heading" and from "Heading" to "Text".
+    const auto steps = [](const QByteArray &words) {
+        QTextDocument doc;
+        rtf::readDocument("{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24\\pard Before\\par"
+                          "\\pard\\sb100\\sa100" + words + " Heading\\par\\pard Text\\par}", &doc);
+        rtf::makeRoomForParagraphBorders(&doc);
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(400);
+        const auto top = [&](const QTextBlock &b) { return doc.documentLayout()->blockBoundingRect(b).top() + b.layout()->lineAt(0).y(); };
+        const QTextBlock before = doc.begin(), heading = before.next(), text = heading.next();
+        return std::pair<qreal, qreal>(top(heading) - top(before), top(text) - top(heading));
+    };
+    const auto plain = steps(QByteArray()), bordered = steps(words);
+    QCOMPARE(qRound((bordered.first - plain.first) * 15), above);
+    QCOMPARE(qRound((bordered.second - plain.second) * 15), below);
+}
+
 void TstRtfShownLayout::emptyParagraphsBesideATableTakeALine_data()
 {
     // Lines from the paragraph before a table to its first row's text, and from its last row's
@@ -604,6 +778,39 @@ void TstRtfShownLayout::emptyParagraphsBesideATableTakeALine()
     QTextDocument again;
     QVERIFY(rtf::readDocument(saved, &again).ok());
     QCOMPARE(again.blockCount(), doc.blockCount());
+}
+
+void TstRtfShownLayout::emptyParagraphAboveANestedTableTakesALine_data()
+{
+    // From the outer cell's top to the nested table's text: Word writes an empty paragraph there
+    // when the table does not open the cell, and word processors show it as a line.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("the table opens the cell") << QByteArray() << 0;
+    QTest::newRow("an empty paragraph above it") << QByteArray("\\pard\\intbl\\par") << 1;
+}
+
+void TstRtfShownLayout::emptyParagraphAboveANestedTableTakesALine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, lines);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 \\trowd\\cellx4000" + before
+        + "\\pard\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par}"
+          "\\pard\\intbl b\\cell\\row\\pard y\\par}";
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    QTextTable *outer = firstTable(doc);
+    QVERIFY(outer);
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const QTextBlock first = outer->cellAt(0, 0).firstCursorPosition().block();
+    QTextBlock a = first;
+    while (a.isValid() && a.text() != QLatin1String("a"))
+        a = a.next();
+    QVERIFY(a.isValid());
+    const qreal line = a.layout()->lineAt(0).height();
+    const qreal down = layout->blockBoundingRect(a).top() - layout->blockBoundingRect(first).top();
+    // The nested table's grid and padding add a few pixels.
+    QVERIFY2(std::abs(down - lines * line) <= 4, qPrintable(QString::number(down / line)));
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstRtfShownLayout)

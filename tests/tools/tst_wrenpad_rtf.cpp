@@ -157,8 +157,8 @@ private slots:
     void formats();
     void longListIsOneList_data();
     void longListIsOneList();
-    void pdfPaperFollowsTheLocale_data();
-    void pdfPaperFollowsTheLocale();
+    void pdfPaperIsTheFilesOwn_data();
+    void pdfPaperIsTheFilesOwn();
     void standardInputAndOutput();
     void outputFileAndFolder();
     void htmlPicturesInsideOrBeside_data();
@@ -417,22 +417,28 @@ void tst_WrenpadRtf::longListIsOneList()
         QVERIFY2(!text.contains(part), qPrintable(part + "\n--- in ---\n" + text.left(3000)));
 }
 
-void tst_WrenpadRtf::pdfPaperFollowsTheLocale_data()
+void tst_WrenpadRtf::pdfPaperIsTheFilesOwn_data()
 {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("pageSize");  // as pdfinfo gives it
-    QTest::newRow("United States: Letter") << "en_US.UTF-8" << "612 x 792 pts (letter)";
-    QTest::newRow("Germany: A4") << "de_DE.UTF-8" << "595 x 842 pts (A4)";
-    QTest::newRow("C: A4") << "C.UTF-8" << "595 x 842 pts (A4)";
+    // A file that gives no paper is on RTF's own, as word processors open it, whatever the locale.
+    QTest::newRow("none given, United States") << "en_US.UTF-8" << QByteArray("{\\rtf1 Hello\\par}") << "612 x 792 pts (letter)";
+    QTest::newRow("none given, Germany") << "de_DE.UTF-8" << QByteArray("{\\rtf1 Hello\\par}") << "612 x 792 pts (letter)";
+    QTest::newRow("none given, C") << "C.UTF-8" << QByteArray("{\\rtf1 Hello\\par}") << "612 x 792 pts (letter)";
+    QTest::newRow("A4 given, United States") << "en_US.UTF-8"
+                                             << QByteArray("{\\rtf1\\paperw11906\\paperh16838 Hello\\par}")
+                                             << "595 x 842 pts (A4)";
 }
 
-void tst_WrenpadRtf::pdfPaperFollowsTheLocale()
+void tst_WrenpadRtf::pdfPaperIsTheFilesOwn()
 {
     QFETCH(QString, locale);
+    QFETCH(QByteArray, rtf);
     QFETCH(QString, pageSize);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");
-    const Result r = runTool({"pdf", "-o", pdf, "-"}, "{\\rtf1 Hello\\par}", QString(), locale);
+    const Result r = runTool({"pdf", "-o", pdf, "-"}, rtf, QString(), locale);
     QCOMPARE(r.exitCode, 0);
     const QString info = QString::fromUtf8(runHelper(QStringLiteral("pdfinfo"), {pdf}));
     QVERIFY2(info.contains("Page size:       " + pageSize), qPrintable(info));

@@ -68,7 +68,7 @@ QString writePdf(QTextDocument &doc, QIODevice &out)
 {
     QPdfWriter pdf(&out);
     pdf.setCreator(QStringLiteral("wrenpad-rtf"));
-    const pages::Paper paper = pages::paperOf(doc, pageLayoutForLocale());
+    const pages::Paper paper = pages::paperOf(doc, rtfPage());
     if (!pdf.setPageLayout(paper.page))
         return QStringLiteral("the page layout is not valid");
     // Laid out with the PDF's own metrics, whatever the display, with the document's own
@@ -109,7 +109,7 @@ const std::vector<Format> &formats()
          writeOdt},
         {QStringLiteral("pdf"), QStringLiteral("pdf"),
          QStringLiteral("PDF, on the document's page size and margins when the file gives\n"
-                        "            them, else A4 or Letter by locale"),
+                        "            them, else on RTF's own, Letter with one-inch margins"),
          true, writePdf, nullptr, true},
         {QStringLiteral("rtf"), QStringLiteral("rtf"),
          QStringLiteral("RTF, read and written again; the input may also be HTML, Markdown\n"

@@ -1207,11 +1207,8 @@ void OdtBuilder::planPages()
         m_sectionBands = rtf::sectionBands(m_doc);
         m_bands.bands = m_sectionBands.front();
     }
-    // A file that gives no paper is on RTF's own, Letter, as word processors open it; the
-    // locale's paper is the printer's, not the file's.
-    QPageLayout page = pageLayoutFor(m_doc);
-    if (!rtf::documentPageSetup(m_doc, nullptr))
-        page.setPageSize(QPageSize(QPageSize::Letter));
+    // A file that gives no paper is on RTF's own, Letter, as word processors open it.
+    const QPageLayout page = pageLayoutFor(m_doc);
     MasterPage standard;
     standard.name = QStringLiteral("Standard");
     standard.size = page.fullRect(QPageLayout::Point).size();

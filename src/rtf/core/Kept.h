@@ -48,7 +48,8 @@ enum FormatProperty {
     // Shown only, never written: a list level's label as its list table defines it.
     ListLabelTextProperty,          // QString: the level's text, \x00 to \x08 standing for level numbers
     ListLabelNumbersProperty,       // QList<int>: each level's number kind (\levelnfc) and first number
-    ListLabelPlaceProperty,         // QList<int>: the \ls it counts under, its level, \li, \fi, \leveljc
+    ListLabelPlaceProperty,         // QList<int>: the \ls it counts under, its level, \li, \fi, \leveljc,
+                                    // \levelfollow, and what it counts with: its \listid, or -1 - \ls
     ListLabelFontProperty,          // QString: the label's font family; empty for the paragraph's
     // Where the shown spacing differs from the file's, what the file gave, as plain numbers
     // (cheap for Qt to hash and compare, on every paragraph made):
@@ -98,8 +99,9 @@ inline QTextBlockFormat fileFormat(QTextBlockFormat f)
     f.clearProperty(FileLineHeightProperty);
     return f;
 }
-// A label that does not hang before the text takes the first line's start, up to a tab.
-inline int labelTextIndent(int fi) { return fi < 0 ? 0 : fi + 360; }
+// A label that does not hang before the text takes the first line's start, up to a tab; no
+// label, with no tab after it, takes nothing.
+inline int labelTextIndent(int fi, bool none = false) { return fi < 0 ? 0 : none ? fi : fi + 360; }
 
 // The most columns a table takes, and the largest indent or cell width in twips (22 inches)
 // that reading keeps; a cell boundary may lie two of those from the table's left edge.

@@ -78,6 +78,7 @@ const Keyword Table[] = {
     {"pndec", K_pndec, In, 0, 0}, {"pnucltr", K_pnucltr, In, 0, 0}, {"pnlcltr", K_pnlcltr, In, 0, 0},
     {"pnucrm", K_pnucrm, In, 0, 0}, {"pnlcrm", K_pnlcrm, In, 0, 0},
     {"leveljc", K_leveljc, In, 0, 0}, {"leveljcn", K_leveljc, In, 0, 0},
+    {"levelfollow", K_levelfollow, In, 0, 0},
     {"lfolevel", K_lfolevel, In, 0, 0}, {"listoverridestartat", K_listoverridestartat, In, 0, 0},
     // pictures
     {"pict", K_pict, Pi, GKD, 0}, {"shppict", K_shppict, In, KD, 0}, {"pngblip", K_pngblip, In, 0, 0},

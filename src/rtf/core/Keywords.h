@@ -26,7 +26,7 @@ enum Kw : int16_t {
     // lists
     K_listtable, K_list, K_listlevel, K_levelnfc, K_levelstartat, K_listid, K_listoverridetable,
     K_listoverride, K_ls, K_ilvl, K_listtext, K_pn, K_pnlvlblt, K_pnlvlbody, K_pndec, K_pnucltr,
-    K_pnlcltr, K_pnucrm, K_pnlcrm, K_leveljc, K_lfolevel, K_listoverridestartat,
+    K_pnlcltr, K_pnucrm, K_pnlcrm, K_leveljc, K_lfolevel, K_listoverridestartat, K_levelfollow,
     // pictures, fields, objects
     K_pict, K_shppict, K_pngblip, K_jpegblip, K_otherblip, K_wmetafile, K_emfblip, K_dibitmap,
     K_wbitmap, K_wbmbitspixel, K_wbmplanes, K_wbmwidthbytes, K_picw, K_pich, K_picwgoal, K_pichgoal,

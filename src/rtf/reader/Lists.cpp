@@ -56,6 +56,10 @@ void Lists::listTableWord(Kw kw, const Token &t)
         if (!m_defs.empty() && !m_defs.back().levels.empty())
             m_defs.back().levels.back().jc = p;
         break;
+    case K_levelfollow:
+        if (!m_defs.empty() && !m_defs.back().levels.empty())
+            m_defs.back().levels.back().follow = p;
+        break;
     case K_f:
         if (!m_defs.empty() && !m_defs.back().levels.empty())
             m_defs.back().levels.back().font = p;
@@ -326,6 +330,12 @@ void Lists::setLabel(QTextListFormat &lf, const ListDef &list, const ParaState &
         }
     }
     const auto starts = m_overrideStarts.find(p.ls);
+    // Overrides of one list that start no level again count on together, as word processors
+    // number AbiWord's sublists (each its own \ls) under their parents; one that starts a level
+    // again counts on its own.
+    const auto listed = m_overrides.find(p.ls);
+    const bool own = (starts != m_overrideStarts.end() && !starts->second.empty()) || listed == m_overrides.end();
+    const int counting = own ? -1 - p.ls : listed->second;
     QList<int> numbers;
     for (size_t k = 0; k < std::max<size_t>(def->levels.size(), size_t(lvl) + 1) && k < 9; ++k) {
         const LevelDef l = k < def->levels.size() ? def->levels[k] : LevelDef();
@@ -338,7 +348,7 @@ void Lists::setLabel(QTextListFormat &lf, const ListDef &list, const ParaState &
     }
     lf.setProperty(ListLabelTextProperty, text);
     lf.setProperty(ListLabelNumbersProperty, QVariant::fromValue(numbers));
-    lf.setProperty(ListLabelPlaceProperty, QVariant::fromValue(QList<int>{p.ls, lvl, ld.li, ld.fi, ld.jc}));
+    lf.setProperty(ListLabelPlaceProperty, QVariant::fromValue(QList<int>{p.ls, lvl, ld.li, ld.fi, ld.jc, ld.follow, counting}));
     if (!family.isEmpty())
         lf.setProperty(ListLabelFontProperty, family);
 }
@@ -354,7 +364,10 @@ QTextBlockFormat Lists::labelledFormat(const QTextList *list, const ParaState &p
     f.setProperty(QTextFormat::ListStyle, int(QTextListFormat::ListStyleUndefined));
     f.setIndent(-lf.indent());  // the list's own indent is taken back: the margin says it all
     f.setLeftMargin(units::pixels(std::max(0, li)));
-    f.setTextIndent(units::pixels(internal::labelTextIndent(fi)));
+    // A level of no text that nothing follows leaves the text where it is (LibreOffice's
+    // headings in an outline list of no numbers).
+    const bool none = place.size() >= 6 && place[5] == 2 && lf.property(ListLabelTextProperty).toString().isEmpty();
+    f.setTextIndent(units::pixels(internal::labelTextIndent(fi, none)));
     return f;
 }
 

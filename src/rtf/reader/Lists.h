@@ -71,6 +71,7 @@ private:
         int fi = 0;
         int start = 1;
         int jc = 0;
+        int follow = 0;  // \levelfollow: a tab after the label, a space, or nothing
         int font = -1;
         QString text;  // \leveltext: its characters, \x00 to \x08 standing for level numbers
     };

@@ -2,9 +2,12 @@
 
 #include "FontFallback.h"
 #include "core/Record.h"
+#include "rtf/PageSetup.h"
+#include "rtf/Units.h"
 #include "rtf/PictureDrawing.h"
 
 #include <QTextDocument>
+#include <QTextOption>
 
 namespace rtf::reader {
 namespace {
@@ -368,6 +371,13 @@ Status readDocument(QByteArrayView bytes, QTextDocument *doc, ReadFor purpose)
     doc->setUndoRedoEnabled(false);
     reader::Reader r(bytes, doc, QTextCursor(doc), true, purpose == ReadFor::Showing);
     Status s = r.run();
+    if (purpose == ReadFor::Showing) {
+        // A tab past the paragraph's own stops goes to the next of the file's default ones
+        // (\deftab, half an inch unless it says), not Qt's 80 pixels.
+        QTextOption option = doc->defaultTextOption();
+        option.setTabStopDistance(defaultTabStop(*doc) / units::TwipsPerPixel);
+        doc->setDefaultTextOption(option);
+    }
     doc->setUndoRedoEnabled(undo);
     return s;
 }

@@ -652,14 +652,13 @@ qreal emptyParagraphHeight(const QTextBlock &b)
 void showEmptyParagraphsBesideTables(QTextDocument *doc, const std::vector<std::pair<int, QTextTable *>> &tables)
 {
     for (const auto &[depth, t] : tables) {
-        if (depth > 0)
-            continue;
         const QTextBlock before = doc->findBlock(t->firstPosition() - 1);
         const QTextBlock after = doc->findBlock(t->lastPosition() + 1);
         const bool above = before.isValid() && before.length() == 1
             && before.blockFormat().boolProperty(EmptyParagraphProperty);
-        // The block after a table that ends the document is Qt's, not a paragraph.
-        const bool below = after.isValid() && after.length() == 1 && after.next().isValid();
+        // The block after a table that ends the document is Qt's, not a paragraph; so is the one
+        // after a table nested in a cell (its cell's end).
+        const bool below = depth == 0 && after.isValid() && after.length() == 1 && after.next().isValid();
         if (!above && !below)
             continue;
         QTextTableFormat tf = t->format();

@@ -31,4 +31,8 @@ struct ParagraphBorder {
 enum ParagraphBorderSide { BorderTop, BorderBottom, BorderLeft, BorderRight };
 std::array<ParagraphBorder, 4> paragraphBorders(const QTextBlockFormat &format, const QTextDocument *doc);
 
+// A copy of a read document (QTextDocument::clone) is left without the file's colour table,
+// and so its border colours: it takes that of `from` (itself read, or a copy given one).
+void keepColourTable(const QTextDocument &from, QTextDocument *copy);
+
 } // namespace rtf

@@ -70,4 +70,29 @@ void withoutShownLayout(QTextDocument *doc);
 // the device, as the rest is. The document is changed: give it a copy.
 void fitIndentsToDevice(QTextDocument *doc);
 
+// Between two paragraphs of one style that both say \contextualspace (list items in Word's
+// List Paragraph style), no space above or below, as word processors lay them out; Qt's layout
+// knows no such thing. The document is changed: give it a copy.
+void leaveOutContextualSpacing(QTextDocument *doc);
+
+// Room above and below a paragraph for its top and bottom border lines, as word processors
+// give it: the line's width and its space from the text (\brsp), inside the paragraph's own
+// space. The document is changed: give it a copy.
+void makeRoomForParagraphBorders(QTextDocument *doc);
+
+// A table read from a file whose cells draw no borders of their own is shown in Qt's grey grid,
+// as word processors show gridlines on screen; on paper it has none. The document is changed: give it
+// a copy.
+void leaveOutTableGrids(QTextDocument *doc);
+
+// Qt leaves a cell's last paragraph's space below out of its row; word processors keep it (a
+// Normal style's space after makes every row that much taller). Given to the cell as padding.
+// The document is changed: give it a copy.
+void keepSpaceBelowInCells(QTextDocument *doc);
+
+// Small capitals as capitals, the small ones in a smaller size: Qt draws its own small capitals
+// a device's resolution over the screen's too small on a printer or PDF. The text's length and
+// places stay. The document is changed: give it a copy.
+void spellOutSmallCapitals(QTextDocument *doc);
+
 } // namespace rtf
