@@ -33,14 +33,13 @@ void filterMessages(QtMsgType type, const QMessageLogContext &context, const QSt
 // only to be destroyed (fontconfig reads its whole configuration), most of a small file's run.
 // Every output is written and closed by then. Under the address sanitizer the end is a normal
 // one, so that leaks are still looked for.
-[[noreturn]] void finish(int status)
+int finish(int status)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    std::exit(status);
-#else
+#if !defined(__SANITIZE_ADDRESS__)
     std::fflush(nullptr);
     std::_Exit(status);
 #endif
+    return status;
 }
 
 } // namespace
@@ -58,7 +57,7 @@ int main(int argc, char **argv)
     if (args.value(0) == QLatin1String(converter::workerArgument)) {
         defaultHandler = qInstallMessageHandler(filterMessages);
         QGuiApplication app(qtArgc, argv);
-        finish(converter::runWorker(args.mid(1)));
+        return finish(converter::runWorker(args.mid(1)));
     }
     const converter::ParsedArguments parsed = converter::parseArguments(args);
     if (parsed.options.help) {
@@ -80,5 +79,5 @@ int main(int argc, char **argv)
     std::optional<QGuiApplication> app;
     if (converter::convertsInProcess(parsed.options))
         app.emplace(qtArgc, argv);
-    finish(converter::runBatch(parsed.options));
+    return finish(converter::runBatch(parsed.options));
 }
