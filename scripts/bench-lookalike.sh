@@ -54,6 +54,11 @@ for n in "${names[@]}"; do
   [ -s "$tmp/lo/$n.odt" ] && mv "$tmp/lo/$n.odt" "$tmp/odt/$n.loodt.odt"
 done
 lo --convert-to pdf --outdir "$tmp/pdf" "$tmp"/in/*.rtf "$tmp"/odt/*.odt
+# LibreOffice's batch now and then stops short of its last files: those go again one by one.
+for f in "$tmp"/in/*.rtf "$tmp"/odt/*.odt; do
+  b=$(basename "$f"); b=${b%.*}
+  [ -s "$tmp/pdf/$b.pdf" ] || (lo --convert-to pdf --outdir "$tmp/pdf" "$f") || :
+done
 
 score() { # before.pdf after.pdf -> "pages score", or "- -" when a rendering is missing
   local out
