@@ -531,11 +531,15 @@ void leaveOutTableGrids(QTextDocument *doc)
         return;
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
+    // One edit: a laid-out document is laid out again once, not after each table.
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
     for (QTextTable *table : grids) {
         QTextTableFormat f = table->format();
         f.setBorder(0);
         table->setFormat(f);
     }
+    edit.endEditBlock();
     doc->setUndoRedoEnabled(undo);
 }
 
@@ -554,6 +558,9 @@ void keepSpaceBelowInCells(QTextDocument *doc)
     }
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
+    // One edit: a laid-out document is laid out again once, not after each cell.
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
     for (QTextTable *table : tables) {
         for (int r = 0; r < table->rows(); ++r) {
             for (int c = 0; c < table->columns(); ++c) {
@@ -571,6 +578,7 @@ void keepSpaceBelowInCells(QTextDocument *doc)
             }
         }
     }
+    edit.endEditBlock();
     doc->setUndoRedoEnabled(undo);
 }
 
