@@ -12,7 +12,7 @@ data="$build/bench-data"
 seed="${BENCH_SEED:-20260514}"
 mkdir -p "$data"
 
-cmake --build "$build" -j"${JOBS:-$(nproc)}" --target wrenpad-bench >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target wrenpad-bench wrenpad-rtf >/dev/null
 bench="$build/bench/wrenpad-bench"
 export QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96
 
@@ -88,6 +88,24 @@ for f in "${files[@]}"; do
 done
 echo "(ms: fastest of the repeats; MB: the process's peak resident memory, VmHWM; phase_mb: the"
 echo " peak above what the process held before the phase. Load and floor each hold their input.)"
+
+# Paper: long documents through the page layout to PDF, as printing lays them out; wall seconds,
+# the fastest of three runs.
+converter=$(find "$build" -name wrenpad-rtf -type f -perm -u+x | head -n 1)
+echo
+printf '%-44s %9s %6s %7s\n' file size_KB pages pdf_s
+for f in "${files[1]}" "${files[3]}"; do
+  best=""
+  for _ in 1 2 3; do
+    t0=$(date +%s.%N)
+    "$converter" pdf --timeout 0 -o "$tmp/paper.pdf" "$f" >/dev/null 2>"$tmp/err" \
+      || { echo "FAILED: wrenpad-rtf pdf $f: $(tail -n 3 "$tmp/err")" >&2; status=1; best=""; break; }
+    t1=$(date +%s.%N)
+    best=$(awk -v a="$best" -v b="$(awk -v x="$t0" -v y="$t1" 'BEGIN { print y - x }')" 'BEGIN { print (a == "" || b < a) ? b : a }')
+  done
+  [ -n "$best" ] && printf '%-44s %9s %6s %7.2f\n' "$(label "$f")" "$(( $(stat -c %s "$f") / 1024 ))" \
+    "$(pdfinfo "$tmp/paper.pdf" 2>/dev/null | sed -n 's/^Pages: *//p')" "$best"
+done
 
 # Instructions, counted by callgrind: unlike times, the same on every run. Small files count a
 # second load less the first, so that tables built once per process are left out. The targets
