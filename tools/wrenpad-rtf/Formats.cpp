@@ -68,6 +68,9 @@ QString writePdf(QTextDocument &doc, QIODevice &out)
 {
     QPdfWriter pdf(&out);
     pdf.setCreator(QStringLiteral("wrenpad-rtf"));
+    // The page layout lays out a copy of its own. A layout the reading left on the document would
+    // lay all of it out again, at no width, only for the copy to be taken (to find its end).
+    doc.setDocumentLayout(nullptr);
     const pages::Paper paper = pages::paperOf(doc, rtfPage());
     if (!pdf.setPageLayout(paper.page))
         return QStringLiteral("the page layout is not valid");
