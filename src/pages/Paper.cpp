@@ -52,12 +52,41 @@ struct Relabel {
     QColor colour;
 };
 
+// The paragraphs of a list whose marker Qt draws, found in one walk over a document and kept on
+// it until it changes: pages are drawn one after another.
+class QtLabelled : public QObject {
+public:
+    explicit QtLabelled(QTextDocument *doc) : QObject(doc) {}
+    int revision = -1;
+    std::vector<int> blocks;
+};
+
+const std::vector<int> &qtLabelledBlocks(const QTextDocument *doc)
+{
+    auto *d = const_cast<QTextDocument *>(doc);
+    auto *found = dynamic_cast<QtLabelled *>(d->property("wrenpad.qtLabelled").value<QObject *>());
+    // A copy of the document may carry the property over: its paragraphs are its own.
+    if (!found || found->parent() != d) {
+        found = new QtLabelled(d);
+        d->setProperty("wrenpad.qtLabelled", QVariant::fromValue<QObject *>(found));
+    }
+    if (found->revision != doc->revision()) {
+        found->blocks.clear();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.textList() && b.blockFormat().marker() == QTextBlockFormat::MarkerType::NoMarker)
+                found->blocks.push_back(b.blockNumber());
+        found->revision = doc->revision();
+    }
+    return found->blocks;
+}
+
 std::vector<Relabel> labelsOfOtherColour(const QTextDocument *doc, const QRectF &clip, const QColor &text)
 {
     std::vector<Relabel> out;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     const QPaintDevice *device = layout->paintDevice();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (const int blockNumber : qtLabelledBlocks(doc)) {
+        const QTextBlock b = doc->findBlockByNumber(blockNumber);
         const QTextList *list = b.textList();
         if (!list || b.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker)
             continue;

@@ -218,6 +218,7 @@ public:
     explicit Borders(QTextDocument *doc) : QObject(doc) {}
     int revision = -1;
     std::vector<std::pair<int, std::array<ParagraphBorder, 4>>> items;  // block number, sides
+    mutable Placed placed;
 };
 
 const Borders &bordersOf(const QTextDocument *doc)
@@ -230,6 +231,7 @@ const Borders &bordersOf(const QTextDocument *doc)
     }
     if (borders->revision != doc->revision()) {
         borders->items.clear();
+        borders->placed.clear();
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             const auto sides = paragraphBorders(b.blockFormat(), doc);
             if (std::any_of(sides.begin(), sides.end(), [](const ParagraphBorder &s) { return s.style != 0; }))
@@ -257,8 +259,17 @@ void drawParagraphBorders(QPainter *painter, const QTextDocument *doc, const QRe
         return;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     const qreal scale = twipsToLayout(layout);
+    size_t from = 0, to = borders.items.size();
+    if (layout->paintDevice() && !clip.isNull()) {
+        // A border lies beside its paragraph, its space away: paragraphs a little beyond the
+        // clip may draw into it.
+        constexpr qreal Beside = 1000;
+        borders.placed.update(doc, borders.items);
+        std::tie(from, to) = borders.placed.range(clip.adjusted(-Beside, -Beside, Beside, Beside));
+    }
     painter->save();
-    for (const auto &[number, sides] : borders.items) {
+    for (size_t i = from; i < to; ++i) {
+        const auto &[number, sides] = borders.items[i];
         const QTextBlock block = doc->findBlockByNumber(number);
         const QTextLayout *tl = block.isValid() && block.isVisible() ? block.layout() : nullptr;
         if (!tl || tl->lineCount() == 0)
