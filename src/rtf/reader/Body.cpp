@@ -73,7 +73,7 @@ void Body::noteText()
 {
     if (!m_sawText) {
         m_sawText = true;
-        m_firstTextSized = m_ctx.g().chr.sized != 0;
+        m_firstTextSized = m_ctx.g().chr().sized != 0;
     }
 }
 
@@ -98,8 +98,8 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
 // Text in the current state goes on with the run, or starts one of its own.
 void Body::startRun()
 {
-    const CharState &chr = m_ctx.g().chr;
-    const int id = m_ctx.formats.id(chr);
+    const CharState &chr = m_ctx.g().chr();
+    const int id = m_ctx.formats.id(m_ctx.g());
     const int complex = chr.complexLook() ? m_ctx.formats.complexId(chr) : id;
     if (!m_run.isEmpty() && (m_runId != id || m_runComplexId != complex))
         flushRun();
@@ -114,8 +114,8 @@ void Body::startRun()
 
 bool Body::appendFast(char16_t u)
 {
-    const CharState &chr = m_ctx.g().chr;
-    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || !m_listText.empty() || m_ctx.formats.id(chr) != m_runId
+    const CharState &chr = m_ctx.g().chr();
+    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || !m_listText.empty() || m_ctx.formats.id(m_ctx.g()) != m_runId
         || chr.csFont != m_runCs[0] || chr.csFs != m_runCs[1] || chr.csBold != m_runCs[2] || chr.csItalic != m_runCs[3]
         || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para) != m_ctx.tables.depth())
         return false;
@@ -145,7 +145,7 @@ void Body::text(QStringView s)
     if (text.isEmpty())
         return;
     if (m_ctx.g().dest == Dest::ListText) {
-        const int id = m_ctx.formats.id(m_ctx.g().chr);
+        const int id = m_ctx.formats.id(m_ctx.g());
         if (!m_listText.empty() && m_listText.back().id == id)
             m_listText.back().text.append(text);
         else
@@ -169,7 +169,7 @@ void Body::placeInline(QStringView &text)
 {
     flushRun();
     const qsizetype n = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1;
-    QTextCharFormat f = m_ctx.formats.format(m_ctx.g().chr);
+    QTextCharFormat f = m_ctx.formats.format(m_ctx.g());
     internal::setKeptBytes(f, RawBeforeProperty, m_inline);
     m_inline.clear();
     m_ctx.cur.insertText(text.left(n).toString(), f);
@@ -314,7 +314,7 @@ void Body::ensureContext()
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_pageBreakNext = false;
         m_blockPageBreak = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-        const int markId = m_ctx.formats.id(m_ctx.g().chr);
+        const int markId = m_ctx.formats.id(m_ctx.g());
         m_blockBottom = bf.bottomMargin();
         forgetTallest();
         if (m_ctx.shown) {
@@ -359,7 +359,7 @@ void Body::formatEmptyMark()
     // A list item with nothing after its number is empty too: the number goes.
     if (m_blockHasContent ? !m_ctx.lists.onlyListText(m_ctx.cur) : m_ctx.cur.block().length() != 1)
         return;
-    const QTextCharFormat mark = m_ctx.formats.format(m_ctx.g().chr);
+    const QTextCharFormat mark = m_ctx.formats.format(m_ctx.g());
     // A cell's first paragraph keeps its mark in the cell's own format: only the mark's look
     // goes there, beside the cell's words and borders.
     if (QTextTable *table = m_ctx.tables.innermost()) {

@@ -39,8 +39,11 @@ public:
         // Text mostly goes on in the state of the text before it: that check stays inline.
         return m_lastId >= 0 && s == m_lastState ? m_lastId : lookUp(s);
     }
+    // The same of a group's state, kept in the group until the state changes.
+    int id(Group &g) { return g.chrId >= 0 ? g.chrId : (g.chrId = id(g.chr())); }
     const QTextCharFormat &format(int id) const { return m_formats[size_t(id)]; }
     const QTextCharFormat &format(const CharState &s) { return m_formats[size_t(id(s))]; }
+    const QTextCharFormat &format(Group &g) { return m_formats[size_t(id(g))]; }
 
 private:
     int lookUp(const CharState &s);

@@ -84,7 +84,15 @@ enum Owns : uint16_t {
 };
 
 struct Group {
-    CharState chr;
+    // Read through chr(), changed only through changeChr(), which drops the format id kept
+    // for it: text asks for that id at every run, and a group's state mostly stays as it was.
+    const CharState &chr() const { return m_chr; }
+    CharState &changeChr()
+    {
+        chrId = -1;
+        return m_chr;
+    }
+    int chrId = -1;  // CharFormats::id(chr()); -1: not asked for since it last changed
     ParaState para;
     int uc = 1;
     Dest dest = Dest::Body;
@@ -114,6 +122,9 @@ struct Group {
         dest = d;
         owns |= finished;
     }
+
+private:
+    CharState m_chr;
 };
 
 constexpr int MaxTableDepth = 32;

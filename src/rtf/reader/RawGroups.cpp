@@ -107,7 +107,7 @@ bool RawGroups::word(Kw kw, const Token &t)
             body.flushRun();
             body.ensureContext();
             const int pos = m_ctx.cur.position();
-            QTextCharFormat f = m_ctx.formats.format(gr.chr);
+            QTextCharFormat f = m_ctx.formats.format(gr);
             f.setProperty(RawRtfProperty, QByteArray("\\chftn "));
             body.insertSpecial(QString::number(nextFootnote()), f);
             body.markerPos = pos;
@@ -187,7 +187,7 @@ void RawGroups::keep(QByteArray *target)
         body.markerPos = -1;
         return;
     }
-    CharState s = m_ctx.g().chr;
+    CharState s = m_ctx.g().chr();
     s.valign = 1;
     QTextCharFormat f = m_ctx.formats.format(s);
     internal::setKeptBytes(f, RawRtfProperty, raw);

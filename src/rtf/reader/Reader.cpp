@@ -274,7 +274,7 @@ void Reader::word(const Token &t, bool first)
         c.text.word(kw, t);
         return;
     case KwPart::Char:
-        charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words);
+        charWord(gr.changeChr(), *k, t, c.docTables.defaultFont(), c.words);
         return;
     case KwPart::Para:
         if (kw == K_style && c.styleLooks)
@@ -340,7 +340,7 @@ void Reader::borderWord(const Keyword &k, const Token &t)
         m_ctx.record.sectionWord(t, false);
         break;
     case BorderChar:
-        gr.chr.kept = m_ctx.words.add(gr.chr.kept, &k, t, false);
+        gr.changeChr().kept = m_ctx.words.add(gr.chr().kept, &k, t, false);
         break;
     default:
         gr.para.kept = m_ctx.words.add(gr.para.kept, &k, t, false);
