@@ -153,7 +153,9 @@ private:
         qreal after = 0, ratio = 1;
         bool valid = false;
     };
-    std::array<ShownLook, 8> m_shownLooks;
+    // Each look comes after the spacing of each look before it: a dozen or more pairs, and a
+    // pair missed makes a new format that Qt hashes and compares again at its insertion.
+    std::array<ShownLook, 32> m_shownLooks;
     size_t m_nextShown = 0;
     void showSpacing();
 };
