@@ -117,7 +117,7 @@ bool Body::appendFast(char16_t u)
     const CharState &chr = m_ctx.g().chr();
     if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || !m_listText.empty() || m_ctx.formats.id(m_ctx.g()) != m_runId
         || chr.csFont != m_runCs[0] || chr.csFs != m_runCs[1] || chr.csBold != m_runCs[2] || chr.csItalic != m_runCs[3]
-        || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para) != m_ctx.tables.depth())
+        || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para()) != m_ctx.tables.depth())
         return false;
     // Cheaper than append(QChar): the run keeps its buffer between runs.
     const qsizetype at = m_run.size();
@@ -279,11 +279,11 @@ const ParaState &Body::para() const
     const std::vector<Group> &groups = m_ctx.groups;
     for (size_t i = groups.size(); i-- > 1;) {
         if (groups[i].owns & OwnsListText)
-            return groups[i - 1].para;
+            return groups[i - 1].para();
         if (groups[i].dest != Dest::ListText)
             break;
     }
-    return groups.back().para;
+    return groups.back().para();
 }
 
 void Body::ensureContext()
@@ -515,7 +515,7 @@ void Body::groupClosing(const Group &closing, Group &outer)
     if (m_carried || closing.paraSetIn != m_paraSerial || closing.dest != Dest::Body
         || outer.dest != Dest::Body || closing.shapeLevel >= 0 || closing.shapeInst)
         return;
-    const ParaState &a = closing.para, &b = outer.para;
+    const ParaState &a = closing.para(), &b = outer.para();
     if (!a.sameLook(b) || a.ls != b.ls || a.ilvl != b.ilvl || a.pnKind != b.pnKind)
         m_carried = a;
 }
@@ -536,7 +536,7 @@ void Body::endParagraph(bool pageBreak)
     ensureContext();
     flushRun();
     formatEmptyMark();
-    const ParaState p = endingLook(m_ctx.g().para);
+    const ParaState p = endingLook(m_ctx.g().para());
     finishParagraphFormat(p);
     m_ctx.lists.paragraphEnded(p);
     m_pendingBreak = true;

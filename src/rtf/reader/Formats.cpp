@@ -119,7 +119,7 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
 
 bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words)
 {
-    ParaState &pa = gr.para;
+    ParaState &pa = gr.changePara();
     const int p = t.param;
     const bool on = !t.hasParam || p != 0;
     constexpr int M = internal::MaxTwips;

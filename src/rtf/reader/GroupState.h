@@ -93,7 +93,15 @@ struct Group {
         return m_chr;
     }
     int chrId = -1;  // CharFormats::id(chr()); -1: not asked for since it last changed
-    ParaState para;
+    // The same of the paragraph state: a group that never changed it closes with the state of
+    // the group around it, and so has nothing to carry out (Body::groupClosing).
+    const ParaState &para() const { return m_para; }
+    ParaState &changePara()
+    {
+        paraChanged = true;
+        return m_para;
+    }
+    bool paraChanged = false;  // since the group opened
     int uc = 1;
     Dest dest = Dest::Body;
     Dest outerDest = Dest::Body;  // what \ud returns to inside \upr
@@ -125,6 +133,7 @@ struct Group {
 
 private:
     CharState m_chr;
+    ParaState m_para;
 };
 
 constexpr int MaxTableDepth = 32;

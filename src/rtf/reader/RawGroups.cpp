@@ -43,9 +43,10 @@ bool RawGroups::word(Kw kw, const Token &t)
         if (gr.dest == Dest::Drop && gr.shapeInst && gr.shapeLevel < 0) {
             gr.dest = Dest::Body;
             gr.shapeLevel = m_ctx.tables.depth();
-            gr.para = ParaState();
-            gr.para.intbl = gr.shapeLevel > 0;
-            gr.para.itap = gr.shapeLevel;
+            ParaState &para = gr.changePara();
+            para = ParaState();
+            para.intbl = gr.shapeLevel > 0;
+            para.itap = gr.shapeLevel;
             m_shapeTextShown = true;
         } else {
             m_ctx.skipGroup();

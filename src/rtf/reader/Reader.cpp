@@ -164,6 +164,7 @@ void Reader::openGroup(const Token &t)
     c.groups.push_back(c.g());
     Group &next = c.g();
     next.owns = OwnsNothing;
+    next.paraChanged = false;
     next.star = false;
     next.first = true;
     next.start = t.offset;
@@ -191,7 +192,7 @@ void Reader::closeGroup()
         c.lists.listTextEnds(c.cur.position());
     }
     if (owns & OwnsPn)
-        c.lists.closePn(gr.para, c.groups[c.groups.size() - 2].para);
+        c.lists.closePn(gr.para(), c.groups[c.groups.size() - 2].changePara());
     if (owns & OwnsFieldInst)
         c.fields.instructionClosed(c.closedGroupBytes());
     if (owns & (OwnsListTable | OwnsOverrideTable))
@@ -201,8 +202,9 @@ void Reader::closeGroup()
     if (owns & OwnsShape)
         c.raw.closeShape(c.closedGroupBytes());
     if (c.groups.size() == 2)
-        c.body.finalPara = c.g().para;
-    if (c.groups.size() >= 2)
+        c.body.finalPara = c.g().para();
+    // A group that left the paragraph state alone closes with the state around it.
+    if (c.groups.size() >= 2 && gr.paraChanged)
         c.body.groupClosing(gr, c.groups[c.groups.size() - 2]);
     c.groups.pop_back();
     if (c.groups.size() == 1)
@@ -280,7 +282,7 @@ void Reader::word(const Token &t, bool first)
         if (kw == K_style && c.styleLooks)
             applyStyle(c.styles, t.param, gr, c.docTables.defaultFont(), c.words);
         if (paraWord(gr, *k, t, c.words)) {
-            gr.para.stated |= StyleSheet::setsOf(kw) & StyleSheet::ParagraphSets;
+            gr.changePara().stated |= StyleSheet::setsOf(kw) & StyleSheet::ParagraphSets;
             c.body.paragraphWordGiven(gr);
         }
         return;
@@ -343,7 +345,7 @@ void Reader::borderWord(const Keyword &k, const Token &t)
         gr.changeChr().kept = m_ctx.words.add(gr.chr().kept, &k, t, false);
         break;
     default:
-        gr.para.kept = m_ctx.words.add(gr.para.kept, &k, t, false);
+        gr.changePara().kept = m_ctx.words.add(gr.para().kept, &k, t, false);
         break;
     }
 }
