@@ -65,6 +65,8 @@ private slots:
     void notRtfFailsCleanly_data();
     void notRtfFailsCleanly();
     void tokenizerKeepsParametersAndPayloadsInBounds();
+    void tokenizerReadsParameters_data();
+    void tokenizerReadsParameters();
     void corpusLoads_data();
     void corpusLoads();
     void corpusFacts_data();
@@ -436,6 +438,40 @@ void tst_RtfCodec::tokenizerKeepsParametersAndPayloadsInBounds()
     QCOMPARE(k.kind, rtf::Token::Bin);
     QCOMPARE(k.data, QByteArrayView("ab"));  // cut at the end of the input
     QCOMPARE(t.next().kind, rtf::Token::End);
+}
+
+void tst_RtfCodec::tokenizerReadsParameters_data()
+{
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<bool>("hasParam");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QByteArray>("after");  // the text that follows the word
+    QTest::newRow("seven digits") << QByteArray("\\li1234567 tail text") << true << 1234567 << QByteArray("tail text");
+    QTest::newRow("eight digits") << QByteArray("\\li12345678 tail text") << true << 12345678 << QByteArray("tail text");
+    QTest::newRow("negative") << QByteArray("\\li-1234567 tail text") << true << -1234567 << QByteArray("tail text");
+    QTest::newRow("leading zero") << QByteArray("\\u0123 tail text") << true << 123 << QByteArray("tail text");
+    QTest::newRow("slash after") << QByteArray("\\fs24/tail text") << true << 24 << QByteArray("/tail text");
+    QTest::newRow("colon after") << QByteArray("\\fs24:tail text") << true << 24 << QByteArray(":tail text");
+    QTest::newRow("high byte after") << QByteArray("\\fs7\xe9tail text") << true << 7 << QByteArray("\xe9tail text");
+    QTest::newRow("at the end") << QByteArray("\\fs24") << true << 24 << QByteArray();
+    QTest::newRow("minus alone") << QByteArray("\\li-x tail text") << false << 0 << QByteArray("-x tail text");
+}
+
+// Parameters are read several bytes at a time where the input allows: each length, and each
+// byte that can end one, reads as one digit after another would.
+void tst_RtfCodec::tokenizerReadsParameters()
+{
+    QFETCH(QByteArray, in);
+    QFETCH(bool, hasParam);
+    QFETCH(int, param);
+    QFETCH(QByteArray, after);
+    rtf::Tokenizer t(in);
+    const rtf::Token k = t.next();
+    QCOMPARE(k.kind, rtf::Token::Word);
+    QCOMPARE(k.hasParam, hasParam);
+    QCOMPARE(k.param, param);
+    const rtf::Token rest = t.next();
+    QCOMPARE(rest.data, QByteArrayView(after));
 }
 
 void tst_RtfCodec::corpusLoads_data()

@@ -2,6 +2,8 @@
 // Splits RTF bytes into tokens. Iterative: nesting costs no stack, and a group can be skipped
 // to its end without looking at what it holds.
 #include <QByteArrayView>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -115,6 +117,26 @@ private:
         }
         if (!is(d[pos], Digit))
             return false;
+        // Parameters mostly have one to five digits: eight bytes are looked at together, and
+        // up to seven digits are read without a loop.
+        if (pos + 8 <= n) {
+            const quint64 x = qFromLittleEndian<quint64>(d + pos);
+            constexpr quint64 Zeros = 0x3030303030303030ull, Highs = 0x8080808080808080ull;
+            // High bit set in each byte below '0', above '9' or not ASCII; a borrow or carry
+            // goes only past the first such byte, to bytes that are not read.
+            const quint64 other = ((x - Zeros) | (x + 0x4646464646464646ull) | x) & Highs;
+            if (other) {
+                const int len = int(qCountTrailingZeroBits(other)) / 8;
+                // Shifted up so that the digits fill the top bytes, below them leading zeros.
+                quint64 v = (x - Zeros) << (64 - 8 * len);
+                v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+                v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+                v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+                pos += len;
+                param = neg ? -int(v) : int(v);
+                return true;
+            }
+        }
         // Parameters are 32-bit; longer digit strings are clamped, never overflowed. Nine
         // digits cannot overflow, and few parameters have more.
         int64_t v = 0;
