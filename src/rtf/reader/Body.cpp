@@ -37,6 +37,15 @@ bool hasControl(QByteArrayView bytes)
 }
 } // namespace
 
+void RunText::reserve(qsizetype n)
+{
+    const qsizetype capacity = std::max<qsizetype>(n, std::max<qsizetype>(256, m_capacity * 2));
+    std::unique_ptr<char16_t[]> data(new char16_t[size_t(capacity)]);
+    std::copy(m_data.get(), m_data.get() + m_size, data.get());
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
 bool Body::word(Kw kw, const Token &)
 {
     switch (kw) {
@@ -89,7 +98,12 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
     noteText();
     startRun();
     const qsizetype before = m_run.size();
-    m_ctx.text.decoder().decode(codePage, bytes, m_run);
+    if (!CodePageDecoder::widen(codePage, bytes, m_run.grow(bytes.size()))) {
+        m_run.truncate(before);
+        QString decoded;
+        m_ctx.text.decoder().decode(codePage, bytes, decoded);
+        m_run.append(decoded);
+    }
     m_shown += m_run.size() - before;
     m_blockHasContent = true;
     return true;
@@ -119,10 +133,7 @@ bool Body::appendFast(char16_t u)
         || chr.csFont != m_runCs[0] || chr.csFs != m_runCs[1] || chr.csBold != m_runCs[2] || chr.csItalic != m_runCs[3]
         || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para()) != m_ctx.tables.depth())
         return false;
-    // Cheaper than append(QChar): the run keeps its buffer between runs.
-    const qsizetype at = m_run.size();
-    m_run.resize(at + 1);
-    m_run.data()[at] = QChar(u);
+    m_run.append(u);
     ++m_shown;
     return true;
 }
@@ -226,10 +237,11 @@ void Body::flushRun()
     if (m_run.isEmpty())
         return;
     // Latin text after \ltrch, the common case, is one run whatever its complex-script words.
-    if (m_runComplexId == m_runId || (!m_runRtl && !internal::hasComplexScript(m_run))) {
-        m_ctx.cur.insertText(m_run, m_ctx.formats.format(m_runId));
+    if (m_runComplexId == m_runId || (!m_runRtl && !internal::hasComplexScript(m_run.view()))) {
+        // Qt copies the characters into the document: a QString over the buffer is enough.
+        m_ctx.cur.insertText(m_run.string(), m_ctx.formats.format(m_runId));
         noteShown(m_runId);
-        m_run.resize(0);
+        m_run.truncate(0);
         return;
     }
     // Complex-script letters and the others take their own words; digits, spaces and
@@ -238,14 +250,15 @@ void Body::flushRun()
     bool complex = m_runRtl;
     auto put = [&](qsizetype end) {
         if (end > start) {
-            m_ctx.cur.insertText(m_run.mid(start, end - start),
+            m_ctx.cur.insertText(m_run.view().mid(start, end - start).toString(),
                                  m_ctx.formats.format(complex ? m_runComplexId : m_runId));
             noteShown(complex ? m_runComplexId : m_runId);
         }
         start = end;
     };
-    for (qsizetype i = 0; i < m_run.size(); ++i) {
-        const QChar ch = m_run[i];
+    const QStringView run = m_run.view();
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        const QChar ch = run[i];
         const bool isComplex = internal::isComplexScript(ch.unicode()) || (!ch.isLetter() && m_runRtl);
         if (isComplex != complex) {
             put(i);
@@ -253,7 +266,7 @@ void Body::flushRun()
         }
     }
     put(m_run.size());
-    m_run.resize(0);
+    m_run.truncate(0);
 }
 
 void Body::insertSpecial(const QString &text, const QTextCharFormat &fmt)

@@ -11,11 +11,40 @@
 #include <QTextCharFormat>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace rtf::reader {
 
 struct Context;
+
+// The characters of the run being gathered, in a buffer of the body's own: appended to a
+// character or a decoded piece at a time, where a QString went through its resize each time.
+class RunText {
+public:
+    bool isEmpty() const { return m_size == 0; }
+    qsizetype size() const { return m_size; }
+    QStringView view() const { return QStringView(m_data.get(), m_size); }
+    // The characters as a QString that does not copy them: only until the run changes.
+    QString string() const { return QString::fromRawData(reinterpret_cast<const QChar *>(m_data.get()), m_size); }
+    // Room for n more characters, counted in.
+    char16_t *grow(qsizetype n)
+    {
+        if (m_size + n > m_capacity)
+            reserve(m_size + n);
+        char16_t *at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    void append(char16_t c) { *grow(1) = c; }
+    void append(QStringView s) { std::copy(s.utf16(), s.utf16() + s.size(), grow(s.size())); }
+    void truncate(qsizetype n) { m_size = n; }
+
+private:
+    void reserve(qsizetype n);
+    std::unique_ptr<char16_t[]> m_data;
+    qsizetype m_size = 0, m_capacity = 0;
+};
 
 class Body {
 public:
@@ -91,7 +120,7 @@ public:
 
 private:
     Context &m_ctx;
-    QString m_run;
+    RunText m_run;
     int m_runId = -1;
     int m_runComplexId = -1;  // the run's format where its text is of a complex script
     int m_runCs[4] = {-1, -1, -1, -1};  // the complex-script words it came from
