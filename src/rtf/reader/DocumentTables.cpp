@@ -148,10 +148,15 @@ int DocumentTables::codePage() const
         return m_fontDef.codePage ? m_fontDef.codePage : m_ansiCp;
     // Bytes after \rtlch are in the code page of the font given for that text.
     const CharState &c = m_ctx.g().chr();
-    auto it = m_fonts.find(c.runType == 2 && c.csFont >= 0 ? c.csFont : c.font);
-    if (it != m_fonts.end() && it->second.codePage)
-        return it->second.codePage;
-    return m_ansiCp;
+    const int num = c.runType == 2 && c.csFont >= 0 ? c.csFont : c.font;
+    // Each piece of text asks; text mostly stays in one font.
+    if (num != m_cpFont || m_fontVersion != m_cpFontVersion) {
+        auto it = m_fonts.find(num);
+        m_cpOfFont = it != m_fonts.end() ? it->second.codePage : 0;
+        m_cpFont = num;
+        m_cpFontVersion = m_fontVersion;
+    }
+    return m_cpOfFont ? m_cpOfFont : m_ansiCp;
 }
 
 const FontDef *DocumentTables::font(int num) const
