@@ -182,6 +182,22 @@ void Reader::closeGroup()
         return;
     }
     Group &gr = c.g();
+    if (gr.owns != OwnsNothing)
+        finishOwned(gr);
+    if (c.groups.size() == 2)
+        c.body.finalPara = c.g().para();
+    // A group that left the paragraph state alone closes with the state around it.
+    if (gr.paraChanged)
+        c.body.groupClosing(gr, c.groups[c.groups.size() - 2]);
+    c.groups.pop_back();
+    if (c.groups.size() == 1)
+        m_rootClosed = true;
+}
+
+// What a closing group made of itself (most made nothing) is finished.
+void Reader::finishOwned(Group &gr)
+{
+    Context &c = m_ctx;
     const uint16_t owns = gr.owns;
     if (owns & OwnsPict)
         c.pictures.finish();
@@ -201,14 +217,6 @@ void Reader::closeGroup()
         c.fields.close();
     if (owns & OwnsShape)
         c.raw.closeShape(c.closedGroupBytes());
-    if (c.groups.size() == 2)
-        c.body.finalPara = c.g().para();
-    // A group that left the paragraph state alone closes with the state around it.
-    if (c.groups.size() >= 2 && gr.paraChanged)
-        c.body.groupClosing(gr, c.groups[c.groups.size() - 2]);
-    c.groups.pop_back();
-    if (c.groups.size() == 1)
-        m_rootClosed = true;
 }
 
 void Reader::symbol(char ch)
