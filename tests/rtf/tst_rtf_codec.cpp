@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include "core/CodePages.h"
 #include "core/Tokenizer.h"
 
 #include <QBuffer>
@@ -67,6 +68,8 @@ private slots:
     void tokenizerKeepsParametersAndPayloadsInBounds();
     void tokenizerReadsParameters_data();
     void tokenizerReadsParameters();
+    void decoderWidensEveryPlace_data();
+    void decoderWidensEveryPlace();
     void corpusLoads_data();
     void corpusLoads();
     void corpusFacts_data();
@@ -472,6 +475,29 @@ void tst_RtfCodec::tokenizerReadsParameters()
     QCOMPARE(k.param, param);
     const rtf::Token rest = t.next();
     QCOMPARE(rest.data, QByteArrayView(after));
+}
+
+void tst_RtfCodec::decoderWidensEveryPlace_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray ascii = "The quick brown fox jumps over the lazy dog";
+    for (int n : {7, 8, 9, 15, 16, 17, 24, 33})
+        QTest::addRow("%d ASCII", n) << ascii.left(n);
+    // Text is widened several bytes at a time up to its first byte that is not ASCII.
+    for (int at : {0, 7, 8, 15, 16, 17, 31, 40}) {
+        QByteArray b = ascii;
+        b[at] = '\xe9';
+        QTest::addRow("high byte at %d", at) << b;
+    }
+}
+
+void tst_RtfCodec::decoderWidensEveryPlace()
+{
+    QFETCH(QByteArray, bytes);
+    rtf::CodePageDecoder decoder;
+    QString out = QStringLiteral("kept");
+    decoder.decode(1252, bytes, out);
+    QCOMPARE(out, QStringLiteral("kept") + QString::fromLatin1(bytes));
 }
 
 void tst_RtfCodec::corpusLoads_data()

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace rtf {
 
 int codePageForCharset(int charset)
@@ -67,6 +71,26 @@ bool CodePageDecoder::widen(int cp, QByteArrayView bytes, char16_t *d)
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
+#ifdef __SSE2__
+    // Interleaved with zero bytes, sixteen or eight at a time: the compiler leaves the loop
+    // below a byte at a time.
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16, d += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(x))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(x, zero));
+    }
+    if (end - p >= 8) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+        if (!(_mm_movemask_epi8(x) & 0xFF)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+            p += 8;
+            d += 8;
+        }
+    }
+#else
     for (; end - p >= 8; p += 8, d += 8) {
         uint64_t x;
         std::memcpy(&x, p, 8);
@@ -75,6 +99,7 @@ bool CodePageDecoder::widen(int cp, QByteArrayView bytes, char16_t *d)
         for (int k = 0; k < 8; ++k)
             d[k] = char16_t(uchar(p[k]));
     }
+#endif
     while (p < end && uchar(*p) < 0x80)
         *d++ = char16_t(uchar(*p++));
     if (p == end)
