@@ -284,6 +284,10 @@ void Reader::word(const Token &t, bool first)
         c.text.word(kw, t);
         return;
     case KwPart::Char:
+        // LibreOffice gives \loch at every run, mostly where it is in force already: the state
+        // stays as it is, and with it the format id kept for it.
+        if ((kw == K_loch || kw == K_hich) && gr.chr().dbch == 0)
+            return;
         charWord(gr.changeChr(), *k, t, c.docTables.defaultFont(), c.words);
         return;
     case KwPart::Para:
