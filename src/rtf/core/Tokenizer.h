@@ -39,7 +39,8 @@ public:
     }
     // The same into a token of the caller's. Braces, words and text are read inline, as the
     // reader meets them millions of times a document; the rest (hex escapes, symbols, \bin)
-    // out of line.
+    // out of line. Of a brace, a word or text only the fields of its kind are set: the others
+    // keep what an earlier token left there.
     void read(Token &t);
     // Consumes everything up to and including the '}' that closes the group just opened
     // (or to the end of the input); returns the offset after it.
@@ -165,7 +166,6 @@ private:
 
 Q_ALWAYS_INLINE void Tokenizer::read(Token &t)
 {
-    t = Token();
     // Worked on in locals: the token is written through a pointer the compiler cannot tell
     // apart from this object, which would reload the position after every store.
     const char *const d = m_data.data();
@@ -202,6 +202,8 @@ Q_ALWAYS_INLINE void Tokenizer::read(Token &t)
     const qsizetype b = pos + 1;
     const qsizetype e = scan(b + 1, Letter, false);
     t.name = QByteArrayView(d + b, e - b);
+    t.hasParam = false;
+    t.param = 0;
     pos = e;
     if (pos < n) {
         t.hasParam = readParam(d, n, pos, t.param);
