@@ -132,6 +132,9 @@ void tst_RtfCodec::read_data()
     row("ucSkipping",
         R"rtf({\rtf1 a\u945a b{\uc2\u228\'E8a}c\u8211-7})rtf",
         R"dump(aα bäc–7)dump");
+    row("ucFallbackThenWord",
+        R"rtf({\rtf1 a\u1088\'3f\u1077\'3f\u1076\'3f\ulnone b\u1082\'3f\u-3\'3f c\u1088\'3f})rtf",
+        R"dump(aредbк� cр)dump");
     row("ucZero",
         R"rtf({\rtf1\uc0\u8226 x})rtf",
         R"dump(•x)dump");

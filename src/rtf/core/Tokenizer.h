@@ -74,6 +74,26 @@ public:
         m_pos = pos;
         return true;
     }
+    // skipHexEscape() and then nextUnicode() at once, where the escape and the \uN follow one
+    // another with nothing between them (\'3f\u1088); false, with nothing read, otherwise.
+    Q_ALWAYS_INLINE bool nextUnicodeAfterHex(int &param)
+    {
+        const char *const d = m_data.data();
+        const qsizetype n = m_data.size();
+        if (m_pos + 8 > n)
+            return false;
+        constexpr quint64 Mask = 0x0000FFFF0000FFFFull;
+        constexpr quint64 Escapes = quint64('\\') | quint64('\'') << 8 | quint64('\\') << 32 | quint64('u') << 40;
+        if ((qFromLittleEndian<quint64>(d + m_pos) & Mask) != Escapes || is(d[m_pos + 6], Letter))
+            return false;
+        qsizetype pos = m_pos + 6;
+        if (!readParam(d, n, pos, param))
+            return false;
+        if (pos < n && d[pos] == ' ')
+            ++pos;
+        m_pos = pos;
+        return true;
+    }
     qsizetype position() const { return m_pos; }
     qsizetype size() const { return m_data.size(); }
     QByteArrayView bytes() const { return m_data; }

@@ -109,6 +109,10 @@ void TextInput::unicodeRun(int p, int uc)
             }
             more = unit(u);
         }
+        if (uc == 1 && tok.nextUnicodeAfterHex(p)) {
+            skip = 0;
+            continue;
+        }
         skip = uc;
         if (skip == 1 && tok.skipHexEscape())
             skip = 0;
