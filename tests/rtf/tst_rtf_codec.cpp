@@ -135,6 +135,13 @@ void tst_RtfCodec::read_data()
     row("ucFallbackThenWord",
         R"rtf({\rtf1 a\u1088\'3f\u1077\'3f\u1076\'3f\ulnone b\u1082\'3f\u-3\'3f c\u1088\'3f})rtf",
         R"dump(aредbк� cр)dump");
+    // A control character ends up anywhere in a piece of text, the end of a short one too.
+    row("controlAtEndOfShortText",
+        "{\\rtf1 abcde\x01}",
+        R"dump(abcde)dump");
+    row("controlAtEndOfText",
+        "{\\rtf1 abcdefghi\x01}",
+        R"dump(abcdefghi)dump");
     row("ucZero",
         R"rtf({\rtf1\uc0\u8226 x})rtf",
         R"dump(•x)dump");

@@ -13,27 +13,42 @@
 
 namespace rtf::reader {
 namespace {
-// Whether the bytes hold a control character other than tab. Eight bytes at a time: text
-// rarely has one, and a block with no byte below 0x20 has none.
+// Whether the bytes hold a control character other than tab. Eight bytes at a time, or four:
+// text rarely has one, and a block with no byte below 0x20 has none. The bytes left after the
+// last whole block are looked at as a block that overlaps it: most pieces of text are short.
+bool controlIn(const char *p, qsizetype from, qsizetype to)
+{
+    for (qsizetype j = from; j < to; ++j)
+        if (uchar(p[j]) < 0x20 && p[j] != '\t')
+            return true;
+    return false;
+}
+
+template<typename Word>
+bool mayHoldControl(const char *p)
+{
+    Word x;
+    std::memcpy(&x, p, sizeof x);
+    constexpr Word Ones = Word(0x0101010101010101ull), Highs = Word(0x8080808080808080ull);
+    return ((x - Ones * 0x20) & ~x & Highs) != 0;
+}
+
 bool hasControl(QByteArrayView bytes)
 {
     const char *const p = bytes.data();
     const qsizetype n = bytes.size();
+    if (n < 4)
+        return controlIn(p, 0, n);
+    const qsizetype w = n < 8 ? 4 : 8;
+    auto block = [&](qsizetype at) {
+        return (w == 8 ? mayHoldControl<uint64_t>(p + at) : mayHoldControl<uint32_t>(p + at))
+            && controlIn(p, at, at + w);
+    };
     qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, p + i, 8);
-        constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-        if (((x - Ones * 0x20) & ~x & Highs) == 0)
-            continue;
-        for (qsizetype j = i; j < i + 8; ++j)
-            if (uchar(p[j]) < 0x20 && p[j] != '\t')
-                return true;
-    }
-    for (; i < n; ++i)
-        if (uchar(p[i]) < 0x20 && p[i] != '\t')
+    for (; i + w <= n; i += w)
+        if (block(i))
             return true;
-    return false;
+    return i < n && block(n - w);
 }
 } // namespace
 
