@@ -316,7 +316,9 @@ const ParaState &Body::para() const
 
 void Body::ensureContext()
 {
-    const ParaState &para = this->para();
+    // Mostly the innermost group's own, which para() would find first.
+    const Group &top = m_ctx.groups.back();
+    const ParaState &para = (top.owns & OwnsListText) || top.dest == Dest::ListText ? this->para() : top.para();
     const int level = Tables::level(para);
     Tables &tables = m_ctx.tables;
     if (level != tables.depth()) {
