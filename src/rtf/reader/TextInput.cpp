@@ -50,10 +50,8 @@ void TextInput::bytes(QByteArrayView bytes)
     default:
         break;
     }
-    const int cp = m_ctx.docTables.codePage();
-    if (gathered() && cp != m_bytesCp)
-        flush();
-    m_bytesCp = cp;
+    // Bytes are gathered only while text follows text, which changes nothing of the state:
+    // their code page is the one in force when they are decoded.
     const QByteArrayView input = m_ctx.tok.bytes();
     if (!gathered() && bytes.data() >= input.data()
         && bytes.data() + bytes.size() <= input.data() + input.size()) {
@@ -72,14 +70,15 @@ void TextInput::decodeGathered()
     resolveHigh();
     const QByteArrayView bytes = m_piece.isEmpty() ? QByteArrayView(m_bytes) : m_piece;
     m_piece = QByteArrayView();
+    const int cp = m_ctx.docTables.codePage();
     // resize(0) keeps the buffer for the next bytes; on an empty array it would make one.
-    if (m_ctx.g().dest == Dest::Body && m_ctx.body.appendPlain(m_bytesCp, bytes)) {
+    if (m_ctx.g().dest == Dest::Body && m_ctx.body.appendPlain(cp, bytes)) {
         if (!m_bytes.isEmpty())
             m_bytes.resize(0);
         return;
     }
     m_text.resize(0);
-    m_decoder.decode(m_bytesCp, bytes, m_text);
+    m_decoder.decode(cp, bytes, m_text);
     if (!m_bytes.isEmpty())
         m_bytes.resize(0);
     deliver(m_text);
