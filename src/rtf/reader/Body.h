@@ -57,11 +57,11 @@ public:
     bool appendPlain(int codePage, QByteArrayView bytes);
     // One character of the run being gathered, when nothing else has to happen first.
     bool appendFast(char16_t u);
-    // More characters of the run, right after one that appendFast() took.
-    void appendMore(QStringView s)
+    // One more character of the run, right after one that appendFast() took.
+    void appendMore(char16_t u)
     {
-        m_run.append(s);
-        m_shown += s.size();
+        m_run.append(u);
+        ++m_shown;
     }
     void flushRun();
     // Makes the cursor ready for content of the current paragraph.

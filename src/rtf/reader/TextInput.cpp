@@ -85,29 +85,19 @@ void TextInput::decodeGathered()
 }
 
 // A non-Latin text's words are mostly \uN, one after another with nothing between them to
-// change the state the first was read in: once one goes on with the run, the next are only
-// gathered, and go on with it together.
+// change the state the first was read in: once one goes on with the run, the next go straight
+// after it.
 void TextInput::unicodeRun(int p, int uc)
 {
     Tokenizer &tok = m_ctx.tok;
-    char16_t units[64];
-    qsizetype n = 0;
+    Body &body = m_ctx.body;
     bool more = false;
     for (;;) {
         const char16_t u = unitOf(p);
-        if (more && u >= 0x20 && !QChar::isSurrogate(u)) {
-            units[n++] = u;
-            if (n == qsizetype(std::size(units))) {
-                m_ctx.body.appendMore(QStringView(units, n));
-                n = 0;
-            }
-        } else {
-            if (n > 0) {
-                m_ctx.body.appendMore(QStringView(units, n));
-                n = 0;
-            }
+        if (more && u >= 0x20 && !QChar::isSurrogate(u))
+            body.appendMore(u);
+        else
             more = unit(u);
-        }
         if (uc == 1 && tok.nextUnicodeAfterHex(p)) {
             skip = 0;
             continue;
@@ -118,8 +108,6 @@ void TextInput::unicodeRun(int p, int uc)
         if (skip != 0 || !tok.nextUnicode(p))
             break;
     }
-    if (n > 0)
-        m_ctx.body.appendMore(QStringView(units, n));
 }
 
 void TextInput::resolveHigh()
