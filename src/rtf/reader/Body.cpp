@@ -124,8 +124,9 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
     return true;
 }
 
-// Text in the current state goes on with the run, or starts one of its own.
-void Body::startRun()
+// Text in the current state goes on with the run, or starts one of its own. Inline in both
+// callers: each piece of text comes through here.
+Q_ALWAYS_INLINE void Body::startRun()
 {
     const CharState &chr = m_ctx.g().chr();
     const int id = m_ctx.formats.id(m_ctx.g());
