@@ -108,7 +108,8 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
         return false;
     if (hasControl(bytes))
         return false;
-    ensureContext();
+    if (!contextReady())
+        ensureContext();
     markerPos = -1;
     noteText();
     startRun();
@@ -122,6 +123,17 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
     m_shown += m_run.size() - before;
     m_blockHasContent = true;
     return true;
+}
+
+// Whether ensureContext() has nothing to do: text goes on in the block, the table and the cell
+// of the text before it, mostly the text of the same paragraph.
+Q_ALWAYS_INLINE bool Body::contextReady() const
+{
+    if (m_pendingBreak || !m_blockHasContent || !m_listText.empty())
+        return false;
+    const Group &top = m_ctx.groups.back();
+    const ParaState &para = (top.owns & OwnsListText) || top.dest == Dest::ListText ? this->para() : top.para();
+    return Tables::level(para) == m_ctx.tables.depth() && !m_ctx.tables.needsCell();
 }
 
 // Text in the current state goes on with the run, or starts one of its own. Inline in both

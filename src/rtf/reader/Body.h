@@ -126,6 +126,7 @@ private:
     int m_runCs[4] = {-1, -1, -1, -1};  // the complex-script words it came from
     bool m_runRtl = false;  // the run came after \rtlch: its digits and punctuation are complex
     void startRun();
+    bool contextReady() const;
     qint64 m_shown = 0;  // characters given to the body so far
     bool m_pendingBreak = false;
     bool m_pageBreakNext = false;
