@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include "core/CodePages.h"
 #include "core/Tokenizer.h"
 
 #include <QBuffer>
@@ -65,6 +66,10 @@ private slots:
     void notRtfFailsCleanly_data();
     void notRtfFailsCleanly();
     void tokenizerKeepsParametersAndPayloadsInBounds();
+    void tokenizerReadsParameters_data();
+    void tokenizerReadsParameters();
+    void decoderWidensEveryPlace_data();
+    void decoderWidensEveryPlace();
     void corpusLoads_data();
     void corpusLoads();
     void corpusFacts_data();
@@ -127,6 +132,16 @@ void tst_RtfCodec::read_data()
     row("ucSkipping",
         R"rtf({\rtf1 a\u945a b{\uc2\u228\'E8a}c\u8211-7})rtf",
         R"dump(aα bäc–7)dump");
+    row("ucFallbackThenWord",
+        R"rtf({\rtf1 a\u1088\'3f\u1077\'3f\u1076\'3f\ulnone b\u1082\'3f\u-3\'3f c\u1088\'3f})rtf",
+        R"dump(aредbк� cр)dump");
+    // A control character ends up anywhere in a piece of text, the end of a short one too.
+    row("controlAtEndOfShortText",
+        "{\\rtf1 abcde\x01}",
+        R"dump(abcde)dump");
+    row("controlAtEndOfText",
+        "{\\rtf1 abcdefghi\x01}",
+        R"dump(abcdefghi)dump");
     row("ucZero",
         R"rtf({\rtf1\uc0\u8226 x})rtf",
         R"dump(•x)dump");
@@ -436,6 +451,63 @@ void tst_RtfCodec::tokenizerKeepsParametersAndPayloadsInBounds()
     QCOMPARE(k.kind, rtf::Token::Bin);
     QCOMPARE(k.data, QByteArrayView("ab"));  // cut at the end of the input
     QCOMPARE(t.next().kind, rtf::Token::End);
+}
+
+void tst_RtfCodec::tokenizerReadsParameters_data()
+{
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<bool>("hasParam");
+    QTest::addColumn<int>("param");
+    QTest::addColumn<QByteArray>("after");  // the text that follows the word
+    QTest::newRow("seven digits") << QByteArray("\\li1234567 tail text") << true << 1234567 << QByteArray("tail text");
+    QTest::newRow("eight digits") << QByteArray("\\li12345678 tail text") << true << 12345678 << QByteArray("tail text");
+    QTest::newRow("negative") << QByteArray("\\li-1234567 tail text") << true << -1234567 << QByteArray("tail text");
+    QTest::newRow("leading zero") << QByteArray("\\u0123 tail text") << true << 123 << QByteArray("tail text");
+    QTest::newRow("slash after") << QByteArray("\\fs24/tail text") << true << 24 << QByteArray("/tail text");
+    QTest::newRow("colon after") << QByteArray("\\fs24:tail text") << true << 24 << QByteArray(":tail text");
+    QTest::newRow("high byte after") << QByteArray("\\fs7\xe9tail text") << true << 7 << QByteArray("\xe9tail text");
+    QTest::newRow("at the end") << QByteArray("\\fs24") << true << 24 << QByteArray();
+    QTest::newRow("minus alone") << QByteArray("\\li-x tail text") << false << 0 << QByteArray("-x tail text");
+}
+
+// Parameters are read several bytes at a time where the input allows: each length, and each
+// byte that can end one, reads as one digit after another would.
+void tst_RtfCodec::tokenizerReadsParameters()
+{
+    QFETCH(QByteArray, in);
+    QFETCH(bool, hasParam);
+    QFETCH(int, param);
+    QFETCH(QByteArray, after);
+    rtf::Tokenizer t(in);
+    const rtf::Token k = t.next();
+    QCOMPARE(k.kind, rtf::Token::Word);
+    QCOMPARE(k.hasParam, hasParam);
+    QCOMPARE(k.param, param);
+    const rtf::Token rest = t.next();
+    QCOMPARE(rest.data, QByteArrayView(after));
+}
+
+void tst_RtfCodec::decoderWidensEveryPlace_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray ascii = "The quick brown fox jumps over the lazy dog";
+    for (int n : {7, 8, 9, 15, 16, 17, 24, 33})
+        QTest::addRow("%d ASCII", n) << ascii.left(n);
+    // Text is widened several bytes at a time up to its first byte that is not ASCII.
+    for (int at : {0, 7, 8, 15, 16, 17, 31, 40}) {
+        QByteArray b = ascii;
+        b[at] = '\xe9';
+        QTest::addRow("high byte at %d", at) << b;
+    }
+}
+
+void tst_RtfCodec::decoderWidensEveryPlace()
+{
+    QFETCH(QByteArray, bytes);
+    rtf::CodePageDecoder decoder;
+    QString out = QStringLiteral("kept");
+    decoder.decode(1252, bytes, out);
+    QCOMPARE(out, QStringLiteral("kept") + QString::fromLatin1(bytes));
 }
 
 void tst_RtfCodec::corpusLoads_data()

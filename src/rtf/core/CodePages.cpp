@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace rtf {
 
 int codePageForCharset(int charset)
@@ -57,19 +61,36 @@ static QByteArray decoderName(int cp)
     return "windows-" + QByteArray::number(cp);
 }
 
-void CodePageDecoder::decode(int cp, QByteArrayView bytes, QString &out)
+bool CodePageDecoder::widen(int cp, QByteArrayView bytes, char16_t *d)
 {
     // ASCII, the common case, eight bytes at a time, and Windows-1252 by table rather than
-    // through a converter: both widen in place.
+    // through a converter.
     static const char16_t high[32] = {
         0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
-    const qsizetype start = out.size();
-    out.resize(start + bytes.size());
-    char16_t *d = reinterpret_cast<char16_t *>(out.data()) + start;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
+#ifdef __SSE2__
+    // Interleaved with zero bytes, sixteen or eight at a time: the compiler leaves the loop
+    // below a byte at a time.
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16, d += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(x))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(x, zero));
+    }
+    if (end - p >= 8) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+        if (!(_mm_movemask_epi8(x) & 0xFF)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(x, zero));
+            p += 8;
+            d += 8;
+        }
+    }
+#else
     for (; end - p >= 8; p += 8, d += 8) {
         uint64_t x;
         std::memcpy(&x, p, 8);
@@ -78,17 +99,26 @@ void CodePageDecoder::decode(int cp, QByteArrayView bytes, QString &out)
         for (int k = 0; k < 8; ++k)
             d[k] = char16_t(uchar(p[k]));
     }
+#endif
     while (p < end && uchar(*p) < 0x80)
         *d++ = char16_t(uchar(*p++));
     if (p == end)
-        return;
-    if (cp == 1252) {
-        for (; p < end; ++p) {
-            const uchar b = uchar(*p);
-            *d++ = (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : char16_t(b);
-        }
-        return;
+        return true;
+    if (cp != 1252)
+        return false;
+    for (; p < end; ++p) {
+        const uchar b = uchar(*p);
+        *d++ = (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : char16_t(b);
     }
+    return true;
+}
+
+void CodePageDecoder::decode(int cp, QByteArrayView bytes, QString &out)
+{
+    const qsizetype start = out.size();
+    out.resize(start + bytes.size());
+    if (widen(cp, bytes, reinterpret_cast<char16_t *>(out.data()) + start))
+        return;
     out.truncate(start);
     auto it = m_decoders.find(cp);
     if (it == m_decoders.end()) {

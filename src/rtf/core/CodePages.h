@@ -19,6 +19,9 @@ bool isDoubleByte(int codePage);
 class CodePageDecoder {
 public:
     void decode(int codePage, QByteArrayView bytes, QString &out);
+    // ASCII, and Windows-1252, widened into `out`, which has room for every byte; false when
+    // the bytes need the code page's converter (then `out` holds nothing of use).
+    static bool widen(int codePage, QByteArrayView bytes, char16_t *out);
 
 private:
     std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;

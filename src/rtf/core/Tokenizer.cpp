@@ -19,6 +19,7 @@ void Tokenizer::nextSlow(Token &t, qsizetype pos)
 {
     const char *const d = m_data.data();
     const qsizetype n = m_data.size();
+    t = Token();
     t.offset = pos;
     if (pos >= n) {
         m_pos = pos;

@@ -2,6 +2,8 @@
 // Splits RTF bytes into tokens. Iterative: nesting costs no stack, and a group can be skipped
 // to its end without looking at what it holds.
 #include <QByteArrayView>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -37,7 +39,8 @@ public:
     }
     // The same into a token of the caller's. Braces, words and text are read inline, as the
     // reader meets them millions of times a document; the rest (hex escapes, symbols, \bin)
-    // out of line.
+    // out of line. Of a brace, a word or text only the fields of its kind are set: the others
+    // keep what an earlier token left there.
     void read(Token &t);
     // Consumes everything up to and including the '}' that closes the group just opened
     // (or to the end of the input); returns the offset after it.
@@ -66,6 +69,26 @@ public:
         pos += 2;
         if (!readParam(d, n, pos, param))
             return false;  // a bare \u, left to next()
+        if (pos < n && d[pos] == ' ')
+            ++pos;
+        m_pos = pos;
+        return true;
+    }
+    // skipHexEscape() and then nextUnicode() at once, where the escape and the \uN follow one
+    // another with nothing between them (\'3f\u1088); false, with nothing read, otherwise.
+    Q_ALWAYS_INLINE bool nextUnicodeAfterHex(int &param)
+    {
+        const char *const d = m_data.data();
+        const qsizetype n = m_data.size();
+        if (m_pos + 8 > n)
+            return false;
+        constexpr quint64 Mask = 0x0000FFFF0000FFFFull;
+        constexpr quint64 Escapes = quint64('\\') | quint64('\'') << 8 | quint64('\\') << 32 | quint64('u') << 40;
+        if ((qFromLittleEndian<quint64>(d + m_pos) & Mask) != Escapes || is(d[m_pos + 6], Letter))
+            return false;
+        qsizetype pos = m_pos + 6;
+        if (!readParam(d, n, pos, param))
+            return false;
         if (pos < n && d[pos] == ' ')
             ++pos;
         m_pos = pos;
@@ -115,6 +138,26 @@ private:
         }
         if (!is(d[pos], Digit))
             return false;
+        // Parameters mostly have one to five digits: eight bytes are looked at together, and
+        // up to seven digits are read without a loop.
+        if (pos + 8 <= n) {
+            const quint64 x = qFromLittleEndian<quint64>(d + pos);
+            constexpr quint64 Zeros = 0x3030303030303030ull, Highs = 0x8080808080808080ull;
+            // High bit set in each byte below '0', above '9' or not ASCII; a borrow or carry
+            // goes only past the first such byte, to bytes that are not read.
+            const quint64 other = ((x - Zeros) | (x + 0x4646464646464646ull) | x) & Highs;
+            if (other) {
+                const int len = int(qCountTrailingZeroBits(other)) / 8;
+                // Shifted up so that the digits fill the top bytes, below them leading zeros.
+                quint64 v = (x - Zeros) << (64 - 8 * len);
+                v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+                v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+                v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+                pos += len;
+                param = neg ? -int(v) : int(v);
+                return true;
+            }
+        }
         // Parameters are 32-bit; longer digit strings are clamped, never overflowed. Nine
         // digits cannot overflow, and few parameters have more.
         int64_t v = 0;
@@ -143,7 +186,6 @@ private:
 
 Q_ALWAYS_INLINE void Tokenizer::read(Token &t)
 {
-    t = Token();
     // Worked on in locals: the token is written through a pointer the compiler cannot tell
     // apart from this object, which would reload the position after every store.
     const char *const d = m_data.data();
@@ -180,6 +222,8 @@ Q_ALWAYS_INLINE void Tokenizer::read(Token &t)
     const qsizetype b = pos + 1;
     const qsizetype e = scan(b + 1, Letter, false);
     t.name = QByteArrayView(d + b, e - b);
+    t.hasParam = false;
+    t.param = 0;
     pos = e;
     if (pos < n) {
         t.hasParam = readParam(d, n, pos, t.param);

@@ -13,29 +13,53 @@
 
 namespace rtf::reader {
 namespace {
-// Whether the bytes hold a control character other than tab. Eight bytes at a time: text
-// rarely has one, and a block with no byte below 0x20 has none.
+// Whether the bytes hold a control character other than tab. Eight bytes at a time, or four:
+// text rarely has one, and a block with no byte below 0x20 has none. The bytes left after the
+// last whole block are looked at as a block that overlaps it: most pieces of text are short.
+bool controlIn(const char *p, qsizetype from, qsizetype to)
+{
+    for (qsizetype j = from; j < to; ++j)
+        if (uchar(p[j]) < 0x20 && p[j] != '\t')
+            return true;
+    return false;
+}
+
+template<typename Word>
+bool mayHoldControl(const char *p)
+{
+    Word x;
+    std::memcpy(&x, p, sizeof x);
+    constexpr Word Ones = Word(0x0101010101010101ull), Highs = Word(0x8080808080808080ull);
+    return ((x - Ones * 0x20) & ~x & Highs) != 0;
+}
+
 bool hasControl(QByteArrayView bytes)
 {
     const char *const p = bytes.data();
     const qsizetype n = bytes.size();
+    if (n < 4)
+        return controlIn(p, 0, n);
+    const qsizetype w = n < 8 ? 4 : 8;
+    auto block = [&](qsizetype at) {
+        return (w == 8 ? mayHoldControl<uint64_t>(p + at) : mayHoldControl<uint32_t>(p + at))
+            && controlIn(p, at, at + w);
+    };
     qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, p + i, 8);
-        constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-        if (((x - Ones * 0x20) & ~x & Highs) == 0)
-            continue;
-        for (qsizetype j = i; j < i + 8; ++j)
-            if (uchar(p[j]) < 0x20 && p[j] != '\t')
-                return true;
-    }
-    for (; i < n; ++i)
-        if (uchar(p[i]) < 0x20 && p[i] != '\t')
+    for (; i + w <= n; i += w)
+        if (block(i))
             return true;
-    return false;
+    return i < n && block(n - w);
 }
 } // namespace
+
+void RunText::reserve(qsizetype n)
+{
+    const qsizetype capacity = std::max<qsizetype>(n, std::max<qsizetype>(256, m_capacity * 2));
+    std::unique_ptr<char16_t[]> data(new char16_t[size_t(capacity)]);
+    std::copy(m_data.get(), m_data.get() + m_size, data.get());
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
 
 bool Body::word(Kw kw, const Token &)
 {
@@ -73,7 +97,7 @@ void Body::noteText()
 {
     if (!m_sawText) {
         m_sawText = true;
-        m_firstTextSized = m_ctx.g().chr.sized != 0;
+        m_firstTextSized = m_ctx.g().chr().sized != 0;
     }
 }
 
@@ -84,22 +108,40 @@ bool Body::appendPlain(int codePage, QByteArrayView bytes)
         return false;
     if (hasControl(bytes))
         return false;
-    ensureContext();
+    if (!contextReady())
+        ensureContext();
     markerPos = -1;
     noteText();
     startRun();
     const qsizetype before = m_run.size();
-    m_ctx.text.decoder().decode(codePage, bytes, m_run);
+    if (!CodePageDecoder::widen(codePage, bytes, m_run.grow(bytes.size()))) {
+        m_run.truncate(before);
+        QString decoded;
+        m_ctx.text.decoder().decode(codePage, bytes, decoded);
+        m_run.append(decoded);
+    }
     m_shown += m_run.size() - before;
     m_blockHasContent = true;
     return true;
 }
 
-// Text in the current state goes on with the run, or starts one of its own.
-void Body::startRun()
+// Whether ensureContext() has nothing to do: text goes on in the block, the table and the cell
+// of the text before it, mostly the text of the same paragraph.
+Q_ALWAYS_INLINE bool Body::contextReady() const
 {
-    const CharState &chr = m_ctx.g().chr;
-    const int id = m_ctx.formats.id(chr);
+    if (m_pendingBreak || !m_blockHasContent || !m_listText.empty())
+        return false;
+    const Group &top = m_ctx.groups.back();
+    const ParaState &para = (top.owns & OwnsListText) || top.dest == Dest::ListText ? this->para() : top.para();
+    return Tables::level(para) == m_ctx.tables.depth() && !m_ctx.tables.needsCell();
+}
+
+// Text in the current state goes on with the run, or starts one of its own. Inline in both
+// callers: each piece of text comes through here.
+Q_ALWAYS_INLINE void Body::startRun()
+{
+    const CharState &chr = m_ctx.g().chr();
+    const int id = m_ctx.formats.id(m_ctx.g());
     const int complex = chr.complexLook() ? m_ctx.formats.complexId(chr) : id;
     if (!m_run.isEmpty() && (m_runId != id || m_runComplexId != complex))
         flushRun();
@@ -114,15 +156,12 @@ void Body::startRun()
 
 bool Body::appendFast(char16_t u)
 {
-    const CharState &chr = m_ctx.g().chr;
-    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || !m_listText.empty() || m_ctx.formats.id(chr) != m_runId
+    const CharState &chr = m_ctx.g().chr();
+    if (m_run.isEmpty() || m_pendingBreak || !m_inline.isEmpty() || !m_listText.empty() || m_ctx.formats.id(m_ctx.g()) != m_runId
         || chr.csFont != m_runCs[0] || chr.csFs != m_runCs[1] || chr.csBold != m_runCs[2] || chr.csItalic != m_runCs[3]
-        || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para) != m_ctx.tables.depth())
+        || m_ctx.tables.needsCell() || Tables::level(m_ctx.g().para()) != m_ctx.tables.depth())
         return false;
-    // Cheaper than append(QChar): the run keeps its buffer between runs.
-    const qsizetype at = m_run.size();
-    m_run.resize(at + 1);
-    m_run.data()[at] = QChar(u);
+    m_run.append(u);
     ++m_shown;
     return true;
 }
@@ -145,7 +184,7 @@ void Body::text(QStringView s)
     if (text.isEmpty())
         return;
     if (m_ctx.g().dest == Dest::ListText) {
-        const int id = m_ctx.formats.id(m_ctx.g().chr);
+        const int id = m_ctx.formats.id(m_ctx.g());
         if (!m_listText.empty() && m_listText.back().id == id)
             m_listText.back().text.append(text);
         else
@@ -169,7 +208,7 @@ void Body::placeInline(QStringView &text)
 {
     flushRun();
     const qsizetype n = text.size() > 1 && text[0].isHighSurrogate() && text[1].isLowSurrogate() ? 2 : 1;
-    QTextCharFormat f = m_ctx.formats.format(m_ctx.g().chr);
+    QTextCharFormat f = m_ctx.formats.format(m_ctx.g());
     internal::setKeptBytes(f, RawBeforeProperty, m_inline);
     m_inline.clear();
     m_ctx.cur.insertText(text.left(n).toString(), f);
@@ -226,10 +265,11 @@ void Body::flushRun()
     if (m_run.isEmpty())
         return;
     // Latin text after \ltrch, the common case, is one run whatever its complex-script words.
-    if (m_runComplexId == m_runId || (!m_runRtl && !internal::hasComplexScript(m_run))) {
-        m_ctx.cur.insertText(m_run, m_ctx.formats.format(m_runId));
+    if (m_runComplexId == m_runId || (!m_runRtl && !internal::hasComplexScript(m_run.view()))) {
+        // Qt copies the characters into the document: a QString over the buffer is enough.
+        m_ctx.cur.insertText(m_run.string(), m_ctx.formats.format(m_runId));
         noteShown(m_runId);
-        m_run.resize(0);
+        m_run.truncate(0);
         return;
     }
     // Complex-script letters and the others take their own words; digits, spaces and
@@ -238,14 +278,15 @@ void Body::flushRun()
     bool complex = m_runRtl;
     auto put = [&](qsizetype end) {
         if (end > start) {
-            m_ctx.cur.insertText(m_run.mid(start, end - start),
+            m_ctx.cur.insertText(m_run.view().mid(start, end - start).toString(),
                                  m_ctx.formats.format(complex ? m_runComplexId : m_runId));
             noteShown(complex ? m_runComplexId : m_runId);
         }
         start = end;
     };
-    for (qsizetype i = 0; i < m_run.size(); ++i) {
-        const QChar ch = m_run[i];
+    const QStringView run = m_run.view();
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        const QChar ch = run[i];
         const bool isComplex = internal::isComplexScript(ch.unicode()) || (!ch.isLetter() && m_runRtl);
         if (isComplex != complex) {
             put(i);
@@ -253,7 +294,7 @@ void Body::flushRun()
         }
     }
     put(m_run.size());
-    m_run.resize(0);
+    m_run.truncate(0);
 }
 
 void Body::insertSpecial(const QString &text, const QTextCharFormat &fmt)
@@ -279,16 +320,18 @@ const ParaState &Body::para() const
     const std::vector<Group> &groups = m_ctx.groups;
     for (size_t i = groups.size(); i-- > 1;) {
         if (groups[i].owns & OwnsListText)
-            return groups[i - 1].para;
+            return groups[i - 1].para();
         if (groups[i].dest != Dest::ListText)
             break;
     }
-    return groups.back().para;
+    return groups.back().para();
 }
 
 void Body::ensureContext()
 {
-    const ParaState &para = this->para();
+    // Mostly the innermost group's own, which para() would find first.
+    const Group &top = m_ctx.groups.back();
+    const ParaState &para = (top.owns & OwnsListText) || top.dest == Dest::ListText ? this->para() : top.para();
     const int level = Tables::level(para);
     Tables &tables = m_ctx.tables;
     if (level != tables.depth()) {
@@ -314,7 +357,7 @@ void Body::ensureContext()
             bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         m_pageBreakNext = false;
         m_blockPageBreak = bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-        const int markId = m_ctx.formats.id(m_ctx.g().chr);
+        const int markId = m_ctx.formats.id(m_ctx.g());
         m_blockBottom = bf.bottomMargin();
         forgetTallest();
         if (m_ctx.shown) {
@@ -359,7 +402,7 @@ void Body::formatEmptyMark()
     // A list item with nothing after its number is empty too: the number goes.
     if (m_blockHasContent ? !m_ctx.lists.onlyListText(m_ctx.cur) : m_ctx.cur.block().length() != 1)
         return;
-    const QTextCharFormat mark = m_ctx.formats.format(m_ctx.g().chr);
+    const QTextCharFormat mark = m_ctx.formats.format(m_ctx.g());
     // A cell's first paragraph keeps its mark in the cell's own format: only the mark's look
     // goes there, beside the cell's words and borders.
     if (QTextTable *table = m_ctx.tables.innermost()) {
@@ -515,7 +558,7 @@ void Body::groupClosing(const Group &closing, Group &outer)
     if (m_carried || closing.paraSetIn != m_paraSerial || closing.dest != Dest::Body
         || outer.dest != Dest::Body || closing.shapeLevel >= 0 || closing.shapeInst)
         return;
-    const ParaState &a = closing.para, &b = outer.para;
+    const ParaState &a = closing.para(), &b = outer.para();
     if (!a.sameLook(b) || a.ls != b.ls || a.ilvl != b.ilvl || a.pnKind != b.pnKind)
         m_carried = a;
 }
@@ -536,7 +579,7 @@ void Body::endParagraph(bool pageBreak)
     ensureContext();
     flushRun();
     formatEmptyMark();
-    const ParaState p = endingLook(m_ctx.g().para);
+    const ParaState p = endingLook(m_ctx.g().para());
     finishParagraphFormat(p);
     m_ctx.lists.paragraphEnded(p);
     m_pendingBreak = true;

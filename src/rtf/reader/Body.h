@@ -11,11 +11,40 @@
 #include <QTextCharFormat>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace rtf::reader {
 
 struct Context;
+
+// The characters of the run being gathered, in a buffer of the body's own: appended to a
+// character or a decoded piece at a time, where a QString went through its resize each time.
+class RunText {
+public:
+    bool isEmpty() const { return m_size == 0; }
+    qsizetype size() const { return m_size; }
+    QStringView view() const { return QStringView(m_data.get(), m_size); }
+    // The characters as a QString that does not copy them: only until the run changes.
+    QString string() const { return QString::fromRawData(reinterpret_cast<const QChar *>(m_data.get()), m_size); }
+    // Room for n more characters, counted in.
+    char16_t *grow(qsizetype n)
+    {
+        if (m_size + n > m_capacity)
+            reserve(m_size + n);
+        char16_t *at = m_data.get() + m_size;
+        m_size += n;
+        return at;
+    }
+    void append(char16_t c) { *grow(1) = c; }
+    void append(QStringView s) { std::copy(s.utf16(), s.utf16() + s.size(), grow(s.size())); }
+    void truncate(qsizetype n) { m_size = n; }
+
+private:
+    void reserve(qsizetype n);
+    std::unique_ptr<char16_t[]> m_data;
+    qsizetype m_size = 0, m_capacity = 0;
+};
 
 class Body {
 public:
@@ -28,11 +57,11 @@ public:
     bool appendPlain(int codePage, QByteArrayView bytes);
     // One character of the run being gathered, when nothing else has to happen first.
     bool appendFast(char16_t u);
-    // More characters of the run, right after one that appendFast() took.
-    void appendMore(QStringView s)
+    // One more character of the run, right after one that appendFast() took.
+    void appendMore(char16_t u)
     {
-        m_run.append(s);
-        m_shown += s.size();
+        m_run.append(u);
+        ++m_shown;
     }
     void flushRun();
     // Makes the cursor ready for content of the current paragraph.
@@ -91,12 +120,13 @@ public:
 
 private:
     Context &m_ctx;
-    QString m_run;
+    RunText m_run;
     int m_runId = -1;
     int m_runComplexId = -1;  // the run's format where its text is of a complex script
     int m_runCs[4] = {-1, -1, -1, -1};  // the complex-script words it came from
     bool m_runRtl = false;  // the run came after \rtlch: its digits and punctuation are complex
     void startRun();
+    bool contextReady() const;
     qint64 m_shown = 0;  // characters given to the body so far
     bool m_pendingBreak = false;
     bool m_pageBreakNext = false;
@@ -153,7 +183,9 @@ private:
         qreal after = 0, ratio = 1;
         bool valid = false;
     };
-    std::array<ShownLook, 8> m_shownLooks;
+    // Each look comes after the spacing of each look before it: a dozen or more pairs, and a
+    // pair missed makes a new format that Qt hashes and compares again at its insertion.
+    std::array<ShownLook, 32> m_shownLooks;
     size_t m_nextShown = 0;
     void showSpacing();
 };

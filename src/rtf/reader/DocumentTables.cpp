@@ -23,8 +23,8 @@ bool DocumentTables::word(Kw kw, const Token &t)
         m_deff = std::max(0, p);
         // Groups already open take the default font too.
         for (Group &gg : m_ctx.groups)
-            if (gg.chr.font < 0)
-                gg.chr.font = m_deff;
+            if (gg.chr().font < 0)
+                gg.changeChr().font = m_deff;
         return true;
     case K_fonttbl: {
         Group &gr = m_ctx.g();
@@ -147,11 +147,16 @@ int DocumentTables::codePage() const
     if (m_ctx.g().dest == Dest::FontTable)
         return m_fontDef.codePage ? m_fontDef.codePage : m_ansiCp;
     // Bytes after \rtlch are in the code page of the font given for that text.
-    const CharState &c = m_ctx.g().chr;
-    auto it = m_fonts.find(c.runType == 2 && c.csFont >= 0 ? c.csFont : c.font);
-    if (it != m_fonts.end() && it->second.codePage)
-        return it->second.codePage;
-    return m_ansiCp;
+    const CharState &c = m_ctx.g().chr();
+    const int num = c.runType == 2 && c.csFont >= 0 ? c.csFont : c.font;
+    // Each piece of text asks; text mostly stays in one font.
+    if (num != m_cpFont || m_fontVersion != m_cpFontVersion) {
+        auto it = m_fonts.find(num);
+        m_cpOfFont = it != m_fonts.end() ? it->second.codePage : 0;
+        m_cpFont = num;
+        m_cpFontVersion = m_fontVersion;
+    }
+    return m_cpOfFont ? m_cpOfFont : m_ansiCp;
 }
 
 const FontDef *DocumentTables::font(int num) const

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,8 @@ private:
     std::unordered_map<int, FontDef> m_fonts;
     std::vector<int> m_fontOrder;
     int m_fontVersion = 0;
+    // The code page of the font codePage() was last asked about, as of m_cpFontVersion.
+    mutable int m_cpFont = std::numeric_limits<int>::min(), m_cpOfFont = 0, m_cpFontVersion = -1;
     int m_fontEntry = -1;
     FontDef m_fontDef;
     QString m_fontText;

@@ -29,11 +29,11 @@ bool Fields::word(Kw kw, const Token &)
             const QString href = hyperlinkTarget(m_fields.back().inst);
             if (!href.isEmpty()) {
                 m_links.append(href);
-                gr.chr.link = int(m_links.size() - 1);
+                gr.changeChr().link = int(m_links.size() - 1);
             }
             // The result's runs carry the field, so that the instruction goes back around them.
             if (!m_fields.back().instRaw.isEmpty())
-                gr.chr.field = fieldId(m_fields.back().instRaw, gr.chr.field);
+                gr.changeChr().field = fieldId(m_fields.back().instRaw, gr.chr().field);
         }
         return true;
     default:

@@ -119,7 +119,7 @@ bool charWord(CharState &c, const Keyword &k, const Token &t, int defaultFont, W
 
 bool paraWord(Group &gr, const Keyword &k, const Token &t, WordPool &words)
 {
-    ParaState &pa = gr.para;
+    ParaState &pa = gr.changePara();
     const int p = t.param;
     const bool on = !t.hasParam || p != 0;
     constexpr int M = internal::MaxTwips;
@@ -254,10 +254,10 @@ int CharFormats::lookUp(const CharState &s)
 {
     // Text often goes back and forth between two or three states ({\b word} and the text
     // around it): the one before the last is checked before hashing.
-    if (m_prevId >= 0 && s == m_prevState) {
-        std::swap(m_prevState, m_lastState);
-        std::swap(m_prevId, m_lastId);
-        return m_lastId;
+    Recent &other = m_recent[1 - m_newest];
+    if (other.id >= 0 && s == other.state) {
+        m_newest = 1 - m_newest;
+        return other.id;
     }
     auto it = m_stateIds.constFind(s);
     int id;
@@ -277,10 +277,9 @@ int CharFormats::lookUp(const CharState &s)
         }
         m_stateIds.insert(s, id);
     }
-    m_prevState = m_lastState;
-    m_prevId = m_lastId;
-    m_lastState = s;
-    m_lastId = id;
+    other.state = s;
+    other.id = id;
+    m_newest = 1 - m_newest;
     return id;
 }
 

@@ -37,10 +37,14 @@ public:
     int id(const CharState &s)
     {
         // Text mostly goes on in the state of the text before it: that check stays inline.
-        return m_lastId >= 0 && s == m_lastState ? m_lastId : lookUp(s);
+        const Recent &r = m_recent[m_newest];
+        return r.id >= 0 && s == r.state ? r.id : lookUp(s);
     }
+    // The same of a group's state, kept in the group until the state changes.
+    int id(Group &g) { return g.chrId >= 0 ? g.chrId : (g.chrId = id(g.chr())); }
     const QTextCharFormat &format(int id) const { return m_formats[size_t(id)]; }
     const QTextCharFormat &format(const CharState &s) { return m_formats[size_t(id(s))]; }
+    const QTextCharFormat &format(Group &g) { return m_formats[size_t(id(g))]; }
 
 private:
     int lookUp(const CharState &s);
@@ -56,8 +60,14 @@ private:
     QHash<QString, int> m_canonFonts;
     int m_canonFontsFor = -1;
     std::vector<QTextCharFormat> m_formats;
-    CharState m_lastState, m_prevState;
-    int m_lastId = -1, m_prevId = -1;
+    // The last two states asked for; the newest is m_recent[m_newest]. Going back to the other
+    // only flips the index: the states are too large to swap.
+    struct Recent {
+        CharState state;
+        int id = -1;
+    };
+    Recent m_recent[2];
+    int m_newest = 0;
 };
 
 } // namespace rtf::reader

@@ -84,8 +84,24 @@ enum Owns : uint16_t {
 };
 
 struct Group {
-    CharState chr;
-    ParaState para;
+    // Read through chr(), changed only through changeChr(), which drops the format id kept
+    // for it: text asks for that id at every run, and a group's state mostly stays as it was.
+    const CharState &chr() const { return m_chr; }
+    CharState &changeChr()
+    {
+        chrId = -1;
+        return m_chr;
+    }
+    int chrId = -1;  // CharFormats::id(chr()); -1: not asked for since it last changed
+    // The same of the paragraph state: a group that never changed it closes with the state of
+    // the group around it, and so has nothing to carry out (Body::groupClosing).
+    const ParaState &para() const { return m_para; }
+    ParaState &changePara()
+    {
+        paraChanged = true;
+        return m_para;
+    }
+    bool paraChanged = false;  // since the group opened
     int uc = 1;
     Dest dest = Dest::Body;
     Dest outerDest = Dest::Body;  // what \ud returns to inside \upr
@@ -114,6 +130,10 @@ struct Group {
         dest = d;
         owns |= finished;
     }
+
+private:
+    CharState m_chr;
+    ParaState m_para;
 };
 
 constexpr int MaxTableDepth = 32;

@@ -121,7 +121,7 @@ void Lists::overrideTableWord(Kw kw, const Token &t)
 
 void Lists::pnWord(Kw kw, const Token &)
 {
-    ParaState &pa = m_ctx.g().para;
+    ParaState &pa = m_ctx.g().changePara();
     switch (kw) {
     case K_pnlvlblt: pa.pnKind = 1; break;
     case K_pnlvlbody: pa.pnKind = 2; break;

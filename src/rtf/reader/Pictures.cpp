@@ -195,7 +195,7 @@ void Pictures::finish()
     w = std::clamp(w, 1.0, largest);
     h = std::clamp(h, 1.0, largest);
     QTextImageFormat f;
-    f.merge(m_ctx.formats.format(m_ctx.g().chr));
+    f.merge(m_ctx.formats.format(m_ctx.g()));
     if (img.isNull()) {
         if (player.isValid()) {
             img = drawn(player, QSizeF(w, h), whole);

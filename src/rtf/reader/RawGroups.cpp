@@ -43,9 +43,10 @@ bool RawGroups::word(Kw kw, const Token &t)
         if (gr.dest == Dest::Drop && gr.shapeInst && gr.shapeLevel < 0) {
             gr.dest = Dest::Body;
             gr.shapeLevel = m_ctx.tables.depth();
-            gr.para = ParaState();
-            gr.para.intbl = gr.shapeLevel > 0;
-            gr.para.itap = gr.shapeLevel;
+            ParaState &para = gr.changePara();
+            para = ParaState();
+            para.intbl = gr.shapeLevel > 0;
+            para.itap = gr.shapeLevel;
             m_shapeTextShown = true;
         } else {
             m_ctx.skipGroup();
@@ -107,7 +108,7 @@ bool RawGroups::word(Kw kw, const Token &t)
             body.flushRun();
             body.ensureContext();
             const int pos = m_ctx.cur.position();
-            QTextCharFormat f = m_ctx.formats.format(gr.chr);
+            QTextCharFormat f = m_ctx.formats.format(gr);
             f.setProperty(RawRtfProperty, QByteArray("\\chftn "));
             body.insertSpecial(QString::number(nextFootnote()), f);
             body.markerPos = pos;
@@ -187,7 +188,7 @@ void RawGroups::keep(QByteArray *target)
         body.markerPos = -1;
         return;
     }
-    CharState s = m_ctx.g().chr;
+    CharState s = m_ctx.g().chr();
     s.valign = 1;
     QTextCharFormat f = m_ctx.formats.format(s);
     internal::setKeptBytes(f, RawRtfProperty, raw);

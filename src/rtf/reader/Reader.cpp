@@ -167,6 +167,7 @@ void Reader::openGroup(const Token &t)
     c.groups.push_back(c.g());
     Group &next = c.g();
     next.owns = OwnsNothing;
+    next.paraChanged = false;
     next.star = false;
     next.first = true;
     next.start = t.offset;
@@ -184,6 +185,22 @@ void Reader::closeGroup()
         return;
     }
     Group &gr = c.g();
+    if (gr.owns != OwnsNothing)
+        finishOwned(gr);
+    if (c.groups.size() == 2)
+        c.body.finalPara = c.g().para();
+    // A group that left the paragraph state alone closes with the state around it.
+    if (gr.paraChanged)
+        c.body.groupClosing(gr, c.groups[c.groups.size() - 2]);
+    c.groups.pop_back();
+    if (c.groups.size() == 1)
+        m_rootClosed = true;
+}
+
+// What a closing group made of itself (most made nothing) is finished.
+void Reader::finishOwned(Group &gr)
+{
+    Context &c = m_ctx;
     const uint16_t owns = gr.owns;
     if (owns & OwnsPict)
         c.pictures.finish();
@@ -194,7 +211,7 @@ void Reader::closeGroup()
         c.lists.listTextEnds(c.cur.position());
     }
     if (owns & OwnsPn)
-        c.lists.closePn(gr.para, c.groups[c.groups.size() - 2].para);
+        c.lists.closePn(gr.para(), c.groups[c.groups.size() - 2].changePara());
     if (owns & OwnsFieldInst)
         c.fields.instructionClosed(c.closedGroupBytes());
     if (owns & (OwnsListTable | OwnsOverrideTable))
@@ -203,13 +220,6 @@ void Reader::closeGroup()
         c.fields.close();
     if (owns & OwnsShape)
         c.raw.closeShape(c.closedGroupBytes());
-    if (c.groups.size() == 2)
-        c.body.finalPara = c.g().para;
-    if (c.groups.size() >= 2)
-        c.body.groupClosing(gr, c.groups[c.groups.size() - 2]);
-    c.groups.pop_back();
-    if (c.groups.size() == 1)
-        m_rootClosed = true;
 }
 
 void Reader::symbol(char ch)
@@ -277,13 +287,17 @@ void Reader::word(const Token &t, bool first)
         c.text.word(kw, t);
         return;
     case KwPart::Char:
-        charWord(gr.chr, *k, t, c.docTables.defaultFont(), c.words);
+        // LibreOffice gives \loch at every run, mostly where it is in force already: the state
+        // stays as it is, and with it the format id kept for it.
+        if ((kw == K_loch || kw == K_hich) && gr.chr().dbch == 0)
+            return;
+        charWord(gr.changeChr(), *k, t, c.docTables.defaultFont(), c.words);
         return;
     case KwPart::Para:
         if (kw == K_style && c.styleLooks)
             applyStyle(c.styles, t.param, gr, c.docTables.defaultFont(), c.words);
         if (paraWord(gr, *k, t, c.words)) {
-            gr.para.stated |= StyleSheet::setsOf(kw) & StyleSheet::ParagraphSets;
+            gr.changePara().stated |= StyleSheet::setsOf(kw) & StyleSheet::ParagraphSets;
             c.body.paragraphWordGiven(gr);
         }
         return;
@@ -343,10 +357,10 @@ void Reader::borderWord(const Keyword &k, const Token &t)
         m_ctx.record.sectionWord(t, false);
         break;
     case BorderChar:
-        gr.chr.kept = m_ctx.words.add(gr.chr.kept, &k, t, false);
+        gr.changeChr().kept = m_ctx.words.add(gr.chr().kept, &k, t, false);
         break;
     default:
-        gr.para.kept = m_ctx.words.add(gr.para.kept, &k, t, false);
+        gr.changePara().kept = m_ctx.words.add(gr.para().kept, &k, t, false);
         break;
     }
 }

@@ -20,6 +20,7 @@ private:
     void borderWord(const Keyword &k, const Token &t);
     void openGroup(const Token &t);
     void closeGroup();
+    void finishOwned(Group &gr);
 
     Context m_ctx;
     bool m_rootClosed = false;

@@ -14,16 +14,16 @@ void applyStyle(StyleSheet &styles, int style, Group &gr, int defaultFont, WordP
     const bool ownSpacing = styles.ownSets(style) & S::SetsSpacing;
     // The character words kept of a style are its plain ones (LibreOffice gives them after
     // \ltrch): they set the Latin look even where the text before said \rtlch.
-    const int runType = gr.chr.runType;
-    gr.chr.runType = 0;
+    const int runType = gr.chr().runType;
+    gr.changeChr().runType = 0;
     for (const StyleSheet::Word &w : styles.resolved(style)) {
         const uint32_t what = StyleSheet::setsOf(w.k->id);
         if ((what & restated) || ((what & S::SetsSpacing) && !ownSpacing))
             continue;
-        if (!charWord(gr.chr, *w.k, w.t, defaultFont, words))
+        if (!charWord(gr.changeChr(), *w.k, w.t, defaultFont, words))
             paraWord(gr, *w.k, w.t, words);
     }
-    gr.chr.runType = runType;
+    gr.changeChr().runType = runType;
 }
 
 } // namespace rtf::reader

@@ -28,7 +28,7 @@ Tables::Tables(Context &ctx)
 int Tables::definitionLevel() const
 {
     const Group &gr = m_ctx.g();
-    const int level = gr.nestProps ? std::max(2, gr.para.itap) : 1;
+    const int level = gr.nestProps ? std::max(2, gr.para().itap) : 1;
     return std::clamp(level, 1, MaxTableDepth);
 }
 
@@ -281,7 +281,7 @@ bool Tables::markWord(Kw kw, const Token &)
         endCell(1);
         break;
     case K_nestcell:
-        endCell(std::max(2, level(gr.para)));
+        endCell(std::max(2, level(gr.para())));
         break;
     case K_row:
         endRow(1);
@@ -289,7 +289,7 @@ bool Tables::markWord(Kw kw, const Token &)
         m_freshDefinition = false;
         break;
     default:  // K_nestrow
-        endRow(std::max(2, std::min(depth(), std::max(2, gr.para.itap))));
+        endRow(std::max(2, std::min(depth(), std::max(2, gr.para().itap))));
         break;
     }
     return true;
@@ -504,13 +504,15 @@ void Tables::applyWidths(Ctx &ctx, int level)
 
 void Tables::endCell(int level)
 {
-    ParaState &p = m_ctx.g().para;
-    if (Tables::level(p) < level) {
+    Group &gr = m_ctx.g();
+    if (Tables::level(gr.para()) < level) {
         // A cell mark outside a table paragraph still belongs to a table.
+        ParaState &p = gr.changePara();
         p.intbl = true;
         if (level > 1)
             p.itap = level;
     }
+    const ParaState &p = gr.para();
     Body &body = m_ctx.body;
     body.ensureContext();
     body.flushRun();

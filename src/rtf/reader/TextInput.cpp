@@ -50,10 +50,8 @@ void TextInput::bytes(QByteArrayView bytes)
     default:
         break;
     }
-    const int cp = m_ctx.docTables.codePage();
-    if (gathered() && cp != m_bytesCp)
-        flush();
-    m_bytesCp = cp;
+    // Bytes are gathered only while text follows text, which changes nothing of the state:
+    // their code page is the one in force when they are decoded.
     const QByteArrayView input = m_ctx.tok.bytes();
     if (!gathered() && bytes.data() >= input.data()
         && bytes.data() + bytes.size() <= input.data() + input.size()) {
@@ -72,42 +70,37 @@ void TextInput::decodeGathered()
     resolveHigh();
     const QByteArrayView bytes = m_piece.isEmpty() ? QByteArrayView(m_bytes) : m_piece;
     m_piece = QByteArrayView();
+    const int cp = m_ctx.docTables.codePage();
     // resize(0) keeps the buffer for the next bytes; on an empty array it would make one.
-    if (m_ctx.g().dest == Dest::Body && m_ctx.body.appendPlain(m_bytesCp, bytes)) {
+    if (m_ctx.g().dest == Dest::Body && m_ctx.body.appendPlain(cp, bytes)) {
         if (!m_bytes.isEmpty())
             m_bytes.resize(0);
         return;
     }
     m_text.resize(0);
-    m_decoder.decode(m_bytesCp, bytes, m_text);
+    m_decoder.decode(cp, bytes, m_text);
     if (!m_bytes.isEmpty())
         m_bytes.resize(0);
     deliver(m_text);
 }
 
 // A non-Latin text's words are mostly \uN, one after another with nothing between them to
-// change the state the first was read in: once one goes on with the run, the next are only
-// gathered, and go on with it together.
+// change the state the first was read in: once one goes on with the run, the next go straight
+// after it.
 void TextInput::unicodeRun(int p, int uc)
 {
     Tokenizer &tok = m_ctx.tok;
-    char16_t units[64];
-    qsizetype n = 0;
+    Body &body = m_ctx.body;
     bool more = false;
     for (;;) {
         const char16_t u = unitOf(p);
-        if (more && u >= 0x20 && !QChar::isSurrogate(u)) {
-            units[n++] = u;
-            if (n == qsizetype(std::size(units))) {
-                m_ctx.body.appendMore(QStringView(units, n));
-                n = 0;
-            }
-        } else {
-            if (n > 0) {
-                m_ctx.body.appendMore(QStringView(units, n));
-                n = 0;
-            }
+        if (more && u >= 0x20 && !QChar::isSurrogate(u))
+            body.appendMore(u);
+        else
             more = unit(u);
+        if (uc == 1 && tok.nextUnicodeAfterHex(p)) {
+            skip = 0;
+            continue;
         }
         skip = uc;
         if (skip == 1 && tok.skipHexEscape())
@@ -115,8 +108,6 @@ void TextInput::unicodeRun(int p, int uc)
         if (skip != 0 || !tok.nextUnicode(p))
             break;
     }
-    if (n > 0)
-        m_ctx.body.appendMore(QStringView(units, n));
 }
 
 void TextInput::resolveHigh()

@@ -59,7 +59,6 @@ private:
     void decodeGathered();
     QString m_text;
     CodePageDecoder &m_decoder;
-    int m_bytesCp = 1252;
     char16_t m_high = 0;
 };
 
