@@ -51,6 +51,7 @@ struct Context {
     QTextCursor cur;
     const bool whole;  // a whole document, not a paste at a cursor
     bool shown = false;  // a whole document to be shown: spacing and fonts as word processors show them
+    bool drawn = true;   // to be drawn (not only converted): metafiles get their drawing
     std::vector<Group> groups;
     int extraDepth = 0;  // groups open beyond the depth limit
     bool atEnd = false;  // the input ended: the groups still open close without their brace

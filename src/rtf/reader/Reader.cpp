@@ -138,7 +138,9 @@ Status Reader::run()
     c.fields.store(kept);
     const bool tablesShown = !c.shown || c.tables.showTableLayout(false);
     c.cur.endEditBlock();
-    if (c.pictures.readMetafiles())
+    // Drawing them makes a layout, which a document read to be converted has no use for (the
+    // page layout draws a copy of its own).
+    if (c.drawn && c.pictures.readMetafiles())
         drawPictures(c.doc);
     if (!tablesShown)
         c.tables.showTableLayout(true);

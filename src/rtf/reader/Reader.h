@@ -10,6 +10,7 @@ public:
         : m_ctx(bytes, doc, cursor, whole)
     {
         m_ctx.shown = whole && shown;
+        m_ctx.drawn = shown;
     }
     Status run();
     QTextCursor cursor() const { return m_ctx.cur; }
