@@ -274,6 +274,21 @@ b)dump");
 T1(0,0) 
 T1(0,1) 
 x)dump");
+    // Rows without \intbl, as simple writers make them: a cell's text before its mark is the
+    // cell's, the first one's too.
+    row("tableWithoutIntbl",
+        R"rtf({\rtf1 before\par\trowd\cellx1000\cellx2000 {\b a} x\cell b\cell\row\trowd\cellx1000\cellx2000 c\cell d\cell\row\pard after\par})rtf",
+        R"dump(before
+T1(0,0) {b|a} x
+T1(0,1) b
+T1(1,0) c
+T1(1,1) d
+after)dump");
+    row("tableWithoutIntblFirstInDocument",
+        R"rtf({\rtf1\trowd\cellx1000 a\cell\row\pard b})rtf",
+        R"dump(
+T1(0,0) a
+b)dump");
     row("nestedTable",
         R"rtf({\rtf1\trowd\cellx3000\cellx6000\intbl x\par\itap2 in1\nestcell in2\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\pard\intbl\itap1 \cell z\cell\row\pard end})rtf",
         R"dump(

@@ -502,19 +502,52 @@ void Tables::applyWidths(Ctx &ctx, int level)
     t->setFormat(tf);
 }
 
+// The text of the paragraph being read, taken out of the body with the paragraph itself: the
+// body is left as it was at the paragraph mark before it.
+QTextDocumentFragment Tables::takeParagraphText()
+{
+    Body &body = m_ctx.body;
+    if (body.pendingBreak() || !body.place().blockHasContent)
+        return {};
+    body.flushRun();
+    const QTextBlock block = m_ctx.cur.block();
+    const QTextBlock prev = block.previous();
+    if (m_ctx.cur.position() != block.position() + block.length() - 1 || m_ctx.cur.currentFrame() != m_ctx.doc->rootFrame())
+        return {};
+    QTextCursor c(m_ctx.cur);
+    c.setPosition(block.position(), QTextCursor::KeepAnchor);
+    const QTextDocumentFragment text = c.selection();
+    // The paragraph's own block goes too, unless it is the document's first; one right after a
+    // table stays, as Qt keeps a block there.
+    const bool joined = prev.isValid() && !QTextCursor(prev).currentTable()
+        && QTextCursor(prev).currentFrame() == m_ctx.doc->rootFrame();
+    if (joined)
+        c.setPosition(prev.position() + prev.length() - 1, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    m_ctx.cur = c;
+    body.returnTo({joined, false});
+    return text;
+}
+
 void Tables::endCell(int level)
 {
     Group &gr = m_ctx.g();
+    Body &body = m_ctx.body;
+    QTextDocumentFragment before;
     if (Tables::level(gr.para()) < level) {
-        // A cell mark outside a table paragraph still belongs to a table.
+        // A cell mark outside a table paragraph still belongs to a table, and so does the text
+        // before it: writers that leave out \intbl start a table with "\trowd\cellx.. a\cell".
+        if (level == 1 && depth() == 0)
+            before = takeParagraphText();
         ParaState &p = gr.changePara();
         p.intbl = true;
         if (level > 1)
             p.itap = level;
     }
     const ParaState &p = gr.para();
-    Body &body = m_ctx.body;
     body.ensureContext();
+    if (!before.isEmpty())
+        m_ctx.cur.insertFragment(before);
     body.flushRun();
     body.formatEmptyMark();
     body.finishParagraphFormat(body.endingLook(p));

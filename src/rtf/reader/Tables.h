@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QTextDocumentFragment>
 #include <QTextTableCellFormat>
 
 #include <algorithm>
@@ -143,6 +144,7 @@ private:
     // A top-level row about to start with no \trowd of its own yet: some writers give each
     // row's definition after its cells, so the one that will come is looked up ahead.
     void defineRowAhead();
+    QTextDocumentFragment takeParagraphText();
     std::vector<std::vector<int>> scanRowDefinitions() const;
 
     Context &m_ctx;
