@@ -20,6 +20,7 @@
 #include <array>
 #include <climits>
 #include <limits>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -58,10 +59,48 @@ QString ordinal(int n)
     return QString::number(n) + QLatin1String(suffix);
 }
 
+// East Asian numbers as Word counts them; beyond a kind's range, digits.
+QString ideographCount(int n, bool byDigit)
+{
+    static const char16_t digits[] = u"\u3007\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03\u516B\u4E5D";
+    if (n <= 0 || n > 99)
+        return QString::number(n);
+    if (byDigit || n < 10) {
+        QString s;
+        for (const QChar c : QString::number(n))
+            s += QChar(digits[c.unicode() - '0']);
+        return s;
+    }
+    QString s = n >= 20 ? QString(QChar(digits[n / 10])) : QString();
+    s += QChar(u'\u5341');  // ten
+    if (n % 10)
+        s += QChar(digits[n % 10]);
+    return s;
+}
+
+QString cycled(int n, std::u16string_view signs)
+{
+    return n >= 1 && size_t(n) <= signs.size() ? QString(QChar(signs[size_t(n - 1)])) : QString::number(n);
+}
+
 // A number in a level's kind (\levelnfc).
 QString numberText(int n, int nfc)
 {
     switch (nfc) {
+    case 10: return ideographCount(n, true);
+    case 11: case 33: case 35: case 37: case 39: return ideographCount(n, false);
+    case 14: case 19: {
+        QString s = QString::number(n);
+        for (QChar &c : s)
+            if (c.isDigit())
+                c = QChar(char16_t(c.unicode() + 0xFEE0));  // full width
+        return s;
+    }
+    case 18: return n >= 1 && n <= 20 ? QString(QChar(char16_t(0x2460 + n - 1))) : QString::number(n);
+    case 24: return cycled(n, u"\uAC00\uB098\uB2E4\uB77C\uB9C8\uBC14\uC0AC\uC544\uC790\uCC28\uCE74\uD0C0\uD30C\uD558");
+    case 25: return cycled(n, u"\u3131\u3134\u3137\u3139\u3141\u3142\u3145\u3147\u3148\u314A\u314B\u314C\u314D\u314E");
+    case 30: return cycled(n, u"\u7532\u4E59\u4E19\u4E01\u620A\u5DF1\u5E9A\u8F9B\u58EC\u7678");
+    case 31: return cycled(n, u"\u5B50\u4E11\u5BC5\u536F\u8FB0\u5DF3\u5348\u672A\u7533\u9149\u620C\u4EA5");
     case 1: return romanNumeral(n, true);
     case 2: return romanNumeral(n, false);
     case 3: return letterNumeral(n, true);

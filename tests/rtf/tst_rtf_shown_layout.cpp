@@ -169,6 +169,22 @@ void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
                         "\\levelnfc3{\\leveltext\\'03(\\'01);}\\fi-360\\li1440", "",
                         item(0, "a") + item(1, "b") + item(1, "c") + item(0, "d"))
         << QStringList{"i.", "(A)", "(B)", "ii."};
+    // Word's Chinese lists: a level text in the document's double-byte code page (U+3001 in
+    // cp950 is \'a1B, one character of the count), East Asian numbers.
+    const auto cp950 = [](QByteArray rtf) { return rtf.replace("\\ansi", "\\ansi\\ansicpg950"); };
+    QTest::newRow("double-byte level text")
+        << cp950(listDocument("\\levelnfc0{\\leveltext\\'02\\'00\\'a1B;}\\fi-480\\li480", kSubNumbered, "", two))
+        << QStringList{QStringLiteral("1\u3001"), QStringLiteral("2\u3001")};
+    QTest::newRow("Chinese counting and heavenly stems")
+        << cp950(listDocument("\\levelnfc35\\levelstartat9{\\leveltext\\'02\\'00\\'a1B;}\\fi-480\\li480",
+                              "\\levelnfc30{\\leveltext\\'03(\\'01);}\\fi-480\\li960", "",
+                              item(0, "a") + item(1, "b") + item(1, "c") + item(0, "d") + item(0, "e")))
+        << QStringList{QStringLiteral("\u4E5D\u3001"), QStringLiteral("(\u7532)"), QStringLiteral("(\u4E59)"),
+                       QStringLiteral("\u5341\u3001"), QStringLiteral("\u5341\u4E00\u3001")};
+    QTest::newRow("circled and full-width digits")
+        << listDocument("\\levelnfc18{\\leveltext\\'01\\'00;}\\fi-360\\li720",
+                        "\\levelnfc14{\\leveltext\\'02\\'01.;}\\fi-360\\li1440", "", item(0, "a") + item(1, "b"))
+        << QStringList{QStringLiteral("\u2460"), QStringLiteral("\uFF11.")};
     QTest::newRow("nested numbers start again under a new parent")
         << listDocument(kNumbered, kSubNumbered, "",
                         item(0, "a") + item(1, "b") + item(1, "c") + item(0, "d") + item(1, "e"))

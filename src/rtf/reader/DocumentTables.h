@@ -41,6 +41,7 @@ public:
 
     // The code page of text in the current group: its font's, else the document's.
     int codePage() const;
+    int ansiCodePage() const { return m_ansiCp; }
     int defaultFont() const { return m_deff; }
     const FontDef *font(int num) const;
     const std::vector<int> &fontOrder() const { return m_fontOrder; }

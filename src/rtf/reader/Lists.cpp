@@ -67,7 +67,7 @@ void Lists::listTableWord(Kw kw, const Token &t)
     case K_leveltext: {
         const QByteArray raw = m_ctx.takeGroup();
         if (!m_defs.empty() && !m_defs.back().levels.empty())
-            m_defs.back().levels.back().text = levelText(raw);
+            m_defs.back().levels.back().text = levelText(raw, m_ctx.docTables.ansiCodePage(), m_ctx.text.decoder());
         break;
     }
     case K_listid:
@@ -221,32 +221,52 @@ void Lists::removeListText()
     forgetListText();
 }
 
-// The characters of a \leveltext group: its first one is the count of those that follow.
-QString Lists::levelText(const QByteArray &raw)
+// The characters of a \leveltext group: its first one is the count of those that follow. In a
+// double-byte code page a character of the text may take two bytes (Word writes "\'a1B" for
+// U+3001 in cp950); the count counts it once.
+QString Lists::levelText(const QByteArray &raw, int codePage, CodePageDecoder &decoder)
 {
     QString text;
+    QByteArray bytes;  // text bytes waiting to be decoded together
+    const bool doubleByte = isDoubleByte(codePage);
+    auto flush = [&] {
+        if (bytes.isEmpty())
+            return;
+        QString decoded;
+        if (doubleByte)
+            decoder.decode(codePage, bytes, decoded);
+        // Bytes that are no characters of the code page are a symbol font's, as they are.
+        text.append(!doubleByte || decoded.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : decoded);
+        bytes.clear();
+    };
     Tokenizer tok(raw);
     int skip = 0;
     for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
         if (t.kind == Token::Hex && t.validHex) {
-            if (skip > 0)
+            if (skip > 0) {
                 --skip;
-            else
-                text.append(QChar(t.byte));  // only counts and placeholders are read this way
+            } else if (t.byte < 0x20) {
+                flush();
+                text.append(QChar(t.byte));  // the count and the placeholders
+            } else {
+                bytes.append(char(t.byte));
+            }
         } else if (t.kind == Token::Word && t.name == "u" && t.hasParam) {
+            flush();
             text.append(QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param)));
             skip = 1;
         } else if (t.kind == Token::Text) {
             QByteArrayView d = t.data;
             const qsizetype k = std::min<qsizetype>(skip, d.size());
             skip -= int(k);
-            text.append(QString::fromLatin1(d.sliced(k)));
+            bytes.append(d.sliced(k));
         } else if (t.kind == Token::Word && t.name == "uc") {
             continue;
         } else if (t.kind == Token::Word || t.kind == Token::GroupOpen) {
             skip = 0;
         }
     }
+    flush();
     const int semi = text.indexOf(QLatin1Char(';'));
     if (semi >= 0)
         text.truncate(semi);

@@ -1,6 +1,7 @@
 #pragma once
 // Lists: the list table and its overrides, legacy \pn numbering, and the number text that
 // older readers show (\listtext, \pntext), which a real list replaces.
+#include "core/CodePages.h"
 #include "core/Record.h"
 #include "GroupState.h"
 #include "core/Keywords.h"
@@ -52,7 +53,7 @@ public:
             && m_textEnd == block.position() + block.length() - 1;
     }
 
-    static QString levelText(const QByteArray &raw);
+    static QString levelText(const QByteArray &raw, int codePage, CodePageDecoder &decoder);
     static void applyLevelText(QTextListFormat &lf, const QString &text);
     // The list a paragraph with this state belongs to, made on first use; null for none.
     QTextList *listFor(const ParaState &p);
