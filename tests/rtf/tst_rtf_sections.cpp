@@ -37,6 +37,8 @@ private slots:
     void paragraphsKeepAsTheirWordsSay();
     void savingIsUnchanged();
     void documentWithoutThemHasNone();
+    void keptTextKeepsItsCodePage_data();
+    void keptTextKeepsItsCodePage();
 };
 
 void TstRtfSections::headersAndFootersAreDocumentsOfTheirOwn()
@@ -157,6 +159,47 @@ void TstRtfSections::documentWithoutThemHasNone()
     typed.setPlainText(QStringLiteral("typed"));
     QVERIFY(rtf::pageBands(typed).bands.empty());
     QCOMPARE(rtf::pageBands(typed).headerY, 720);
+}
+
+void TstRtfSections::keptTextKeepsItsCodePage_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("note");
+    // Fonts without a character set: the bytes are the document's code page.
+    QTest::newRow("cp1251")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}{\\header\\pard \\'cf\\'f0\\par}"
+                      "\\pard a{\\super\\chftn{\\footnote\\pard\\plain\\f0{\\super\\chftn} \\'e4\\'e0}}\\par}")
+        << QStringLiteral("\u041f\u0440") << QStringLiteral("1 \u0434\u0430");
+    // A double-byte character, its second byte escaped or not; a \uN's fallback under \uc2.
+    QTest::newRow("cp932, uc2")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932\\uc2\\deff0{\\fonttbl{\\f0 MS Mincho;}}{\\footer\\pard \\'82\\'a0\\'83A\\u12358\\'82\\'a4"
+                      "\\par}\\pard a{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} \\u12354\\'82\\'a0 x}}\\par}")
+        << QStringLiteral("\u3042\u30a2\u3046") << QStringLiteral("1 \u3042 x");
+    // A font of its own character set keeps its code page.
+    QTest::newRow("font charset")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}"
+                      "{\\header\\pard \\f1\\'9e\\f0\\'cf\\par}\\pard a{\\super\\chftn{\\footnote\\pard\\plain{\\super\\chftn} b}}\\par}")
+        << QStringLiteral("\u017e\u041f") << QStringLiteral("1 b");
+}
+
+void TstRtfSections::keptTextKeepsItsCodePage()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, header);
+    QFETCH(QString, note);
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument(rtf, &doc).ok());
+    QTextDocument saved;
+    QVERIFY(rtf::readDocument(rtf::writeDocument(&doc), &saved).ok());
+    for (const QTextDocument *d : {&doc, &saved}) {
+        const rtf::PageBands p = rtf::pageBands(*d);
+        QCOMPARE(int(p.bands.size()), 1);
+        QCOMPARE(p.bands[0].text->toPlainText(), header);
+        const std::vector<rtf::Note> notes = rtf::notes(*d);
+        QCOMPARE(int(notes.size()), 1);
+        QCOMPARE(notes[0].text->toPlainText(), note);
+    }
 }
 
 WRENPAD_CODEC_TEST_MAIN(TstRtfSections)

@@ -50,7 +50,99 @@ QByteArray Context::takeGroup()
     groups.pop_back();
     if (!RawGroups::closeGroup(raw))
         return QByteArray();  // cut off where no closing brace can mend it: not kept
-    return raw;
+    return inOwnCodePage(raw);
+}
+
+// Kept bytes are read again, and written, under \ansicpg1252\uc1 with the font table: text in
+// the document's own code page (\ansicpg1251 and a font without a character set) goes as \uN,
+// else a Russian header comes back as Latin letters, and a group read under \uc2 says so.
+QByteArray Context::inOwnCodePage(const QByteArray &raw)
+{
+    const int cp = docTables.ansiCodePage();
+    const int uc = g().uc;
+    if ((cp == 1252 && (uc == 1 || !raw.contains("\\u"))) || !raw.contains('\\'))
+        return raw;
+    const bool doubleByte = isDoubleByte(cp);
+    QByteArray out;
+    std::vector<std::pair<int, int>> state{{g().chr().font, uc}};  // font, \uc by group
+    int fallback = 0;  // bytes after a \uN that stand in for it
+    bool changed = false, unicodeWords = false;
+    auto ownPage = [&] {
+        const FontDef *f = docTables.font(state.back().first);
+        return cp != 1252 && (!f || f->codePage == 0);
+    };
+    auto unicode = [&](QByteArrayView bytes) {
+        QString s;
+        text.decoder().decode(cp, bytes, s);
+        for (const QChar c : s) {
+            out.append("\\u").append(QByteArray::number(int(int16_t(c.unicode()))));
+            out.append(state.back().second > 0 ? QByteArray(state.back().second, '?') : QByteArray(" "));
+        }
+        changed = true;
+    };
+    Tokenizer tok(raw);
+    qsizetype copied = 0;
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        const qsizetype end = tok.position();
+        switch (t.kind) {
+        case Token::GroupOpen: state.push_back(state.back()); fallback = 0; break;
+        case Token::GroupClose: if (state.size() > 1) state.pop_back(); fallback = 0; break;
+        case Token::Word:
+            if (fallback > 0) {
+                --fallback;
+            } else if (t.name == "u") {
+                fallback = state.back().second;
+                unicodeWords = true;
+            } else if (t.name == "uc" && t.hasParam) {
+                state.back().second = std::clamp(t.param, 0, 8);
+            } else if (t.name == "f" && t.hasParam) {
+                state.back().first = t.param;
+            } else if (t.name == "plain") {
+                state.back().first = docTables.defaultFont();
+            }
+            break;
+        case Token::Hex:
+            if (fallback > 0) {
+                --fallback;
+            } else if (t.validHex && t.byte >= 0x80 && ownPage()) {
+                out.append(raw.constData() + copied, t.offset - copied);
+                QByteArray bytes(1, char(t.byte));
+                qsizetype after = end;
+                // A double-byte character's second byte, escaped or not.
+                if (doubleByte && end + 3 < raw.size() && raw[end] == '\\' && raw[end + 1] == '\'') {
+                    const Token n = tok.next();
+                    if (n.validHex)
+                        bytes.append(char(n.byte));
+                    after = tok.position();
+                } else if (doubleByte && end < raw.size() && uchar(raw[end]) >= 0x40 && raw[end] != '\\'
+                           && raw[end] != '{' && raw[end] != '}') {
+                    bytes.append(raw[end]);
+                    after = end + 1;  // the text token that holds it is copied from after it
+                }
+                unicode(bytes);
+                copied = after;
+            }
+            break;
+        case Token::Text:
+            fallback = std::max<int>(0, fallback - int(t.data.size()));
+            break;
+        default:
+            fallback = 0;
+            break;
+        }
+    }
+    out.append(raw.constData() + copied, raw.size() - copied);
+    if (uc != 1 && (unicodeWords || changed)) {
+        // After the group's destination word, which has to come first.
+        Tokenizer words(out);
+        qsizetype at = 1;
+        for (Token t = words.next(); t.kind != Token::End && at == 1; t = words.next())
+            if (t.kind == Token::Word)
+                at = words.position();
+        out.insert(at, "\\uc" + QByteArray::number(uc) + ' ');
+        changed = true;
+    }
+    return changed ? out : raw;
 }
 
 } // namespace rtf::reader

@@ -44,6 +44,7 @@ struct Context {
     QByteArray takeGroup();
     // The bytes of the group whose closing brace was just read.
     QByteArray closedGroupBytes() const;
+    QByteArray inOwnCodePage(const QByteArray &raw);
 
     Tokenizer tok;
     QTextDocument *doc;

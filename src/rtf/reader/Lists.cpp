@@ -166,10 +166,11 @@ void Lists::applyLevelText(QTextListFormat &lf, const QString &text)
         lf.setNumberSuffix(suffix);
 }
 
-void Lists::keepTable(const QByteArray &raw, bool overrides)
+void Lists::keepTable(const QByteArray &table, bool overrides)
 {
     if (!m_ctx.whole)
         return;
+    const QByteArray raw = m_ctx.inOwnCodePage(table);
     QByteArray &kept = overrides ? m_rawOverrides : m_rawTable;
     // A second table adds its entries to those read before, so the kept one gets them too:
     // the numbers the paragraphs were read with must all be defined again where they are written.
