@@ -224,6 +224,10 @@ void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem()
     QTextDocument doc;
     QVERIFY(rtf::readDocument(rtf, &doc).ok());
     QCOMPARE(::labels(doc), labels);
+    // A saved document keeps them.
+    QTextDocument again;
+    QVERIFY(rtf::readDocument(saved(rtf), &again).ok());
+    QCOMPARE(::labels(again), labels);
 }
 
 void TstRtfShownLayout::aLevelOfNoLabelLeavesTheText_data()

@@ -56,7 +56,7 @@ QByteArray Context::takeGroup()
 // Kept bytes are read again, and written, under \ansicpg1252\uc1 with the font table: text in
 // the document's own code page (\ansicpg1251 and a font without a character set) goes as \uN,
 // else a Russian header comes back as Latin letters, and a group read under \uc2 says so.
-QByteArray Context::inOwnCodePage(const QByteArray &raw)
+QByteArray Context::inOwnCodePage(const QByteArray &raw, bool anyFont)
 {
     const int cp = docTables.ansiCodePage();
     const int uc = g().uc;
@@ -69,16 +69,20 @@ QByteArray Context::inOwnCodePage(const QByteArray &raw)
     bool changed = false, unicodeWords = false;
     auto ownPage = [&] {
         const FontDef *f = docTables.font(state.back().first);
-        return cp != 1252 && (!f || f->codePage == 0);
+        return cp != 1252 && (anyFont || !f || f->codePage == 0);
     };
+    // False for bytes that are no text of the code page (a symbol font's), which stay.
     auto unicode = [&](QByteArrayView bytes) {
         QString s;
         text.decoder().decode(cp, bytes, s);
+        if (s.contains(QChar::ReplacementCharacter))
+            return false;
         for (const QChar c : s) {
             out.append("\\u").append(QByteArray::number(int(int16_t(c.unicode()))));
             out.append(state.back().second > 0 ? QByteArray(state.back().second, '?') : QByteArray(" "));
         }
         changed = true;
+        return true;
     };
     Tokenizer tok(raw);
     qsizetype copied = 0;
@@ -119,7 +123,8 @@ QByteArray Context::inOwnCodePage(const QByteArray &raw)
                     bytes.append(raw[end]);
                     after = end + 1;  // the text token that holds it is copied from after it
                 }
-                unicode(bytes);
+                if (!unicode(bytes))
+                    out.append(raw.constData() + t.offset, after - t.offset);
                 copied = after;
             }
             break;

@@ -44,7 +44,8 @@ struct Context {
     QByteArray takeGroup();
     // The bytes of the group whose closing brace was just read.
     QByteArray closedGroupBytes() const;
-    QByteArray inOwnCodePage(const QByteArray &raw);
+    // Kept bytes as they read in any document: see the definition.
+    QByteArray inOwnCodePage(const QByteArray &raw, bool anyFont = false);
 
     Tokenizer tok;
     QTextDocument *doc;

@@ -170,7 +170,8 @@ void Lists::keepTable(const QByteArray &table, bool overrides)
 {
     if (!m_ctx.whole)
         return;
-    const QByteArray raw = m_ctx.inOwnCodePage(table);
+    // Level texts are in the document's code page, whatever font the table is read in.
+    const QByteArray raw = m_ctx.inOwnCodePage(table, true);
     QByteArray &kept = overrides ? m_rawOverrides : m_rawTable;
     // A second table adds its entries to those read before, so the kept one gets them too:
     // the numbers the paragraphs were read with must all be defined again where they are written.
@@ -241,7 +242,7 @@ QString Lists::levelText(const QByteArray &raw, int codePage, CodePageDecoder &d
         bytes.clear();
     };
     Tokenizer tok(raw);
-    int skip = 0;
+    int skip = 0, uc = 1;
     for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
         if (t.kind == Token::Hex && t.validHex) {
             if (skip > 0) {
@@ -255,14 +256,14 @@ QString Lists::levelText(const QByteArray &raw, int codePage, CodePageDecoder &d
         } else if (t.kind == Token::Word && t.name == "u" && t.hasParam) {
             flush();
             text.append(QChar(char16_t(t.param < 0 ? t.param + 65536 : t.param)));
-            skip = 1;
+            skip = uc;
         } else if (t.kind == Token::Text) {
             QByteArrayView d = t.data;
             const qsizetype k = std::min<qsizetype>(skip, d.size());
             skip -= int(k);
             bytes.append(d.sliced(k));
         } else if (t.kind == Token::Word && t.name == "uc") {
-            continue;
+            uc = std::clamp(t.param, 0, 8);
         } else if (t.kind == Token::Word || t.kind == Token::GroupOpen) {
             skip = 0;
         }
