@@ -104,7 +104,17 @@ std::shared_ptr<QTextDocument> readGroup(const QByteArray &prefix, QByteArrayVie
     if (t.kind == Token::Word)
         from = tok.position();
     QByteArray bytes = prefix;
-    bytes.append("\\pard\\plain ").append(group.sliced(from).data(), group.size() - from).append('\n');
+    bytes.append("\\pard\\plain ");
+    // \chpgn, the page number of older writers' headers and footers, is the PAGE field's.
+    qsizetype copied = from;
+    for (t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::Word && t.name == "chpgn") {
+            bytes.append(group.sliced(copied, t.offset - copied));
+            bytes.append("{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}");
+            copied = tok.position();
+        }
+    }
+    bytes.append(group.sliced(copied)).append('\n');
     auto doc = std::make_shared<QTextDocument>();
     doc->setDefaultFont(like.defaultFont());
     // Its last paragraph mark ends its last paragraph, as in a body; an empty paragraph after it

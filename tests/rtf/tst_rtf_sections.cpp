@@ -37,6 +37,7 @@ private slots:
     void paragraphsKeepAsTheirWordsSay();
     void savingIsUnchanged();
     void documentWithoutThemHasNone();
+    void chpgnIsThePageNumber();
     void keptTextKeepsItsCodePage_data();
     void keptTextKeepsItsCodePage();
 };
@@ -159,6 +160,18 @@ void TstRtfSections::documentWithoutThemHasNone()
     typed.setPlainText(QStringLiteral("typed"));
     QVERIFY(rtf::pageBands(typed).bands.empty());
     QCOMPARE(rtf::pageBands(typed).headerY, 720);
+}
+
+void TstRtfSections::chpgnIsThePageNumber()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::readDocument("{\\rtf1{\\footer\\pard Page \\chpgn  of 3\\par}\\pard a\\par}", &doc).ok());
+    const rtf::PageBands p = rtf::pageBands(doc);
+    QCOMPARE(int(p.bands.size()), 1);
+    QCOMPARE(p.bands[0].text->toPlainText(), QStringLiteral("Page 1 of 3"));
+    QCOMPARE(p.bands[0].fields.size(), 1);
+    QCOMPARE(p.bands[0].fields[0].position, 5);
+    QCOMPARE(p.bands[0].fields[0].instruction, QStringLiteral("PAGE"));
 }
 
 void TstRtfSections::keptTextKeepsItsCodePage_data()
