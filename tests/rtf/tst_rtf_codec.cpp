@@ -274,8 +274,8 @@ b)dump");
 T1(0,0) 
 T1(0,1) 
 x)dump");
-    // Rows without \intbl, as simple writers make them: a cell's text before its mark is the
-    // cell's, the first one's too.
+    // Rows without \intbl, or with it late, as simple writers make them: a cell's text before its
+    // mark is the cell's, the first one's too.
     row("tableWithoutIntbl",
         R"rtf({\rtf1 before\par\trowd\cellx1000\cellx2000 {\b a} x\cell b\cell\row\trowd\cellx1000\cellx2000 c\cell d\cell\row\pard after\par})rtf",
         R"dump(before
@@ -284,6 +284,12 @@ T1(0,1) b
 T1(1,0) c
 T1(1,1) d
 after)dump");
+    row("tableIntblAfterText",
+        R"rtf({\rtf1\trowd\cellx1000\cellx2000 a\intbl\cell b\intbl\cell\row\pard c})rtf",
+        R"dump(
+T1(0,0) a
+T1(0,1) b
+c)dump");
     row("tableWithoutIntblFirstInDocument",
         R"rtf({\rtf1\trowd\cellx1000 a\cell\row\pard b})rtf",
         R"dump(

@@ -533,12 +533,13 @@ void Tables::endCell(int level)
 {
     Group &gr = m_ctx.g();
     Body &body = m_ctx.body;
+    // The text before a cell mark belongs to the cell, though it came outside a table: writers
+    // that leave out \intbl, or give it late ("a\intbl\cell"), start a table so.
     QTextDocumentFragment before;
+    if (level == 1 && depth() == 0)
+        before = takeParagraphText();
     if (Tables::level(gr.para()) < level) {
-        // A cell mark outside a table paragraph still belongs to a table, and so does the text
-        // before it: writers that leave out \intbl start a table with "\trowd\cellx.. a\cell".
-        if (level == 1 && depth() == 0)
-            before = takeParagraphText();
+        // A cell mark outside a table paragraph still belongs to a table.
         ParaState &p = gr.changePara();
         p.intbl = true;
         if (level > 1)
