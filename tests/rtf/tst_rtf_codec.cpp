@@ -142,6 +142,9 @@ void tst_RtfCodec::read_data()
     row("controlAtEndOfText",
         "{\\rtf1 abcdefghi\x01}",
         R"dump(abcdefghi)dump");
+    row("starWithoutBackslash",
+        R"rtf({\rtf1{*\generator Aspose.Words;}{*\unknownword x}a{*} b})rtf",
+        R"dump(a* b)dump");
     row("ucZero",
         R"rtf({\rtf1\uc0\u8226 x})rtf",
         R"dump(•x)dump");

@@ -99,6 +99,13 @@ Status Reader::run()
                 c.skipGroup();
                 break;
             }
+            // Aspose.Words writes "{*\generator ...}" for "{\*\generator ...}".
+            if (wasFirst && t.kind == Token::Text && t.data.size() == 1 && t.data[0] == '*'
+                && c.tok.position() < c.tok.size() && c.tok.bytes()[c.tok.position()] == '\\') {
+                gr.star = true;
+                gr.first = true;
+                break;
+            }
             if (c.outsideRoot() && m_rootClosed && !textAfterEnd)
                 textAfterEnd = !t.data.trimmed().isEmpty() || t.kind == Token::Hex;
             if (t.kind == Token::Text)
