@@ -544,14 +544,19 @@ void PaperLayout::Private::layOut()
             const Sect &before = sects[si - 1];
             const bool samePaper = before.paperSize == sect.paperSize && before.bodyRect == sect.bodyRect;
             switch (sect.s.breakKind) {
-            case SectionBreak::None:
-                fresh = !samePaper || regionBottom >= sect.bodyRect.height() - 0.5;
+            case SectionBreak::None: {
+                // A page break that opens the section ("\page\sect") still breaks the page.
+                const bool broken = std::any_of(flow.cuts.begin(), flow.cuts.end(), [&](const Cut &c) {
+                    return c.forced && std::abs(c.y - sect.top) <= 0.5;
+                });
+                fresh = broken || !samePaper || regionBottom >= sect.bodyRect.height() - 0.5;
                 if (!fresh) {
                     regionTop = regionBottom;
                     col = 0;
                     balanced = -1;
                 }
                 break;
+            }
             case SectionBreak::Column:
                 fresh = !samePaper || col + 1 >= before.s.columns;
                 if (!fresh)

@@ -372,18 +372,21 @@ void TstPaperLayout::sectionsOnTheirOwnPages_data()
     QTest::addColumn<bool>("third");
     QTest::addColumn<QList<int>>("numbers");   // of the pages
     QTest::addColumn<int>("columnsOnFirst");   // column places on page 1
+    QTest::addColumn<bool>("pageBreak");       // before the second section's first paragraph
     const int page = int(pages::SectionBreak::Page), none = int(pages::SectionBreak::None);
-    QTest::newRow("new page") << page << 1 << false << 0 << false << QList<int>{1, 2} << 1;
-    QTest::newRow("continuous") << none << 1 << false << 0 << false << QList<int>{1} << 1;
+    QTest::newRow("new page") << page << 1 << false << 0 << false << QList<int>{1, 2} << 1 << false;
+    QTest::newRow("continuous") << none << 1 << false << 0 << false << QList<int>{1} << 1 << false;
     QTest::newRow("odd page after an odd one") << int(pages::SectionBreak::OddPage) << 1 << false << 0 << false
-                                               << QList<int>{1, 2, 3} << 1;
-    QTest::newRow("even page") << int(pages::SectionBreak::EvenPage) << 1 << false << 0 << false << QList<int>{1, 2} << 1;
-    QTest::newRow("numbers start again") << page << 1 << false << 5 << false << QList<int>{1, 5} << 1;
-    QTest::newRow("landscape paper") << page << 1 << true << 0 << false << QList<int>{1, 2, 3} << 1;
+                                               << QList<int>{1, 2, 3} << 1 << false;
+    QTest::newRow("even page") << int(pages::SectionBreak::EvenPage) << 1 << false << 0 << false << QList<int>{1, 2} << 1 << false;
+    QTest::newRow("numbers start again") << page << 1 << false << 5 << false << QList<int>{1, 5} << 1 << false;
+    // "\page\sect" before a continuous section: the page break holds.
+    QTest::newRow("continuous after a page break") << none << 1 << false << 0 << false << QList<int>{1, 2} << 1 << true;
+    QTest::newRow("landscape paper") << page << 1 << true << 0 << false << QList<int>{1, 2, 3} << 1 << false;
     // Two columns between continuous sections end level: ten lines in each.
-    QTest::newRow("balanced columns") << none << 2 << false << 0 << true << QList<int>{1} << 2;
+    QTest::newRow("balanced columns") << none << 2 << false << 0 << true << QList<int>{1} << 2 << false;
     // Without a section below, the column fills first: the 20 lines fit in it.
-    QTest::newRow("columns filled in turn") << none << 2 << false << 0 << false << QList<int>{1} << 1;
+    QTest::newRow("columns filled in turn") << none << 2 << false << 0 << false << QList<int>{1} << 1 << false;
 }
 
 void TstPaperLayout::sectionsOnTheirOwnPages()
@@ -395,7 +398,13 @@ void TstPaperLayout::sectionsOnTheirOwnPages()
     QFETCH(bool, third);
     QFETCH(QList<int>, numbers);
     QFETCH(int, columnsOnFirst);
+    QFETCH(bool, pageBreak);
     const auto doc = paragraphs(third ? 34 : 30);
+    if (pageBreak) {
+        QTextBlockFormat bf;
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(doc->findBlockByNumber(10)).mergeBlockFormat(bf);
+    }
     Paper paper = smallPaper();
     pages::Section second;
     second.position = doc->findBlockByNumber(10).position();
