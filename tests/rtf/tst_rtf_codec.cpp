@@ -142,6 +142,9 @@ void tst_RtfCodec::read_data()
     row("controlAtEndOfText",
         "{\\rtf1 abcdefghi\x01}",
         R"dump(abcdefghi)dump");
+    row("blanksBeforeDestination",
+        R"rtf({\rtf1{ \fonttbl{\f0 Arial;}}{  \*\generator x;}\f0 a{ b}})rtf",
+        R"dump({f=Arial|a b})dump");
     row("starWithoutBackslash",
         R"rtf({\rtf1{*\generator Aspose.Words;}{*\unknownword x}a{*} b})rtf",
         R"dump(a* b)dump");

@@ -16,6 +16,19 @@ namespace {
 // document rather than its count of braces.
 constexpr qsizetype MaxGroupDepth = 10000;
 
+// True for blanks followed by \* or by a destination's word.
+bool opensDestination(QByteArrayView blanks, const Tokenizer &tok)
+{
+    if (!std::all_of(blanks.begin(), blanks.end(), [](char ch) { return ch == ' ' || ch == '\t'; }))
+        return false;
+    Tokenizer ahead(tok.bytes().sliced(tok.position()));
+    const Token next = ahead.next();
+    if (next.kind == Token::Symbol)
+        return next.symbol == '*';
+    const Keyword *k = next.kind == Token::Word ? findKeyword(next.name.data(), next.name.size()) : nullptr;
+    return k && (k->flags & AtGroupStart) && (k->flags & Destination);
+}
+
 // Destinations that read every word themselves (Reader::word hands them over first).
 bool takesAllWords(Dest d)
 {
@@ -97,6 +110,12 @@ Status Reader::run()
             // An unknown starred destination that begins with text is skipped whole.
             if (gr.star && wasFirst) {
                 c.skipGroup();
+                break;
+            }
+            // Spaces before a destination's word are no text of it: "{ \fonttbl" in files laid
+            // out by hand.
+            if (wasFirst && t.kind == Token::Text && opensDestination(t.data, c.tok)) {
+                gr.first = true;
                 break;
             }
             // Aspose.Words writes "{*\generator ...}" for "{\*\generator ...}".
