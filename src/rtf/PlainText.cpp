@@ -2,6 +2,7 @@
 
 #include "core/Kept.h"
 #include "rtf/ListPieces.h"
+#include "rtf/ShownLayout.h"
 
 #include <QTextDocument>
 #include <QTextFrame>
@@ -45,7 +46,11 @@ QString blockText(const QTextBlock &block)
     const QTextListFormat::Style style = list->format().style();
     const bool bulleted = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
                           || style == QTextListFormat::ListSquare;
-    const QString label = bulleted ? bullet(style) : listItemText(block);
+    // The label the paper shows, as the document's list table gives it ("1.2.", "(a)", "–"),
+    // else Qt's own.
+    QString label = listLabel(block);
+    if (label.isEmpty())
+        label = bulleted ? bullet(style) : listItemText(block);
     return QString(4 * qMax(1, list->format().indent()), QLatin1Char(' ')) + label
            + QLatin1Char(' ') + text;
 }

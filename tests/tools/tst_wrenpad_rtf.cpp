@@ -332,6 +332,15 @@ void tst_WrenpadRtf::formats_data()
     QTest::newRow("text from rtf") << "text" << "in.rtf" << sampleRtf
         << QStringList{"Hello world\n    1. first\n    2. second\n    \u2022 apple\n"
                        "one\ttwo\nthree\tfour\nafter\n"};
+    // Labels as the list table gives them, as on paper: the parent's number, a dash bullet.
+    QTest::newRow("text from rtf, list labels") << "text" << "in.rtf"
+        << QByteArray("{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}\\li720}"
+                      "{\\listlevel\\levelnfc0{\\leveltext\\'04\\'00.\\'01.;}\\li1440}\\listid1}"
+                      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8211 ?;}\\li720}\\listid2}}"
+                      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+                      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+                      "\\pard\\ls1 a\\par\\pard\\ls1\\ilvl1 b\\par\\pard\\ls2 c\\par}")
+        << QStringList{"    1. a\n        1.1. b\n    \u2013 c\n"};
     QTest::newRow("html from rtf") << "html" << "in.rtf" << sampleRtf
         << QStringList{"font-weight:700;\">world</span>", "<li", ">first</li>", "<table", ">four</"};
     QTest::newRow("html pictures beside") << "html" << "in.rtf" << pictureRtf()
