@@ -341,6 +341,9 @@ void tst_WrenpadRtf::formats_data()
                       "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
                       "\\pard\\ls1 a\\par\\pard\\ls1\\ilvl1 b\\par\\pard\\ls2 c\\par}")
         << QStringList{"    1. a\n        1.1. b\n    \u2013 c\n"};
+    // A PNG cut off after its signature: nothing on stderr.
+    QTest::newRow("text from rtf, cut-off picture") << "text" << "in.rtf"
+        << QByteArray("{\\rtf1 a{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a}b\\par}") << QStringList{"ab"};
     QTest::newRow("html from rtf") << "html" << "in.rtf" << sampleRtf
         << QStringList{"font-weight:700;\">world</span>", "<li", ">first</li>", "<table", ">four</"};
     QTest::newRow("html pictures beside") << "html" << "in.rtf" << pictureRtf()

@@ -141,7 +141,9 @@ void Pictures::finish()
     if (outer != Dest::Body && outer != Dest::ListText && outer != Dest::Pict && !m_ctx.g().shapePicture)
         return;
     QImage img;
-    if ((p.kind == 1 || p.kind == 2) && !p.data.isEmpty())
+    // A PNG cut off before its end chunk cannot be drawn, and libpng would say so on stderr.
+    const bool cutPng = p.kind == 1 && !p.data.contains("IEND");
+    if ((p.kind == 1 || p.kind == 2) && !p.data.isEmpty() && !cutPng)
         img.loadFromData(p.data, p.kind == 1 ? "PNG" : "JPEG");
     // Metafiles and old bitmaps go to the player; one it cannot draw stays a grey box.
     QList<int> shape;
