@@ -341,6 +341,12 @@ void tst_WrenpadRtf::formats_data()
                       "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
                       "\\pard\\ls1 a\\par\\pard\\ls1\\ilvl1 b\\par\\pard\\ls2 c\\par}")
         << QStringList{"    1. a\n        1.1. b\n    \u2013 c\n"};
+    // WordPad's numbers: the text around them in \pntxtb and \pntxta.
+    QTest::newRow("text from rtf, WordPad numbers") << "text" << "in.rtf"
+        << QByteArray("{\\rtf1\\pard{\\pntext 1)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxta)}}a\\par"
+                      "{\\pntext 2)\\tab}b\\par\\pard{\\pntext (a)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pnlcltr"
+                      "{\\pntxtb (}{\\pntxta )}}c\\par}")
+        << QStringList{"    1) a\n    2) b\n    (a) c\n"};
     // A PNG cut off after its signature: nothing on stderr.
     QTest::newRow("text from rtf, cut-off picture") << "text" << "in.rtf"
         << QByteArray("{\\rtf1 a{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a}b\\par}") << QStringList{"ab"};

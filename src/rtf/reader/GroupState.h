@@ -54,6 +54,7 @@ struct ParaState {
     int ls = 0, ilvl = 0;
     int pnKind = 0;  // legacy numbering: 0 none, 1 bullet, 2 numbered
     int pnStyle = 0;
+    int pnText = -1;  // the text around the number (\pntxtb, \pntxta), by its place in Lists
     int pnSerial = 0;
     int nextTabType = 0, nextTabLeader = 0;
     std::vector<TabStop> tabs;

@@ -119,8 +119,33 @@ void Lists::overrideTableWord(Kw kw, const Token &t)
     }
 }
 
-void Lists::pnWord(Kw kw, const Token &)
+// The text of a \pntxtb or \pntxta group, as WordPad writes it: "{\pntxta )}".
+static QString pnGroupText(const QByteArray &raw)
 {
+    QString text;
+    Tokenizer tok(raw);
+    for (Token t = tok.next(); t.kind != Token::End; t = tok.next()) {
+        if (t.kind == Token::Text)
+            text += QString::fromLatin1(t.data);
+        else if (t.kind == Token::Hex && t.validHex && t.byte < 0x80)
+            text += QChar(t.byte);
+    }
+    return text.trimmed();
+}
+
+void Lists::pnWord(Kw kw, const Token &t)
+{
+    if (kw == K_skipdest && (t.name == "pntxta" || t.name == "pntxtb")) {
+        const QString text = pnGroupText(m_ctx.takeGroup());
+        ParaState &pa = m_ctx.g().changePara();  // the \pn group's, once the text's own is closed
+        std::pair<QString, QString> around = pa.pnText >= 0 ? m_pnTexts[size_t(pa.pnText)] : std::pair<QString, QString>();
+        (t.name == "pntxta" ? around.second : around.first) = text;
+        auto found = std::find(m_pnTexts.begin(), m_pnTexts.end(), around);
+        if (found == m_pnTexts.end())
+            found = m_pnTexts.insert(m_pnTexts.end(), around);
+        pa.pnText = int(found - m_pnTexts.begin());
+        return;
+    }
     ParaState &pa = m_ctx.g().changePara();
     switch (kw) {
     case K_pnlvlblt: pa.pnKind = 1; break;
@@ -194,6 +219,7 @@ void Lists::closePn(const ParaState &inner, ParaState &outer) const
 {
     outer.pnKind = inner.pnKind;
     outer.pnStyle = inner.pnStyle;
+    outer.pnText = inner.pnText;
     outer.pnSerial = ++m_pnSerial;
 }
 
@@ -466,6 +492,14 @@ QTextList *Lists::listFor(const ParaState &p)
             QTextListFormat::ListLowerRoman, QTextListFormat::ListUpperAlpha,
             QTextListFormat::ListLowerAlpha};
         lf.setStyle(p.pnKind == 1 ? QTextListFormat::ListDisc : pnStyles[std::clamp(p.pnStyle, 0, 4)]);
+        // A number's own text ("1)", "(a)"); "." is Qt's, left unset as for list tables.
+        if (p.pnKind == 2 && p.pnText >= 0) {
+            const auto &[before, after] = m_pnTexts[size_t(p.pnText)];
+            if (!before.isEmpty())
+                lf.setNumberPrefix(before);
+            if (after != QLatin1String("."))
+                lf.setNumberSuffix(after);
+        }
         lf.setIndent(1);
         QTextCursor c(m_ctx.cur);
         m_pnList = c.createList(lf);

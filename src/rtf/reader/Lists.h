@@ -96,6 +96,7 @@ private:
     // Qt deletes a list whose last paragraph leaves it: the lists made are held weakly.
     std::unordered_map<long long, QPointer<QTextList>> m_lists;
     mutable int m_pnSerial = 0;
+    std::vector<std::pair<QString, QString>> m_pnTexts;  // before and after the number
     QPointer<QTextList> m_pnList;
     int m_pnListSerial = -1;
     int m_lastBlockPn = -1;
