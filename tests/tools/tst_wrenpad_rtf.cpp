@@ -347,6 +347,11 @@ void tst_WrenpadRtf::formats_data()
                       "{\\pntext 2)\\tab}b\\par\\pard{\\pntext (a)\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pnlcltr"
                       "{\\pntxtb (}{\\pntxta )}}c\\par}")
         << QStringList{"    1) a\n    2) b\n    (a) c\n"};
+    // Older numbering under a list number no table defines: the numbering goes on through
+    // the paragraphs that keep it, as Word shows them.
+    QTest::newRow("text from rtf, \\pn under an unknown \\ls") << "text" << "in.rtf"
+        << QByteArray("{\\rtf1\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pnstart1\\pndec{\\pntxta .}}\\ls3 a\\par b\\par}")
+        << QStringList{"    1. a\n    2. b\n"};
     // A PNG cut off after its signature: nothing on stderr.
     QTest::newRow("text from rtf, cut-off picture") << "text" << "in.rtf"
         << QByteArray("{\\rtf1 a{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a}b\\par}") << QStringList{"ab"};

@@ -421,7 +421,8 @@ QTextBlockFormat Lists::labelledFormat(const QTextList *list, const ParaState &p
 
 QTextList *Lists::listFor(const ParaState &p)
 {
-    if (p.ls > 0) {
+    // A list the tables do not define leaves the paragraph to its older numbering, if any.
+    if (p.ls > 0 && (m_overrides.count(p.ls) || p.pnKind == 0)) {
         auto ov = m_overrides.find(p.ls);
         if (ov == m_overrides.end())
             return nullptr;
