@@ -181,6 +181,10 @@ void TstRtfShownLayout::listLabelsAsTheListTableDefinesThem_data()
                               item(0, "a") + item(1, "b") + item(1, "c") + item(0, "d") + item(0, "e")))
         << QStringList{QStringLiteral("\u4E5D\u3001"), QStringLiteral("(\u7532)"), QStringLiteral("(\u4E59)"),
                        QStringLiteral("\u5341\u3001"), QStringLiteral("\u5341\u4E00\u3001")};
+    QTest::newRow("kana orders")
+        << listDocument("\\levelnfc12\\levelstartat2{\\leveltext\\'02\\'00.;}\\fi-360\\li720",
+                        "\\levelnfc13{\\leveltext\\'02\\'01.;}\\fi-360\\li1440", "", item(0, "a") + item(1, "b") + item(1, "c"))
+        << QStringList{QStringLiteral("\u30A4."), QStringLiteral("\u30A4."), QStringLiteral("\u30ED.")};
     QTest::newRow("circled and full-width digits")
         << listDocument("\\levelnfc18{\\leveltext\\'01\\'00;}\\fi-360\\li720",
                         "\\levelnfc14{\\leveltext\\'02\\'01.;}\\fi-360\\li1440", "", item(0, "a") + item(1, "b"))
