@@ -408,6 +408,11 @@ T1(0,0) a
         R"rtf({\rtf1 a{\shp{\*\shpinst\shpleft0{\sp{\sn shapeType}{\sv 202}}{\shptxt \pard\itap0 box\par}}{\shprslt{\*\do\dptxbx{\dptxbxtext box\par}}}}b})rtf",
         R"dump(abox
 b)dump");
+    row("textBoxesOfAShapeGroup",
+        R"rtf({\rtf1 a{\shpgrp{\*\shpinst{\sp{\sn groupLeft}{\sv 0}}{\shp{\*\shpinst{\shptxt \pard one\par}}}{\shp{\*\shpinst{\shptxt \pard two\par}}}}{\shprslt{\*\do\dpgroup\dptxbx{\dptxbxtext one\par}\dpendgroup}}}b})rtf",
+        R"dump(aone
+two
+b)dump");
     row("textBoxInShapeField",
         R"rtf({\rtf1 a {\field{\*\fldinst SHAPE }{\fldrslt{\shp{\*\shpinst{\sp{\sn wzName}{\sv Frame1}}{\shptxt \loch\ltrpar{ in box}\par}}}}} b})rtf",
         R"dump(a  in box

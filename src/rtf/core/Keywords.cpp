@@ -96,7 +96,7 @@ const Keyword Table[] = {
     {"field", K_field, Fd, D, 0}, {"fldinst", K_fldinst, Fd, KD, 0}, {"fldrslt", K_fldrslt, Fd, KD, 0},
     {"result", K_result, In, KD, 0},
     // shapes
-    {"shp", K_shp, Rw, D, 0}, {"shpinst", K_shpinst, Rw, GKD, 0}, {"shptxt", K_shptxt, Rw, GD, 0},
+    {"shp", K_shp, Rw, D, 0}, {"shpgrp", K_shp, Rw, D, 0}, {"shpinst", K_shpinst, Rw, GKD, 0}, {"shptxt", K_shptxt, Rw, GD, 0},
     {"shprslt", K_shprslt, Rw, GD, 0},
     // kept words with a meaning of their own
     {"sectd", K_sectd, Rc, 0, 0}, {"s", K_style, Pa, 0, 0}, {"tldot", K_tabLeader, Pa, 0, 1}, {"tlmdot", K_tabLeader, Pa, 0, 2},

@@ -15,6 +15,11 @@ bool RawGroups::word(Kw kw, const Token &t)
     Group &gr = m_ctx.g();
     switch (kw) {
     case K_shp:
+        // A shape of a group (\shpgrp) reads its own instructions: its text box shows too.
+        if (gr.keptShape && gr.shapeInst && gr.dest == Dest::Drop && gr.shapeLevel < 0) {
+            gr.shapeInst = false;
+            return true;
+        }
         m_shapeTextShown = false;
         // The whole shape is kept; what it shows is marked as its own, not the body's.
         if (gr.dest == Dest::Body && m_shapeStart < 0) {
