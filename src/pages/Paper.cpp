@@ -306,6 +306,8 @@ struct PaperLayout::Private {
 std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument &text, qreal width) const
 {
     std::unique_ptr<QTextDocument> doc = copyOf(text);
+    // No layout until it is ready and has its width: Qt lays out what each change touches.
+    doc->setPageSize(QSizeF(0, 0));
     rtf::drawPictures(doc.get()); // metafile pictures as vectors
     doc->documentLayout()->setPaintDevice(device);
     rtf::fitIndentsToDevice(doc.get());
@@ -758,6 +760,7 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
         return nullptr;
     const Page &p = pages[size_t(page)];
     std::unique_ptr<QTextDocument> doc = copyOf(*b->text);
+    doc->setPageSize(QSizeF(0, 0));  // no layout until it has its width
     rtf::drawPictures(doc.get());
     // From the last, so that the earlier places stay where they were.
     QList<Field> fields = b->fields;
