@@ -72,9 +72,17 @@ const std::vector<int> &qtLabelledBlocks(const QTextDocument *doc)
     }
     if (found->revision != doc->revision()) {
         found->blocks.clear();
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-            if (b.textList() && b.blockFormat().marker() == QTextBlockFormat::MarkerType::NoMarker)
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const QTextList *list = b.textList();
+            const QTextBlockFormat bf = b.blockFormat();
+            if (!list || bf.marker() != QTextBlockFormat::MarkerType::NoMarker)
+                continue;
+            // Labels the reader draws itself hide Qt's: their paragraphs say no list style.
+            const int style = bf.hasProperty(QTextFormat::ListStyle) ? bf.intProperty(QTextFormat::ListStyle)
+                                                                     : list->format().style();
+            if (style != QTextListFormat::ListStyleUndefined)
                 found->blocks.push_back(b.blockNumber());
+        }
         found->revision = doc->revision();
     }
     return found->blocks;
