@@ -3,6 +3,7 @@
 // own pagination cannot give pages of different heights, which footnotes need. A section whose
 // column is of another width has a long page of its own, laid out at that width.
 #include "pages/Paper.h"
+#include "rtf/DocumentCache.h"
 #include "rtf/ParagraphWords.h"
 #include "rtf/PictureDrawing.h"
 #include "rtf/Sections.h"
@@ -54,25 +55,10 @@ struct Relabel {
 
 // The paragraphs of a list whose marker Qt draws, found in one walk over a document and kept on
 // it until it changes: pages are drawn one after another.
-class QtLabelled : public QObject {
-public:
-    explicit QtLabelled(QTextDocument *doc) : QObject(doc) {}
-    int revision = -1;
-    std::vector<int> blocks;
-};
-
 const std::vector<int> &qtLabelledBlocks(const QTextDocument *doc)
 {
-    auto *d = const_cast<QTextDocument *>(doc);
-    auto *found = dynamic_cast<QtLabelled *>(d->property("wrenpad.qtLabelled").value<QObject *>());
-    // A copy of the document may carry the property over: its paragraphs are its own.
-    if (!found || found->parent() != d) {
-        found = new QtLabelled(d);
-        d->setProperty("wrenpad.qtLabelled", QVariant::fromValue<QObject *>(found));
-    }
-    if (found->revision != doc->revision()) {
-        found->blocks.clear();
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    return rtf::cachedOn<std::vector<int>>(doc, "wrenpad.qtLabelled", [](const QTextDocument *d, std::vector<int> &out) {
+        for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
             const QTextList *list = b.textList();
             const QTextBlockFormat bf = b.blockFormat();
             if (!list || bf.marker() != QTextBlockFormat::MarkerType::NoMarker)
@@ -81,11 +67,9 @@ const std::vector<int> &qtLabelledBlocks(const QTextDocument *doc)
             const int style = bf.hasProperty(QTextFormat::ListStyle) ? bf.intProperty(QTextFormat::ListStyle)
                                                                      : list->format().style();
             if (style != QTextListFormat::ListStyleUndefined)
-                found->blocks.push_back(b.blockNumber());
+                out.push_back(b.blockNumber());
         }
-        found->revision = doc->revision();
-    }
-    return found->blocks;
+    });
 }
 
 std::vector<Relabel> labelsOfOtherColour(const QTextDocument *doc, const QRectF &clip, const QColor &text)

@@ -6,8 +6,6 @@
 #include "rtf/ShownLayout.h"
 #include "rtf/Sections.h"
 
-#include <algorithm>
-
 #include <QAbstractTextDocumentLayout>
 #include <QHelpEvent>
 #include <QPaintEvent>
@@ -18,6 +16,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QThread>
+
+#include <algorithm>
 
 RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 {

@@ -1,6 +1,7 @@
 #include "rtf/ListPieces.h"
 
 #include "core/Kept.h"
+#include "rtf/DocumentCache.h"
 #include "rtf/ShownLayout.h"
 
 #include <QTextBlock>
@@ -13,15 +14,12 @@ namespace rtf {
 namespace {
 
 // Where the later pieces of a document's lists stand, worked out in one walk over its
-// paragraphs and kept on the document until it changes.
-class Pieces : public QObject {
-public:
-    explicit Pieces(QTextDocument *doc) : QObject(doc) {}
+// paragraphs.
+struct Pieces {
     struct Place {
         const QTextList *whole;  // the first piece
         int before;              // items in the pieces before this one
     };
-    int revision = -1;
     std::unordered_map<const QTextList *, Place> places;
 };
 
@@ -32,7 +30,6 @@ bool continues(const QTextList *list)
 
 void walk(const QTextDocument *doc, Pieces &out)
 {
-    out.places.clear();
     std::unordered_map<long long, const QTextList *> latest;  // by \ls and level
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextList *list = b.textList();
@@ -55,21 +52,12 @@ void walk(const QTextDocument *doc, Pieces &out)
 
 const Pieces::Place *placeOf(const QTextList *list)
 {
-    QTextDocument *doc = list->document();
+    const QTextDocument *doc = list->document();
     if (!doc)
         return nullptr;
-    auto *pieces = dynamic_cast<Pieces *>(doc->property("wrenpad.listPieces").value<QObject *>());
-    // A copy of the document may carry the property over: its pieces are its own.
-    if (!pieces || pieces->parent() != doc) {
-        pieces = new Pieces(doc);
-        doc->setProperty("wrenpad.listPieces", QVariant::fromValue<QObject *>(pieces));
-    }
-    if (pieces->revision != doc->revision()) {
-        walk(doc, *pieces);
-        pieces->revision = doc->revision();
-    }
-    const auto it = pieces->places.find(list);
-    return it == pieces->places.end() ? nullptr : &it->second;
+    const Pieces &pieces = cachedOn<Pieces>(doc, "wrenpad.listPieces", walk);
+    const auto it = pieces.places.find(list);
+    return it == pieces.places.end() ? nullptr : &it->second;
 }
 
 // Qt's own numbering in letters: a to z, then aa, ab...

@@ -2,6 +2,7 @@
 
 #include "core/Kept.h"
 #include "core/Tokenizer.h"
+#include "rtf/DocumentCache.h"
 #include "rtf/ParagraphWords.h"
 #include "rtf/Units.h"
 
@@ -155,7 +156,6 @@ public:
         const size_t to = size_t(std::upper_bound(m_lowest.begin(), m_lowest.end(), clip.bottom()) - m_lowest.begin());
         return {from, std::max(from, to)};
     }
-    void clear() { m_layout = nullptr; m_reach.clear(); m_lowest.clear(); }
 
 private:
     const QAbstractTextDocumentLayout *m_layout = nullptr;
@@ -164,12 +164,8 @@ private:
     std::vector<qreal> m_lowest;  // the highest top of the boxes from each on
 };
 
-// The labels of one state of a document, worked out in one walk over its paragraphs and kept
-// on it until it changes.
-class Labels : public QObject {
-public:
-    explicit Labels(QTextDocument *doc) : QObject(doc) {}
-    int revision = -1;
+// The labels of one state of a document, worked out in one walk over its paragraphs.
+struct Labels {
     std::vector<std::pair<int, QString>> items;  // block number, label
     std::unordered_map<int, QString> byBlock;
     mutable Placed placed;
@@ -179,9 +175,6 @@ constexpr int Unset = INT_MIN;
 
 void count(const QTextDocument *doc, Labels &out)
 {
-    out.items.clear();
-    out.byBlock.clear();
-    out.placed.clear();
     std::unordered_map<int, std::array<int, 9>> counters;  // by what they count with, each level's last number
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextList *list = b.textList();
@@ -226,18 +219,7 @@ void count(const QTextDocument *doc, Labels &out)
 
 const Labels &labelsOf(const QTextDocument *doc)
 {
-    auto *d = const_cast<QTextDocument *>(doc);
-    auto *labels = dynamic_cast<Labels *>(d->property("wrenpad.listLabels").value<QObject *>());
-    // A copy of the document may carry the property over: its labels are its own.
-    if (!labels || labels->parent() != d) {
-        labels = new Labels(d);
-        d->setProperty("wrenpad.listLabels", QVariant::fromValue<QObject *>(labels));
-    }
-    if (labels->revision != doc->revision()) {
-        count(doc, *labels);
-        labels->revision = doc->revision();
-    }
-    return *labels;
+    return cachedOn<Labels>(doc, "wrenpad.listLabels", count);
 }
 
 } // namespace
@@ -253,36 +235,64 @@ QString listLabel(const QTextBlock &block)
 
 namespace {
 
-// The bordered paragraphs of one state of a document, found in one walk and kept on it until
-// it changes.
-class Borders : public QObject {
-public:
-    explicit Borders(QTextDocument *doc) : QObject(doc) {}
-    int revision = -1;
+// The bordered paragraphs of one state of a document, found in one walk.
+struct Borders {
     std::vector<std::pair<int, std::array<ParagraphBorder, 4>>> items;  // block number, sides
     mutable Placed placed;
 };
 
 const Borders &bordersOf(const QTextDocument *doc)
 {
-    auto *d = const_cast<QTextDocument *>(doc);
-    auto *borders = dynamic_cast<Borders *>(d->property("wrenpad.paragraphBorders").value<QObject *>());
-    if (!borders || borders->parent() != d) {
-        borders = new Borders(d);
-        d->setProperty("wrenpad.paragraphBorders", QVariant::fromValue<QObject *>(borders));
-    }
-    if (borders->revision != doc->revision()) {
-        borders->items.clear();
-        borders->placed.clear();
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            const auto sides = paragraphBorders(b.blockFormat(), doc);
+    return cachedOn<Borders>(doc, "wrenpad.paragraphBorders", [](const QTextDocument *d, Borders &out) {
+        for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
+            const auto sides = paragraphBorders(b.blockFormat(), d);
             if (std::any_of(sides.begin(), sides.end(), [](const ParagraphBorder &s) { return s.style != 0; }))
-                borders->items.emplace_back(b.blockNumber(), sides);
+                out.items.emplace_back(b.blockNumber(), sides);
         }
-        borders->revision = doc->revision();
-    }
-    return *borders;
+    });
 }
+
+// Every table of a document, those inside cells too.
+std::vector<QTextTable *> tablesOf(const QTextDocument *doc)
+{
+    std::vector<QTextTable *> tables;
+    std::vector<QTextFrame *> frames{doc->rootFrame()};
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        for (QTextFrame *child : frame->childFrames()) {
+            frames.push_back(child);
+            if (auto *table = qobject_cast<QTextTable *>(child))
+                tables.push_back(table);
+        }
+    }
+    return tables;
+}
+
+// Changes to a copy laid out for paper: no undo kept, and one edit, so that a laid-out
+// document is laid out again once, not after each change.
+class QuietEdit {
+public:
+    explicit QuietEdit(QTextDocument *doc) : m_doc(doc), m_undo(doc->isUndoRedoEnabled()), cursor(doc)
+    {
+        doc->setUndoRedoEnabled(false);
+        cursor.beginEditBlock();
+    }
+    ~QuietEdit()
+    {
+        cursor.endEditBlock();
+        m_doc->setUndoRedoEnabled(m_undo);
+    }
+    QuietEdit(const QuietEdit &) = delete;
+    QuietEdit &operator=(const QuietEdit &) = delete;
+
+private:
+    QTextDocument *m_doc;
+    bool m_undo;
+
+public:
+    QTextCursor cursor;
+};
 
 // Twips to the layout's units: document pixels, scaled as Qt scales them for a device.
 qreal twipsToLayout(const QAbstractTextDocumentLayout *layout)
@@ -404,14 +414,8 @@ std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(co
     const qreal extra = units::pixels(std::abs(height)) - tallestHeight;
     for (int i = 0; i < int(cells.size()); ++i) {
         auto &[cell, f] = cells[size_t(i)];
-        if (i == tallest && extra >= 0.5) {
-            const auto align = f.verticalAlignment();
-            const qreal above = align == QTextCharFormat::AlignBottom ? extra
-                : align == QTextCharFormat::AlignMiddle ? extra / 2 : 0;
-            f.setTopPadding(f.topPadding() + above);
-            f.setBottomPadding(f.bottomPadding() + extra - above);
-            f.setProperty(ShownRowPaddingProperty, QVariant::fromValue(QList<qreal>{above, extra - above}));
-        }
+        if (i == tallest && extra >= 0.5)
+            internal::addShownRowPadding(f, extra);
         // Within half a pixel it shows the same: no edit for it.
         const QTextTableCellFormat now = cell.format().toTableCellFormat();
         const QList<qreal> was = now.property(ShownRowPaddingProperty).value<QList<qreal>>();
@@ -454,14 +458,8 @@ void withoutShownLayout(QTextDocument *doc)
         cursor.setBlockFormat(f);
     }
     // Rows as tall as their file says: the padding that shows it goes.
-    std::vector<QTextFrame *> frames{doc->rootFrame()};
-    while (!frames.empty()) {
-        QTextFrame *frame = frames.back();
-        frames.pop_back();
-        const QList<QTextFrame *> children = frame->childFrames();
-        frames.insert(frames.end(), children.begin(), children.end());
-        auto *table = qobject_cast<QTextTable *>(frame);
-        for (int r = 0; table && r < table->rows(); ++r) {
+    for (QTextTable *table : tablesOf(doc)) {
+        for (int r = 0; r < table->rows(); ++r) {
             for (int c = 0; c < table->columns(); ++c) {
                 QTextTableCell cell = table->cellAt(r, c);
                 const QTextTableCellFormat f = cell.format().toTableCellFormat();
@@ -479,10 +477,7 @@ void fitIndentsToDevice(QTextDocument *doc)
     const qreal scale = device ? device->logicalDpiX() / 96.0 : 1.0;
     if (qFuzzyCompare(scale, 1.0))
         return;
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
+    QuietEdit edit(doc);
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat f = b.blockFormat();
         if (f.leftMargin() == 0 && f.rightMargin() == 0 && f.textIndent() == 0)
@@ -490,30 +485,21 @@ void fitIndentsToDevice(QTextDocument *doc)
         f.setLeftMargin(f.leftMargin() * scale);
         f.setRightMargin(f.rightMargin() * scale);
         f.setTextIndent(f.textIndent() * scale);
-        cursor.setPosition(b.position());
-        cursor.setBlockFormat(f);
+        edit.cursor.setPosition(b.position());
+        edit.cursor.setBlockFormat(f);
     }
-    cursor.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
 }
 
 void leaveOutContextualSpacing(QTextDocument *doc)
 {
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc);
-    bool editing = false;
+    QuietEdit edit(doc);
     const auto set = [&](const QTextBlock &b, bool top) {
         QTextBlockFormat f = b.blockFormat();
         if ((top ? f.topMargin() : f.bottomMargin()) == 0)
             return;
-        if (!editing) {
-            cursor.beginEditBlock();
-            editing = true;
-        }
         top ? f.setTopMargin(0) : f.setBottomMargin(0);
-        cursor.setPosition(b.position());
-        cursor.setBlockFormat(f);
+        edit.cursor.setPosition(b.position());
+        edit.cursor.setBlockFormat(f);
     };
     QTextBlock before = doc->begin();
     bool beforeSays = contextualSpacing(before.blockFormat());
@@ -531,9 +517,6 @@ void leaveOutContextualSpacing(QTextDocument *doc)
         }
         beforeSays = says;
     }
-    if (editing)
-        cursor.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
 }
 
 void makeRoomForParagraphBorders(QTextDocument *doc)
@@ -541,10 +524,7 @@ void makeRoomForParagraphBorders(QTextDocument *doc)
     const std::vector<std::pair<int, std::array<ParagraphBorder, 4>>> items = bordersOf(doc).items;
     if (items.empty())
         return;
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
+    QuietEdit edit(doc);
     // A line's room in twips: its space from the text and its width, three for a double line.
     const auto room = [](const ParagraphBorder &b) {
         return b.style ? b.space + (b.style == 5 ? 3 : 1) * b.width : 0;
@@ -557,64 +537,33 @@ void makeRoomForParagraphBorders(QTextDocument *doc)
         QTextBlockFormat f = block.blockFormat();
         f.setTopMargin(f.topMargin() + above / units::TwipsPerPixel);
         f.setBottomMargin(f.bottomMargin() + below / units::TwipsPerPixel);
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(f);
+        edit.cursor.setPosition(block.position());
+        edit.cursor.setBlockFormat(f);
     }
-    cursor.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
 }
 
 void leaveOutTableGrids(QTextDocument *doc)
 {
-    std::vector<QTextTable *> grids;
-    std::vector<QTextFrame *> frames{doc->rootFrame()};
-    while (!frames.empty()) {
-        QTextFrame *frame = frames.back();
-        frames.pop_back();
-        for (QTextFrame *child : frame->childFrames()) {
-            frames.push_back(child);
-            // Only tables read from a file: Qt's own tables draw their border as a border.
-            auto *table = qobject_cast<QTextTable *>(child);
-            if (table && table->format().border() > 0
-                && (table->format().hasProperty(CellXProperty) || table->format().hasProperty(RowWordsProperty)))
-                grids.push_back(table);
-        }
-    }
+    std::vector<QTextTable *> grids = tablesOf(doc);
+    // Only tables read from a file: Qt's own tables draw their border as a border.
+    grids.erase(std::remove_if(grids.begin(), grids.end(), [](const QTextTable *table) {
+                    const QTextTableFormat f = table->format();
+                    return f.border() <= 0 || !(f.hasProperty(CellXProperty) || f.hasProperty(RowWordsProperty));
+                }), grids.end());
     if (grids.empty())
         return;
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    // One edit: a laid-out document is laid out again once, not after each table.
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
+    QuietEdit edit(doc);
     for (QTextTable *table : grids) {
         QTextTableFormat f = table->format();
         f.setBorder(0);
         table->setFormat(f);
     }
-    edit.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
 }
 
 void keepSpaceBelowInCells(QTextDocument *doc)
 {
-    std::vector<QTextTable *> tables;
-    std::vector<QTextFrame *> frames{doc->rootFrame()};
-    while (!frames.empty()) {
-        QTextFrame *frame = frames.back();
-        frames.pop_back();
-        for (QTextFrame *child : frame->childFrames()) {
-            frames.push_back(child);
-            if (auto *table = qobject_cast<QTextTable *>(child))
-                tables.push_back(table);
-        }
-    }
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    // One edit: a laid-out document is laid out again once, not after each cell.
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    for (QTextTable *table : tables) {
+    QuietEdit edit(doc);
+    for (QTextTable *table : tablesOf(doc)) {
         for (int r = 0; r < table->rows(); ++r) {
             for (int c = 0; c < table->columns(); ++c) {
                 QTextTableCell cell = table->cellAt(r, c);
@@ -631,8 +580,6 @@ void keepSpaceBelowInCells(QTextDocument *doc)
             }
         }
     }
-    edit.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
 }
 
 void spellOutSmallCapitals(QTextDocument *doc)
@@ -645,10 +592,8 @@ void spellOutSmallCapitals(QTextDocument *doc)
                 runs.emplace_back(it.fragment().position(), it.fragment().length());
     if (runs.empty())
         return;
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
+    QuietEdit edit(doc);
+    QTextCursor &cursor = edit.cursor;
     for (const auto &[start, length] : runs) {
         cursor.setPosition(start);
         cursor.setPosition(start + length, QTextCursor::KeepAnchor);
@@ -674,8 +619,6 @@ void spellOutSmallCapitals(QTextDocument *doc)
             i = j;
         }
     }
-    cursor.endEditBlock();
-    doc->setUndoRedoEnabled(undo);
 }
 
 void drawListLabels(QPainter *painter, const QTextDocument *doc, const QRectF &clip, const QColor &text)

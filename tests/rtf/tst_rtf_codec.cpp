@@ -1,5 +1,6 @@
 // The RTF codec: reading features and traps, the corpus, malformed input, pastes and round trips.
 #include "CodecTestMain.h"
+#include "LongList.h"
 #include "rtf/Codec.h"
 #include "rtf/ListPieces.h"
 #include "rtf/ShownLayout.h"
@@ -819,15 +820,7 @@ void tst_RtfCodec::selectionInListStaysInTheList()
 // through, in the labels shown, the numbers written and after an edit.
 void tst_RtfCodec::longListNumbersOnThroughItsPieces()
 {
-    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0{\\*\\listtable{\\list{\\listlevel\\levelnfc0"
-                     "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720}\\listid1}}"
-                     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\n";
-    for (int i = 1; i <= 300; ++i) {
-        rtf += "\\pard\\ls1 item " + QByteArray::number(i) + "\\par\n";
-        if (i == 150)
-            rtf += "\\pard a paragraph between\\par\n";
-    }
-    rtf += "}";
+    const QByteArray rtf = longListRtf();
     const auto items = [](const QTextDocument &doc) {
         std::vector<QTextBlock> out;
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())

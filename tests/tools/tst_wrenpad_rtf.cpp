@@ -2,6 +2,7 @@
 // the built program the way a script does, without a display or a runtime folder.
 #include "CodecTestMain.h"
 #include "Formats.h"
+#include "LongList.h"
 #include "Options.h"
 #include "rtf/Codec.h"
 #include "rtf/Dump.h"
@@ -419,15 +420,7 @@ void tst_WrenpadRtf::longListIsOneList()
     QFETCH(QString, format);
     QFETCH(QStringList, expected);
     QFETCH(QStringList, unexpected);
-    QByteArray rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0{\\*\\listtable{\\list{\\listlevel\\levelnfc0"
-                     "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\li720}\\listid1}}"
-                     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\n";
-    for (int i = 1; i <= 300; ++i) {
-        rtf += "\\pard\\ls1 item " + QByteArray::number(i) + "\\par\n";
-        if (i == 150)
-            rtf += "\\pard a paragraph\\par\n";
-    }
-    rtf += "}";
+    const QByteArray rtf = longListRtf();
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.filePath("in.rtf"), rtf));
     const Result r = runTool({format, "-d", "out", "in.rtf"}, QByteArray(), dir.path());

@@ -70,6 +70,19 @@ enum LateSpacing { LateBefore = 1, LateAfter = 2 };
 
 namespace internal {
 
+// Qt has no row height: a row shorter than its \trrh gets the difference, `extra` pixels, as
+// padding of its tallest cell, under the text, above it when the text sits at the bottom, half
+// each side when in the middle; kept apart so that the writer leaves it out.
+inline void addShownRowPadding(QTextTableCellFormat &f, qreal extra)
+{
+    const auto align = f.verticalAlignment();
+    const qreal above = align == QTextCharFormat::AlignBottom ? extra
+        : align == QTextCharFormat::AlignMiddle ? extra / 2 : 0;
+    f.setTopPadding(f.topPadding() + above);
+    f.setBottomPadding(f.bottomPadding() + extra - above);
+    f.setProperty(ShownRowPaddingProperty, QVariant::fromValue(QList<qreal>{above, extra - above}));
+}
+
 // The indents a paragraph of a list with drawn labels is shown at, in twips: its own when it
 // gives them (`own`: \li, \fi), else its level's (`place`: ListLabelPlaceProperty), else what
 // the writer gives a list of its own.

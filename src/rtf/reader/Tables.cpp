@@ -826,12 +826,7 @@ bool Tables::showTableLayout(bool layOut)
         edit.beginEditBlock();
         for (auto &[cell, extra] : extras) {
             QTextTableCellFormat f = cell.format().toTableCellFormat();
-            const auto align = f.verticalAlignment();
-            const qreal above = align == QTextCharFormat::AlignBottom ? extra
-                : align == QTextCharFormat::AlignMiddle ? extra / 2 : 0;
-            f.setTopPadding(f.topPadding() + above);
-            f.setBottomPadding(f.bottomPadding() + extra - above);
-            f.setProperty(ShownRowPaddingProperty, QVariant::fromValue(QList<qreal>{above, extra - above}));
+            internal::addShownRowPadding(f, extra);
             cell.setFormat(f);
         }
         edit.endEditBlock();
