@@ -520,7 +520,8 @@ void TstRtfShownLayout::cellsSpanTheirOwnRowsBoundaries_data()
 {
     // Rows, and for each row where each of its cells' text starts and how wide it runs, in
     // twips: from the cell's left boundary (\trleft for the first) plus the gap, to the next
-    // boundary less the gap. Rows of equal boundaries line up exactly; others keep their own.
+    // boundary less the gap. Rows of equal boundaries line up exactly; others keep their own,
+    // but for boundaries a little apart, shown on the first row's (and saved as they were).
     QTest::addColumn<QList<QByteArray>>("rows");
     QTest::addColumn<QList<QList<int>>>("cells");  // per row: start, width, start, width...
     QTest::newRow("equal boundaries")
@@ -534,6 +535,10 @@ void TstRtfShownLayout::cellsSpanTheirOwnRowsBoundaries_data()
                              "\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\cellx6000",
                              "\\trgaph108\\trleft-108\\cellx2000\\cellx4000\\cellx6000"}
         << QList<QList<int>>{{0, 3892, 4108, 1784}, {0, 1892, 2108, 1784, 4108, 1784}, {0, 1892, 2108, 1784, 4108, 1784}};
+    QTest::newRow("boundaries a little apart")
+        << QList<QByteArray>{"\\trgaph108\\trleft432\\cellx2112\\cellx10032", "\\trgaph108\\trleft432\\cellx2160\\cellx10080",
+                             "\\trgaph108\\trleft432\\cellx2112\\cellx10032"}
+        << QList<QList<int>>{{540, 1464, 2220, 7704}, {540, 1464, 2220, 7704}, {540, 1464, 2220, 7704}};
 }
 
 void TstRtfShownLayout::cellsSpanTheirOwnRowsBoundaries()

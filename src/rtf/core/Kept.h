@@ -62,6 +62,8 @@ enum FormatProperty {
                                     // row as tall as the row's height says
     ListContinuesProperty,          // bool: a list goes on from the last one of its \ls and level
                                     // (a long list is read in pieces: rtf/ListPieces.h)
+    RowCellXProperty,               // int: a cell's right boundary in its row, in twips, where it lies a
+                                    // little off its column's (NearCellBoundary) and is shown at that one
 };
 
 // Space before and after that a paragraph's words give after its text, as pandoc writes at the
@@ -119,6 +121,10 @@ inline int labelTextIndent(int fi, bool none = false) { return fi < 0 ? 0 : none
 // The most columns a table takes, and the largest indent or cell width in twips (22 inches)
 // that reading keeps; a cell boundary may lie two of those from the table's left edge.
 inline constexpr int MaxTableColumns = 63;
+// Twips: a row's cell boundary this near one of another row of its table is shown on that one.
+// Qt spreads a cell's least width over its columns from the first: a sliver of a column between
+// the two would take half a cell's least width and push every column right of it.
+inline constexpr int NearCellBoundary = 72;
 inline constexpr int MaxTwips = 31680;
 inline constexpr int MaxCellBoundary = 2 * MaxTwips;
 

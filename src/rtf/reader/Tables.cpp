@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <limits>
 #include <map>
 
 namespace rtf::reader {
@@ -250,6 +251,18 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
         for (const Border &b : look.sides)
             borders = borders || b.style != 0;
     }
+    // Boundaries shown on another row's keep their own for the writer.
+    for (size_t k = 0; k < ctx.cellOwnX.size(); ++k) {
+        if (ctx.cellOwnX[k] == 0)
+            continue;
+        const int col = cellColumn(ctx, int(k));
+        if (ctx.row >= t->rows() || col >= t->columns())
+            break;
+        QTextTableCell cell = t->cellAt(ctx.row, col);
+        QTextCharFormat f = cell.format();
+        f.setProperty(RowCellXProperty, ctx.cellOwnX[k]);
+        cell.setFormat(f);
+    }
     // Cells that draw their own borders take the place of the table's grey grid.
     if (borders && t->format().border() > 0) {
         QTextTableFormat tf = t->format();
@@ -432,18 +445,42 @@ int Tables::cellColumn(const Ctx &ctx, int cell)
 }
 
 // Places the cells of the row about to start on the table's columns, splitting a column where
-// the row has a boundary inside it; the rows above then span both halves.
+// the row has a boundary inside it; the rows above then span both halves. A boundary a little
+// off one of the grid's is shown on it, and keeps its own value for the writer.
 void Tables::layoutRow(Ctx &ctx)
 {
     ctx.cellStart.clear();
     ctx.cellEnd.clear();
+    ctx.cellOwnX.clear();
     const std::vector<int> &def = m_rowDefs[1];
     if (ctx.grid.empty() || def.empty())
         return;
     QTextTable *t = ctx.table;
+    std::vector<int> shownAt;  // the grid boundary each of the row's is shown on
+    shownAt.reserve(def.size());
+    int last = std::numeric_limits<int>::min();
     for (int x : def) {
         auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), x);
-        if ((it != ctx.grid.end() && *it == x) || ctx.grid.size() >= size_t(MaxTableColumns))
+        if (it != ctx.grid.end() && *it == x) {
+            shownAt.push_back(last = x);
+            continue;
+        }
+        // The nearest boundary on either side, unless another of the row's own is shown there.
+        const auto free = [&](int g) {
+            return g > last && std::abs(g - x) <= internal::NearCellBoundary && std::find(def.begin(), def.end(), g) == def.end();
+        };
+        int near = 0;
+        bool found = false;
+        if (it != ctx.grid.end() && free(*it))
+            near = *it, found = true;
+        if (it != ctx.grid.begin() && free(*(it - 1)) && (!found || x - *(it - 1) < near - x))
+            near = *(it - 1), found = true;
+        if (found) {
+            shownAt.push_back(last = near);
+            continue;
+        }
+        shownAt.push_back(last = x);
+        if (ctx.grid.size() >= size_t(MaxTableColumns))
             continue;
         const int j = int(it - ctx.grid.begin());  // the column the boundary splits
         ctx.grid.insert(it, x);
@@ -462,11 +499,12 @@ void Tables::layoutRow(Ctx &ctx)
         }
     }
     int next = 0;
-    for (int x : def) {
-        const auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), x);
+    for (size_t k = 0; k < def.size(); ++k) {
+        const auto it = std::lower_bound(ctx.grid.begin(), ctx.grid.end(), shownAt[k]);
         const int end = std::max(next, std::min(int(it - ctx.grid.begin()), int(ctx.grid.size()) - 1));
         ctx.cellStart.push_back(next);
         ctx.cellEnd.push_back(end);
+        ctx.cellOwnX.push_back(shownAt[k] != def[k] ? def[k] : 0);
         next = end + 1;
     }
 }

@@ -71,6 +71,7 @@ private:
         // than a column of another row spans columns. Empty: cells take columns in order.
         std::vector<int> grid;
         std::vector<int> cellStart, cellEnd;  // the columns of the current row's cells
+        std::vector<int> cellOwnX;  // the row's own boundary of each cell shown on a near one, else 0
         std::vector<QByteArray> rowWords;  // per row; set on the table when it ends
         std::vector<int> widthsSet;  // the boundaries the table's column widths come from
         int left = 0;  // twips: the first row's \trleft, where the first column begins

@@ -47,9 +47,9 @@ void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int co
     if (cols < 0)
         cols = table->columns();
     std::vector<int> xs;
+    const std::vector<int> all = cellBoundaries(table);
     {
         // The boundaries of the columns written, from the left edge of the first.
-        const std::vector<int> all = cellBoundaries(table);
         const int left = col0 > 0 ? all[size_t(col0 - 1)] : 0;
         for (int c = col0; c < col0 + cols; ++c)
             xs.push_back(all[size_t(c)] - left);
@@ -58,6 +58,21 @@ void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int co
     // A table read from a file keeps the gap its rows gave, none included; one made here has
     // Word's usual gap.
     const bool fromFile = table->format().hasProperty(CellXProperty);
+    // A cell's right boundary as its row gave it, where the reader showed it on another row's
+    // a little off; while it still lies between its neighbours' (an edit may have moved them).
+    auto rowBoundary = [&](const QTextTableCell &cell, int c, int lastColumn) {
+        const int x = xs[size_t(c - col0)];
+        const QVariant own = cell.format().property(RowCellXProperty);
+        if (c != lastColumn || c != cell.column() + cell.columnSpan() - 1 || !own.isValid())
+            return x;
+        const int left = col0 > 0 ? all[size_t(col0 - 1)] : 0;
+        const int ownX = own.toInt() - left;
+        const int before = c > col0 ? xs[size_t(c - col0 - 1)] : 0;
+        const int after = c + 1 < col0 + cols ? xs[size_t(c - col0 + 1)] : internal::MaxCellBoundary;
+        if (std::abs(ownX - x) > internal::NearCellBoundary || ownX <= before || ownX >= after)
+            return x;
+        return ownX;
+    };
     auto rowDef = [&](int r) {
         word("trowd");
         const QByteArray kept = r < rowWords.size() ? rowWords[r] : QByteArray();
@@ -76,7 +91,7 @@ void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int co
                 word(left == c ? "clmgf" : "clmrg");
             // A merged cell's parts each carry its words, so its borders go all round.
             words(cell.format().property(KeptWordsProperty).toByteArray());
-            word("cellx", xs[size_t(c - col0)]);
+            word("cellx", rowBoundary(cell, c, right - 1));
         }
     };
     for (int r = row0; r < row0 + rows; ++r) {
