@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The converter against LibreOffice's headless converter, as people script batch RTF work: every
 # RTF file of the fixture corpus (malformed/ aside), and a generated corpus of 200 documents of
-# 10 KB to 1 MB, to text and to PDF; wrenpad-rtf with -j 1 and -j 2, each tool warmed up first.
+# 10 KB to 1 MB, to text and to PDF; wrenpad-rtf with -j 1, -j 2 and its default (one worker a
+# core), each tool warmed up first.
 # Prints the median of three runs of each batch and the ratio beside the goal.
 #   CONVERTER_BENCH_REPS     runs of each batch (3)
 #   CONVERTER_BENCH_FORMATS  formats ("text pdf")
 #   CONVERTER_BENCH_CORPORA  corpora ("fixtures generated")
-#   CONVERTER_BENCH_JOBS     wrenpad-rtf's -j values ("1 2")
+#   CONVERTER_BENCH_JOBS     wrenpad-rtf's -j values, "cores" for its default ("1 2 cores")
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-build}"
@@ -14,7 +15,7 @@ case "$build" in /*) ;; *) build="$here/$build" ;; esac
 reps="${CONVERTER_BENCH_REPS:-3}"
 formats="${CONVERTER_BENCH_FORMATS:-text pdf}"
 corpora="${CONVERTER_BENCH_CORPORA:-fixtures generated}"
-jobs_list="${CONVERTER_BENCH_JOBS:-1 2}"
+jobs_list="${CONVERTER_BENCH_JOBS:-1 2 cores}"
 seed="${BENCH_SEED:-20260514}"
 
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target wrenpad-rtf >/dev/null
@@ -132,9 +133,11 @@ for corpus in $corpora; do
              done | median)
     lo_count=$(count "$tmp/lo" "$ext")
     for jobs in $jobs_list; do
+      jarg=(-j "$jobs")
+      [ "$jobs" = cores ] && { jarg=(); jobs="$(nproc)(default)"; }
       ours=$(for ((i = 0; i < reps; i++)); do
                rm -rf "$tmp/ours"
-               seconds "$tool" "$format" -j "$jobs" -d "$tmp/ours" "${files[@]}" || echo fail
+               seconds "$tool" "$format" "${jarg[@]}" -d "$tmp/ours" "${files[@]}" || echo fail
              done | median)
       if [ "$ours" = fail ] || [ "$theirs" = fail ]; then
         status=1

@@ -447,7 +447,7 @@ void withoutShownLayout(QTextDocument *doc)
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat f = b.blockFormat();
         const bool labelled = f.hasProperty(QTextFormat::ListStyle);
-        if (!labelled && !f.hasProperty(FileSpacingProperty))
+        if (!labelled && !f.hasProperty(FileSpacingProperty) && !f.hasProperty(FileSpaceAfterProperty))
             continue;
         f = internal::fileFormat(f);
         if (labelled)
@@ -493,10 +493,18 @@ void fitIndentsToDevice(QTextDocument *doc)
 void leaveOutContextualSpacing(QTextDocument *doc)
 {
     QuietEdit edit(doc);
+    // The file's spacing stays beside the shown for the writer.
     const auto set = [&](const QTextBlock &b, bool top) {
         QTextBlockFormat f = b.blockFormat();
         if ((top ? f.topMargin() : f.bottomMargin()) == 0)
             return;
+        if (top && !f.hasProperty(FileSpacingProperty)) {
+            f.setProperty(FileSpacingProperty, f.topMargin());
+            f.setProperty(FileLineHeightTypeProperty, f.hasProperty(QTextFormat::LineHeightType) ? f.lineHeightType() : -1);
+            f.setProperty(FileLineHeightProperty, f.lineHeight());
+        }
+        if (!top && !f.hasProperty(FileSpaceAfterProperty))
+            f.setProperty(FileSpaceAfterProperty, f.bottomMargin());
         top ? f.setTopMargin(0) : f.setBottomMargin(0);
         edit.cursor.setPosition(b.position());
         edit.cursor.setBlockFormat(f);

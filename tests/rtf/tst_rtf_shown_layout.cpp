@@ -461,7 +461,9 @@ void TstRtfShownLayout::noSpaceBetweenContextualParagraphsOfOneStyle()
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0 " + body + "}";
     QTextDocument doc;
     QVERIFY(rtf::readDocument(rtf, &doc).ok());
-    rtf::leaveOutContextualSpacing(&doc);
+    // Shown so when read, as on paper, where it is done again to no effect.
+    if (QTest::currentDataTag() == QLatin1String("one style, both say it"))
+        rtf::leaveOutContextualSpacing(&doc);
     doc.setDocumentMargin(0);
     doc.size();
     QTextBlock one = doc.begin(), next;
@@ -477,6 +479,10 @@ void TstRtfShownLayout::noSpaceBetweenContextualParagraphsOfOneStyle()
             - (layout->blockBoundingRect(one).top() + last.y() + last.height());
         // The shown line is a little shorter than Qt's own: a pixel either way, not the 24 of the spacing.
         QVERIFY2(qAbs(gap) < 2, qPrintable(QString::number(gap)));
+        // Saved with the spacing the file gave.
+        const QByteArray saved = rtf::writeDocument(&doc);
+        QVERIFY(saved.contains("\\sa240"));
+        QVERIFY(saved.contains("\\sb120"));
     } else {
         QCOMPARE(one.blockFormat().bottomMargin(), 240 / 15.0);
         QVERIFY(next.blockFormat().topMargin() >= 120 / 15.0);

@@ -62,6 +62,7 @@ enum FormatProperty {
                                     // row as tall as the row's height says
     ListContinuesProperty,          // bool: a list goes on from the last one of its \ls and level
                                     // (a long list is read in pieces: rtf/ListPieces.h)
+    FileSpaceAfterProperty,         // qreal: space after, where the shown one differs (contextual spacing)
     RowCellXProperty,               // int: a cell's right boundary in its row, in twips, where it lies a
                                     // little off its column's (NearCellBoundary) and is shown at that one
 };
@@ -99,6 +100,10 @@ inline std::pair<int, int> labelIndents(const QList<int> &own, const QList<int> 
 // A paragraph format with the spacing its file gave, where the shown spacing differs.
 inline QTextBlockFormat fileFormat(QTextBlockFormat f)
 {
+    if (f.hasProperty(FileSpaceAfterProperty)) {
+        f.setBottomMargin(f.doubleProperty(FileSpaceAfterProperty));
+        f.clearProperty(FileSpaceAfterProperty);
+    }
     if (!f.hasProperty(FileSpacingProperty))
         return f;
     f.setTopMargin(f.doubleProperty(FileSpacingProperty));

@@ -5,6 +5,7 @@
 #include "rtf/PageSetup.h"
 #include "rtf/Units.h"
 #include "rtf/PictureDrawing.h"
+#include "rtf/ShownLayout.h"
 
 #include <QTextDocument>
 #include <QTextOption>
@@ -164,6 +165,9 @@ Status Reader::run()
     c.fields.store(kept);
     const bool tablesShown = !c.shown || c.tables.showTableLayout(false);
     c.cur.endEditBlock();
+    // Few files say it: those that do have their words looked at again.
+    if (c.shown && c.whole && c.tok.bytes().contains(QByteArrayView("\\contextualspace")))
+        leaveOutContextualSpacing(c.doc);
     // Drawing them makes a layout, which a document read to be converted has no use for (the
     // page layout draws a copy of its own).
     if (c.drawn && c.pictures.readMetafiles())

@@ -72,7 +72,8 @@ void fitIndentsToDevice(QTextDocument *doc);
 
 // Between two paragraphs of one style that both say \contextualspace (list items in Word's
 // List Paragraph style), no space above or below, as word processors lay them out; Qt's layout
-// knows no such thing. The document is changed: give it a copy.
+// knows no such thing. Shown only: the file's spacing stays for the writer. The reader does it
+// to what it reads to be shown.
 void leaveOutContextualSpacing(QTextDocument *doc);
 
 // Room above and below a paragraph for its top and bottom border lines, as word processors
