@@ -84,6 +84,14 @@ void TstRtfFuzzRegressions::hostileInputLoadsOrFailsCleanly_data()
     // Rows arrive one at a time; building a long table must not cost a pass over it per row.
     QTest::newRow("a table of 20000 rows")
         << head + times("\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row", 20000) + "}" << QString();
+    // Boundaries a little apart are shown on one column; in any order, repeated within a row, or
+    // more of a row near one boundary, they still make a table written as it is read.
+    QTest::newRow("boundaries a little apart, in any order")
+        << head + "\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row"
+                  "\\trowd\\cellx2050\\cellx2010\\cellx4030\\intbl a\\cell b\\cell c\\cell\\row"
+                  "\\trowd\\cellx1990\\cellx2030\\cellx2030\\cellx4070\\intbl a\\cell b\\cell c\\cell d\\cell\\row"
+                  "\\trowd\\cellx1950\\cellx1980\\cellx2010\\cellx2040\\intbl a\\cell b\\cell c\\cell d\\cell\\row"
+                  "\\trowd\\cellx2060\\cellx3970\\intbl a\\cell b\\cell e\\cell\\row}" << QString();
     QTest::newRow("nested rows without an outer table") << head + times("\\nestcell\\nestrow", 20000) + "}" << QString();
     QTest::newRow("cell marks outside any table") << head + times("x\\cell", 20000) + "}" << QString();
     QTest::newRow("absurd nesting level") << head + "\\intbl\\itap2147483647 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx100\\nestrow}\\cell\\row}" << QString();

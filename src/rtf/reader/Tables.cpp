@@ -427,8 +427,17 @@ void Tables::applyMerges(Ctx &ctx)
             if (f & VMergeFirst)
                 while (r + rowSpan < rows && (flags(r + rowSpan, c) & VMergeInto))
                     ++rowSpan;
-            if (colSpan > 1 || rowSpan > 1)
+            if (colSpan > 1 || rowSpan > 1) {
+                // The merged cell ends where its last part did: that part's own boundary goes with it.
+                const QVariant own = t->cellAt(r, c + colSpan - 1).format().property(RowCellXProperty);
                 t->mergeCells(r, c, rowSpan, colSpan);
+                QTextTableCell merged = t->cellAt(r, c);
+                QTextCharFormat f = merged.format();
+                if (colSpan > 1 && f.property(RowCellXProperty) != own) {
+                    own.isValid() ? f.setProperty(RowCellXProperty, own) : f.clearProperty(RowCellXProperty);
+                    merged.setFormat(f);
+                }
+            }
         }
     }
 }
