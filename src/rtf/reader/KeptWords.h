@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
     // k: the word's entry in the keyword table, which names it once for every occurrence.
     int add(int id, const Keyword *k, const Token &t, bool replace = true);
     const QByteArray &words(int id) const { return m_words[size_t(id)]; }
+    // Whether any list kept holds this text: each distinct list is looked at once.
+    bool anyHolds(QByteArrayView text) const
+    {
+        return std::any_of(m_words.begin(), m_words.end(), [&](const QByteArray &w) { return w.contains(text); });
+    }
 
 private:
     // Paragraphs restate the same words after every \pard: a step taken once is remembered.

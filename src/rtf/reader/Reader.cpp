@@ -165,8 +165,8 @@ Status Reader::run()
     c.fields.store(kept);
     const bool tablesShown = !c.shown || c.tables.showTableLayout(false);
     c.cur.endEditBlock();
-    // Few files say it: those that do have their words looked at again.
-    if (c.shown && c.whole && c.tok.bytes().contains(QByteArrayView("\\contextualspace")))
+    // Few files say it: those that do have their paragraphs looked at again.
+    if (c.shown && c.whole && c.words.anyHolds("contextualspace"))
         leaveOutContextualSpacing(c.doc);
     // Drawing them makes a layout, which a document read to be converted has no use for (the
     // page layout draws a copy of its own).
