@@ -53,11 +53,12 @@ struct Relabel {
     QColor colour;
 };
 
-// The paragraphs of a list whose marker Qt draws, found in one walk over a document and kept on
-// it until it changes: pages are drawn one after another.
-const std::vector<int> &qtLabelledBlocks(const QTextDocument *doc)
+// The paragraphs of a list whose marker Qt draws, each with its list style, found in one walk
+// over a document and kept on it until it changes: pages are drawn one after another.
+const std::vector<std::pair<int, int>> &qtLabelledBlocks(const QTextDocument *doc)
 {
-    return rtf::cachedOn<std::vector<int>>(doc, "wrenpad.qtLabelled", [](const QTextDocument *d, std::vector<int> &out) {
+    using Labelled = std::vector<std::pair<int, int>>;
+    return rtf::cachedOn<Labelled>(doc, "wrenpad.qtLabelled", [](const QTextDocument *d, Labelled &out) {
         for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
             const QTextList *list = b.textList();
             const QTextBlockFormat bf = b.blockFormat();
@@ -67,7 +68,7 @@ const std::vector<int> &qtLabelledBlocks(const QTextDocument *doc)
             const int style = bf.hasProperty(QTextFormat::ListStyle) ? bf.intProperty(QTextFormat::ListStyle)
                                                                      : list->format().style();
             if (style != QTextListFormat::ListStyleUndefined)
-                out.push_back(b.blockNumber());
+                out.emplace_back(b.blockNumber(), style);
         }
     });
 }
@@ -77,13 +78,9 @@ std::vector<Relabel> labelsOfOtherColour(const QTextDocument *doc, const QRectF 
     std::vector<Relabel> out;
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     const QPaintDevice *device = layout->paintDevice();
-    for (const int blockNumber : qtLabelledBlocks(doc)) {
+    for (const auto &[blockNumber, style] : qtLabelledBlocks(doc)) {
         const QTextBlock b = doc->findBlockByNumber(blockNumber);
         const QTextList *list = b.textList();
-        if (!list || b.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker)
-            continue;
-        const int style = b.blockFormat().hasProperty(QTextFormat::ListStyle)
-            ? b.blockFormat().intProperty(QTextFormat::ListStyle) : list->format().style();
         const bool bullet = style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
             || style == QTextListFormat::ListSquare;
         const bool number = style <= QTextListFormat::ListDecimal && style >= QTextListFormat::ListUpperRoman;
@@ -228,13 +225,13 @@ struct PaperLayout::Private {
     struct HeaderRows {
         qreal top = 0, headerBottom = 0, bottom = 0;
     };
-    // The body laid out at one width as one long page, and where it may be cut.
     // A text box taken out of the flow, drawn over the text where its shape's words place it.
     struct Box {
         std::unique_ptr<QTextDocument> text;  // laid out for the device, inside the box's insets
         rtf::TextBox words;
         qreal anchorY = 0;  // the top of the paragraph it stands in, on the flow's long page
     };
+    // The body laid out at one width as one long page, and where it may be cut.
     struct Flow {
         std::unique_ptr<QTextDocument> doc;
         qreal width = 0;
@@ -1058,7 +1055,7 @@ void PaperLayout::paintPage(QPainter *painter, int page) const
         const qreal below = !flow.cuts.empty() && s.bottom >= flow.cuts.back().y
             ? std::max<qreal>(0, sect.bodyRect.bottom() - (s.at.y() + header + s.bottom - s.top)) : 0;
         draw(doc, s.at + QPointF(0, header - s.top), QRectF(left, s.top, width, s.bottom - s.top + below));
-        d->paintBoxes(painter, d->flows[size_t(s.flow)], s, sect, draw);
+        d->paintBoxes(painter, flow, s, sect, draw);
     }
 
     const qreal ppp = d->ppp;

@@ -65,14 +65,16 @@ void RichTextBox::noteEditedRows(int position)
 
 void RichTextBox::reshowEditedRows()
 {
-    const auto rows = std::exchange(m_editedRows, {});
+    auto rows = std::exchange(m_editedRows, {});
+    // Rows an edit took away, or of a document the box no longer shows, are left.
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](const auto &edited) {
+                   return !edited.first || edited.first->document() != document() || edited.second >= edited.first->rows();
+               }), rows.end());
     std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> changes;
     // Only after an edit of the user's: after an undo, a change would take the redo away.
     const QTextDocument *doc = document();
     if (std::exchange(m_rowsEdited, false) && doc->availableRedoSteps() == 0 && doc->availableUndoSteps() > 0) {
         for (const auto &[table, row] : rows) {
-            if (!table || table->document() != document() || row >= table->rows())
-                continue;
             for (auto &change : rtf::rowHeightChanges(table, row))
                 changes.push_back(std::move(change));
         }
@@ -92,8 +94,6 @@ void RichTextBox::reshowEditedRows()
     // Qt's layout keeps a row's height when only its cells' padding changes, by this edit or
     // by an undo or redo of one.
     for (const auto &[table, row] : rows) {
-        if (!table || table->document() != document() || row >= table->rows())
-            continue;
         const int from = table->cellAt(row, 0).firstCursorPosition().position();
         const int to = table->cellAt(row, table->columns() - 1).lastCursorPosition().position();
         if (to >= from)

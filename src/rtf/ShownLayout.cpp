@@ -384,15 +384,15 @@ int rowHeight(const QTextTable *table, int row)
     return height;
 }
 
-std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(const QTextTable *table, int row)
+std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(
+    const QTextTable *table, int row, const std::function<qreal(const QTextTableCell &)> &textHeight)
 {
     std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> changes;
     const int height = rowHeight(table, row);
     if (height == 0)
         return changes;
-    // As the reader shows it: the difference as padding under the tallest cell, above it when
-    // that cell's text sits at the bottom.
-    const QAbstractTextDocumentLayout *layout = table->document()->documentLayout();
+    // The difference as padding under the tallest cell, above it when that cell's text sits at
+    // the bottom.
     std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> cells;  // each with its own format
     int tallest = -1;
     qreal tallestHeight = 0;
@@ -401,10 +401,7 @@ std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(co
         if (cell.row() != row || cell.column() != c || cell.rowSpan() > 1)
             continue;
         const QTextTableCellFormat own = fileCellFormat(cell.format().toTableCellFormat());
-        const QTextBlock first = cell.firstCursorPosition().block(), last = cell.lastCursorPosition().block();
-        const qreal text = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
-            - layout->blockBoundingRect(first).top();
-        const qreal h = text + own.topPadding() + own.bottomPadding();
+        const qreal h = textHeight(cell) + own.topPadding() + own.bottomPadding();
         if (tallest < 0 || h > tallestHeight) {
             tallest = int(cells.size());
             tallestHeight = h;
@@ -432,6 +429,16 @@ std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(co
             changes.emplace_back(cell, f);
     }
     return changes;
+}
+
+std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(const QTextTable *table, int row)
+{
+    const QAbstractTextDocumentLayout *layout = table->document()->documentLayout();
+    return rowHeightChanges(table, row, [layout](const QTextTableCell &cell) {
+        const QTextBlock first = cell.firstCursorPosition().block(), last = cell.lastCursorPosition().block();
+        return layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
+            - layout->blockBoundingRect(first).top();
+    });
 }
 
 QTextBlockFormat fileBlockFormat(const QTextBlockFormat &format)

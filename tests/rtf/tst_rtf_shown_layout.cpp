@@ -461,9 +461,8 @@ void TstRtfShownLayout::noSpaceBetweenContextualParagraphsOfOneStyle()
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0 " + body + "}";
     QTextDocument doc;
     QVERIFY(rtf::readDocument(rtf, &doc).ok());
-    // Shown so when read, as on paper, where it is done again to no effect.
-    if (QTest::currentDataTag() == QLatin1String("one style, both say it"))
-        rtf::leaveOutContextualSpacing(&doc);
+    // Shown so when read; paper does it again, to no effect.
+    rtf::leaveOutContextualSpacing(&doc);
     doc.setDocumentMargin(0);
     doc.size();
     QTextBlock one = doc.begin(), next;

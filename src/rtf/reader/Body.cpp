@@ -131,9 +131,7 @@ Q_ALWAYS_INLINE bool Body::contextReady() const
 {
     if (m_pendingBreak || !m_blockHasContent || !m_listText.empty())
         return false;
-    const Group &top = m_ctx.groups.back();
-    const ParaState &para = (top.owns & OwnsListText) || top.dest == Dest::ListText ? this->para() : top.para();
-    return Tables::level(para) == m_ctx.tables.depth() && !m_ctx.tables.needsCell();
+    return Tables::level(para()) == m_ctx.tables.depth() && !m_ctx.tables.needsCell();
 }
 
 // Text in the current state goes on with the run, or starts one of its own. Inline in both
@@ -329,9 +327,7 @@ const ParaState &Body::para() const
 
 void Body::ensureContext()
 {
-    // Mostly the innermost group's own, which para() would find first.
-    const Group &top = m_ctx.groups.back();
-    const ParaState &para = (top.owns & OwnsListText) || top.dest == Dest::ListText ? this->para() : top.para();
+    const ParaState &para = this->para();
     const int level = Tables::level(para);
     Tables &tables = m_ctx.tables;
     if (level != tables.depth()) {

@@ -291,16 +291,14 @@ void Reader::word(const Token &t, bool first)
         }
     }
 
-    if (takesAllWords(gr.dest)) {
-        switch (gr.dest) {
-        case Dest::FontTable: c.docTables.fontTableWord(kw, t); return;
-        case Dest::ColorTable: c.docTables.colorTableWord(kw, t); return;
-        case Dest::ListTable: c.lists.listTableWord(kw, t); return;
-        case Dest::ListOverrideTable: c.lists.overrideTableWord(kw, t); return;
-        case Dest::Pn: c.lists.pnWord(kw, t); return;
-        case Dest::Pict: c.pictures.pictWord(kw, t); return;
-        default: break;
-        }
+    switch (gr.dest) {  // the destinations of takesAllWords()
+    case Dest::FontTable: c.docTables.fontTableWord(kw, t); return;
+    case Dest::ColorTable: c.docTables.colorTableWord(kw, t); return;
+    case Dest::ListTable: c.lists.listTableWord(kw, t); return;
+    case Dest::ListOverrideTable: c.lists.overrideTableWord(kw, t); return;
+    case Dest::Pn: c.lists.pnWord(kw, t); return;
+    case Dest::Pict: c.pictures.pictWord(kw, t); return;
+    default: break;
     }
     if (kw == K_none)
         return;

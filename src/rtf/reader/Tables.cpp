@@ -838,44 +838,20 @@ bool Tables::showTableLayout(bool layOut)
     for (const auto &[depth, level] : byDepth) {
         if (layOut)
             layout->documentSize();  // laid out, with the padding given to inner tables
-        std::vector<std::pair<QTextTableCell, qreal>> extras;
+        std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> changes;
         for (const auto &[t, heights] : level) {
+            const auto measure = [t = t](const QTextTableCell &cell) { return cellTextHeight(t, cell); };
             for (int r = 0; r < std::min(t->rows(), int(heights.size())); ++r) {
-                const qreal wanted = units::pixels(std::abs(heights[size_t(r)]));
-                if (wanted <= 0)
+                if (heights[size_t(r)] == 0)
                     continue;
-                QTextTableCell tallest;
-                qreal height = 0;
-                for (int c = 0; c < t->columns(); ++c) {
-                    const QTextTableCell cell = t->cellAt(r, c);
-                    if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
-                        continue;
-                    const QTextTableCellFormat f = cell.format().toTableCellFormat();
-                    qreal text = 0;
-                    if (!layOut) {
-                        text = cellTextHeight(t, cell);
-                    } else {
-                        const QTextBlock last = cell.lastCursorPosition().block();
-                        text = layout->blockBoundingRect(last).bottom() + last.blockFormat().bottomMargin()
-                            - layout->blockBoundingRect(cell.firstCursorPosition().block()).top();
-                    }
-                    const qreal h = text + f.topPadding() + f.bottomPadding();
-                    if (!tallest.isValid() || h > height) {
-                        tallest = cell;
-                        height = h;
-                    }
-                }
-                if (tallest.isValid() && wanted - height >= 0.5)
-                    extras.emplace_back(tallest, wanted - height);
+                for (auto &change : layOut ? rtf::rowHeightChanges(t, r) : rtf::rowHeightChanges(t, r, measure))
+                    changes.push_back(std::move(change));
             }
         }
         QTextCursor edit(doc);
         edit.beginEditBlock();
-        for (auto &[cell, extra] : extras) {
-            QTextTableCellFormat f = cell.format().toTableCellFormat();
-            internal::addShownRowPadding(f, extra);
-            cell.setFormat(f);
-        }
+        for (auto &[cell, format] : changes)
+            cell.setFormat(format);
         edit.endEditBlock();
     }
     return true;

@@ -46,14 +46,12 @@ void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int co
         rows = table->rows();
     if (cols < 0)
         cols = table->columns();
-    std::vector<int> xs;
+    // The boundaries of the columns written, from the left edge of the first.
     const std::vector<int> all = cellBoundaries(table);
-    {
-        // The boundaries of the columns written, from the left edge of the first.
-        const int left = col0 > 0 ? all[size_t(col0 - 1)] : 0;
-        for (int c = col0; c < col0 + cols; ++c)
-            xs.push_back(all[size_t(c)] - left);
-    }
+    const int origin = col0 > 0 ? all[size_t(col0 - 1)] : 0;
+    std::vector<int> xs;
+    for (int c = col0; c < col0 + cols; ++c)
+        xs.push_back(all[size_t(c)] - origin);
     const QByteArrayList rowWords = table->format().property(RowWordsProperty).value<QByteArrayList>();
     // A table read from a file keeps the gap its rows gave, none included; one made here has
     // Word's usual gap.
@@ -65,8 +63,7 @@ void Writer::writeTable(QTextTable *table, int level, int row0, int rows, int co
         const QVariant own = cell.format().property(RowCellXProperty);
         if (c != lastColumn || c != cell.column() + cell.columnSpan() - 1 || !own.isValid())
             return x;
-        const int left = col0 > 0 ? all[size_t(col0 - 1)] : 0;
-        const int ownX = own.toInt() - left;
+        const int ownX = own.toInt() - origin;
         const int before = c > col0 ? xs[size_t(c - col0 - 1)] : 0;
         const int after = c + 1 < col0 + cols ? xs[size_t(c - col0 + 1)] : internal::MaxCellBoundary;
         if (std::abs(ownX - x) > internal::NearCellBoundary || ownX <= before || ownX >= after)

@@ -13,6 +13,7 @@
 #include <QTextTable>
 #include <QTextTableCellFormat>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,10 @@ int rowHeight(const QTextTable *table, int row);
 // out from what the cells now hold in the document's layout. Empty when the row shows right
 // or has no height.
 std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(const QTextTable *table, int row);
+// The same, each cell's text as tall as `textHeight` measures it (the reader's measure, before
+// the document has a layout).
+std::vector<std::pair<QTextTableCell, QTextTableCellFormat>> rowHeightChanges(
+    const QTextTable *table, int row, const std::function<qreal(const QTextTableCell &)> &textHeight);
 
 // A paragraph's format with the spacing its file gave (space before, line height), where the
 // reader shows others: space before and after added up, a single line as tall as the font's
