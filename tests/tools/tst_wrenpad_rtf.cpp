@@ -162,6 +162,8 @@ private slots:
     void pdfPaperIsTheFilesOwn();
     void standardInputAndOutput();
     void outputFileAndFolder();
+    void outputReplacesWhatWasThere_data();
+    void outputReplacesWhatWasThere();
     void htmlPicturesInsideOrBeside_data();
     void htmlPicturesInsideOrBeside();
     void batchWithOneBadFileConvertsTheOthers();
@@ -498,6 +500,50 @@ void tst_WrenpadRtf::outputFileAndFolder()
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(QDir(dir.filePath("new/sub")).entryList(QDir::Files), QStringList({"a.html", "b.html"}));
     QVERIFY(readFile(dir.filePath("new/sub/b.html")).contains("beta"));
+}
+
+void tst_WrenpadRtf::outputReplacesWhatWasThere_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("one input") << QStringList{"text", "-o", "out/a.txt", "a.rtf"};
+    QTest::newRow("on workers") << QStringList{"text", "-j", "2", "-d", "out", "a.rtf", "b.rtf"};
+}
+
+// An output is replaced whole, keeps the permissions it had (a new one gets the usual ones),
+// is written through a link to the file the link leads to, and leaves nothing else beside it.
+void tst_WrenpadRtf::outputReplacesWhatWasThere()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("a.rtf"), "{\\rtf1 alpha\\par}"));
+    QVERIFY(writeFile(dir.filePath("b.rtf"), "{\\rtf1 beta\\par}"));
+    QVERIFY(QDir(dir.path()).mkdir("out"));
+    QVERIFY(writeFile(dir.filePath("out/a.txt"), "an older and longer output"));
+    QVERIFY(QFile::setPermissions(dir.filePath("out/a.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(writeFile(dir.filePath("elsewhere.txt"), "old"));
+    QVERIFY(QFile::link(dir.filePath("elsewhere.txt"), dir.filePath("out/b.txt")));
+
+    const Result r = runTool(args, QByteArray(), dir.path());
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(readFile(dir.filePath("out/a.txt")), QByteArray("alpha\n"));
+    const auto mode = [&](const char *name) {
+        struct stat st;
+        return ::stat(QFile::encodeName(dir.filePath(name)).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    QCOMPARE(mode("out/a.txt"), 0640u);
+    QCOMPARE(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList({"a.txt", "b.txt"}));
+    if (args.contains("b.rtf")) {
+        QVERIFY(QFileInfo(dir.filePath("out/b.txt")).isSymLink());
+        QCOMPARE(readFile(dir.filePath("elsewhere.txt")), QByteArray("beta\n"));
+    }
+
+    // A new output gets what this process's umask leaves of read and write for all.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QCOMPARE(runTool({"text", "-o", "new.txt", "a.rtf"}, QByteArray(), dir.path()).exitCode, 0);
+    QCOMPARE(mode("new.txt"), 0666u & ~mask);
 }
 
 void tst_WrenpadRtf::htmlPicturesInsideOrBeside_data()

@@ -2,12 +2,12 @@
 
 #include "Formats.h"
 #include "Inputs.h"
+#include "OutputFile.h"
 #include "Workers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QHash>
 #include <QSet>
 #include <QTextDocument>
@@ -66,14 +66,13 @@ QString writeTo(const QString &output, const Format &format, QTextDocument &doc,
         return QString();
     }
     // Written whole or not at all: a failed conversion leaves no half file behind.
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly))
+    OutputFile out(output);
+    if (!out.open())
         return QStringLiteral("%1: %2").arg(output, out.errorString());
-    const QString error = beside && format.writeBeside ? format.writeBeside(doc, out, output) : format.write(doc, out);
-    if (!error.isEmpty()) {
-        out.cancelWriting();
+    const QString error = beside && format.writeBeside ? format.writeBeside(doc, out.device(), output)
+                                                       : format.write(doc, out.device());
+    if (!error.isEmpty())
         return QStringLiteral("%1: %2").arg(output, error);
-    }
     if (!out.commit())
         return QStringLiteral("%1: %2").arg(output, out.errorString());
     return QString();

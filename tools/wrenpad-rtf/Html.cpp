@@ -1,5 +1,6 @@
 #include "Html.h"
 
+#include "OutputFile.h"
 #include "rtf/ListPieces.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -113,10 +113,10 @@ QString writePicturesBeside(QByteArray *html, const QString &path)
         QByteArray &name = files[data];
         if (name.isEmpty()) {
             name = QStringLiteral("%1-%2.png").arg(page.completeBaseName()).arg(files.size()).toUtf8();
-            QSaveFile file(page.dir().filePath(QString::fromUtf8(name)));
-            const QByteArray png = QByteArray::fromBase64(data);
-            if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
-                return QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+            const QString error = writeWhole(page.dir().filePath(QString::fromUtf8(name)),
+                                             QByteArray::fromBase64(data));
+            if (!error.isEmpty())
+                return error;
         }
         out += html->mid(from, at - from) + "src=\"" + QUrl::toPercentEncoding(QString::fromUtf8(name)) + '"';
         from = end + 1;

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cerrno>
 #include <csignal>
@@ -12,12 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace converter {
 namespace {
@@ -53,13 +51,6 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-QString selfPath()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? QString::fromLocal8Bit(buffer, n) : QString();
-}
-
 class Worker {
 public:
     ~Worker() { stop(); }
@@ -70,7 +61,9 @@ public:
     int readFd() const { return m_from; }
     qint64 startedMs() const { return m_startedMs; }
 
-    QString start(const QStringList &args)
+    // Forks this process, whose libraries are loaded already: starting the program again cost
+    // more than a small input's conversion. The child serves jobs until it is ended.
+    QString start(const std::function<int()> &serve)
     {
         int toChild[2], fromChild[2];
         if (::pipe2(toChild, O_CLOEXEC) != 0)
@@ -81,23 +74,26 @@ public:
             ::close(toChild[1]);
             return QString::fromLocal8Bit(std::strerror(e));
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        std::vector<QByteArray> bytes;
-        for (const QString &a : args)
-            bytes.push_back(a.toLocal8Bit());
-        std::vector<char *> argv;
-        for (QByteArray &b : bytes)
-            argv.push_back(b.data());
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        std::fflush(nullptr);  // nothing buffered here is written twice
+        const pid_t parent = ::getpid();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // The worker ends with the batch, however the batch ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                std::_Exit(1);
+            ::dup2(toChild[0], STDIN_FILENO);
+            ::dup2(fromChild[1], STDOUT_FILENO);
+            // Other workers' pipes stay theirs alone.
+            ::close_range(STDERR_FILENO + 1, ~0U, 0);
+            const int status = serve();
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
+        const int error = pid < 0 ? errno : 0;
         ::close(toChild[0]);
         ::close(fromChild[1]);
-        if (error != 0) {
+        if (pid < 0) {
             ::close(toChild[1]);
             ::close(fromChild[0]);
             return QString::fromLocal8Bit(std::strerror(error));
@@ -184,9 +180,8 @@ void runOnWorkers(const std::vector<Job> &jobs, const Options &options,
 {
     // A worker that has gone leaves its pipe: writing to it must fail, not end the batch.
     std::signal(SIGPIPE, SIG_IGN);
-    QStringList args{selfPath(), QString::fromLatin1(workerArgument), options.format};
-    if (options.from)
-        args << QStringLiteral("--from") << inputKindName(*options.from);
+    const Format *format = formatNamed(options.format);
+    const auto serve = [&] { return runWorker(*format, options.from); };
     const int count = qMax(1, qMin<qsizetype>(options.jobs, qsizetype(jobs.size())));
     std::vector<Worker> workers(static_cast<size_t>(count));
     const qint64 timeoutMs = qRound64(options.timeout * 1000);
@@ -206,7 +201,7 @@ void runOnWorkers(const std::vector<Job> &jobs, const Options &options,
             }
             QString error;
             if (!w.running())
-                error = w.start(args);
+                error = w.start(serve);
             if (error.isEmpty() && !w.send(i, jobs[size_t(i)], clock.elapsed()))
                 error = w.stop();
             if (!error.isEmpty())
@@ -257,17 +252,13 @@ void runOnWorkers(const std::vector<Job> &jobs, const Options &options,
     }
 }
 
-int runWorker(const QStringList &args)
+int runWorker(const Format &format, std::optional<InputKind> from)
 {
-    // The worker ends with the batch, however the batch ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // FORMAT [--from KIND], as the batch gives them.
-    const Format *format = formatNamed(args.value(0));
-    std::optional<InputKind> from;
-    if (args.size() == 3 && args.at(1) == u"--from")
-        from = inputKindNamed(args.at(2));
-    if (!format || args.size() != (from ? 3 : 1))
-        return 2;
+    // Fonts and pictures need a GUI application; no window is shown, so no display is needed.
+    static int argc = 1;
+    static char name[] = "wrenpad-rtf";
+    static char *argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
     // Outcomes go over the first standard output; anything else written there goes to stderr.
     const int replies = ::dup(STDOUT_FILENO);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
@@ -284,7 +275,7 @@ int runWorker(const QStringList &args)
         const QStringList fields = decodeLine(line.chopped(line.endsWith('\n') ? 1 : 0));
         messages.clear();
         // Workers serve batches, whose outputs are always in a folder.
-        const QString error = convert(fields.value(0), fields.value(1), *format, from, true);
+        const QString error = convert(fields.value(0), fields.value(1), format, from, true);
         if (!writeAll(replies, encodeLine({error, messages})))
             return 1;
     }

@@ -1,8 +1,7 @@
 #pragma once
-// Long-lived worker processes for a batch: each is this program started again with
-// --batch-worker, converting one input after another as the batch hands them over a pipe. A
-// worker that runs past the timeout, or dies, costs only the input it had; another takes its
-// place.
+// Long-lived worker processes for a batch: each is a fork of the batch's process, converting one
+// input after another as the batch hands them over a pipe. A worker that runs past the timeout,
+// or dies, costs only the input it had; another takes its place.
 #include "Options.h"
 
 #include <QString>
@@ -30,11 +29,11 @@ void runOnWorkers(const std::vector<Job> &jobs, const Options &options,
                   const std::function<qsizetype()> &next,
                   const std::function<void(qsizetype, const Outcome &)> &done);
 
-// The first argument of a worker's command line.
-inline constexpr char workerArgument[] = "--batch-worker";
+struct Format;
 
-// The worker's side, with the arguments after workerArgument (FORMAT [--from KIND]): converts
-// the jobs that arrive on standard input until it ends. Returns the exit code.
-int runWorker(const QStringList &args);
+// The worker's side, in a process with no Qt application yet: converts the jobs that arrive on
+// standard input, each reply a line on standard output, until the input ends. Returns the exit
+// code.
+int runWorker(const Format &format, std::optional<InputKind> from);
 
 } // namespace converter

@@ -1,7 +1,6 @@
 // wrenpad-rtf: converts documents with wrenpad's RTF codec; see helpText() or wrenpad-rtf.1.
 #include "Batch.h"
 #include "Options.h"
-#include "Workers.h"
 
 #include "WrenpadVersion.h"
 
@@ -54,11 +53,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
-    if (args.value(0) == QLatin1String(converter::workerArgument)) {
-        defaultHandler = qInstallMessageHandler(filterMessages);
-        QGuiApplication app(qtArgc, argv);
-        return finish(converter::runWorker(args.mid(1)));
-    }
     const converter::ParsedArguments parsed = converter::parseArguments(args);
     if (parsed.options.help) {
         std::fputs(qPrintable(converter::helpText()), stdout);
