@@ -276,8 +276,13 @@ struct PaperLayout::Private {
 
     void build(const QTextDocument &body);
     std::unique_ptr<QTextDocument> numberNotes(const QTextDocument &body, const std::vector<int> &numbers);
-    std::unique_ptr<QTextDocument> prepare(const QTextDocument &text, qreal width) const;
-    std::unique_ptr<QTextDocument> bodyAt(const QTextDocument &body, qreal width) const;
+    // The body given to lay out in place of a copy, and whether a flow holds it (not its own).
+    QTextDocument *given = nullptr;
+    bool givenInFlow = false;
+    // Readies a copy of a text (or the given body) for the device, laid out at the width.
+    std::unique_ptr<QTextDocument> prepare(std::unique_ptr<QTextDocument> doc, qreal width) const;
+    std::unique_ptr<QTextDocument> prepare(const QTextDocument &text, qreal width) const { return prepare(copyOf(text), width); }
+    std::unique_ptr<QTextDocument> bodyAt(std::unique_ptr<QTextDocument> doc, qreal width) const;
     void addCuts(Flow &flow, QTextFrame *frame) const;
     void takeOutBoxes(Flow &flow) const;
     void paintBoxes(QPainter *painter, const Flow &flow, const Slice &slice, const Sect &sect,
@@ -292,9 +297,9 @@ struct PaperLayout::Private {
     std::unique_ptr<QTextDocument> bandFor(int page, bool footer) const;
 };
 
-std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument &text, qreal width) const
+std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(std::unique_ptr<QTextDocument> doc, qreal width) const
 {
-    std::unique_ptr<QTextDocument> doc = copyOf(text);
+    doc->setUndoRedoEnabled(false);  // what follows changes it for paper alone
     // No layout until it is ready and has its width: Qt lays out what each change touches.
     doc->setPageSize(QSizeF(0, 0));
     rtf::drawPictures(doc.get()); // metafile pictures as vectors
@@ -314,10 +319,10 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::prepare(const QTextDocument
     return doc;
 }
 
-std::unique_ptr<QTextDocument> PaperLayout::Private::bodyAt(const QTextDocument &body, qreal width) const
+std::unique_ptr<QTextDocument> PaperLayout::Private::bodyAt(std::unique_ptr<QTextDocument> body, qreal width) const
 {
     // Laid out without pages, where Qt's layout leaves page breaks aside: they are cut here.
-    std::unique_ptr<QTextDocument> doc = prepare(body, width);
+    std::unique_ptr<QTextDocument> doc = prepare(std::move(body), width);
     if (!paper.endnotes.empty()) {
         // The copy takes the endnotes after its text, a blank line above them.
         QTextCursor end(doc.get());
@@ -773,7 +778,17 @@ std::unique_ptr<QTextDocument> PaperLayout::Private::bandFor(int page, bool foot
     return doc;
 }
 
+PaperLayout::PaperLayout(QTextDocument *body, Paper paper, QPagedPaintDevice *device)
+    : PaperLayout(*body, std::move(paper), device, body)
+{
+}
+
 PaperLayout::PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevice *device)
+    : PaperLayout(body, std::move(paper), device, nullptr)
+{
+}
+
+PaperLayout::PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevice *device, QTextDocument *given)
     : d(new Private)
 {
     d->paper = std::move(paper);
@@ -788,6 +803,7 @@ PaperLayout::PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevi
     const bool renumber = (numbering.style != NoteNumbering::Arabic || numbering.start != 1 || numbering.restartEachPage)
         && std::any_of(d->paper.footnotes.begin(), d->paper.footnotes.end(), [](const Footnote &f) { return f.markLength > 0; });
     if (!renumber) {
+        d->given = given;
         d->build(body);
         return;
     }
@@ -902,14 +918,18 @@ void PaperLayout::Private::build(const QTextDocument &body)
     }
     device->setPageLayout(sects.front().s.page);
 
-    // One long page for each width of column.
+    // One long page for each width of column. The given body serves when one is all it takes.
+    const bool oneWidth = std::all_of(sects.begin(), sects.end(), [&](const Sect &s) {
+        return std::abs(s.columnWidth - sects.front().columnWidth) < 0.5;
+    });
+    givenInFlow = given == &body && oneWidth;
     for (Private::Sect &sect : sects) {
         auto same = std::find_if(flows.begin(), flows.end(),
                                  [&](const Private::Flow &f) { return std::abs(f.width - sect.columnWidth) < 0.5; });
         if (same == flows.end()) {
             Private::Flow flow;
             flow.width = sect.columnWidth;
-            flow.doc = bodyAt(body, flow.width);
+            flow.doc = bodyAt(givenInFlow ? std::unique_ptr<QTextDocument>(given) : copyOf(body), flow.width);
             takeOutBoxes(flow);
             addCuts(flow, flow.doc->rootFrame());
             flow.cuts.push_back({flow.doc->documentLayout()->documentSize().height(), false});
@@ -951,7 +971,13 @@ void PaperLayout::Private::build(const QTextDocument &body)
     layOut();
 }
 
-PaperLayout::~PaperLayout() = default;
+PaperLayout::~PaperLayout()
+{
+    // The given body stays its owner's.
+    for (Private::Flow &f : d->flows)
+        if (d->givenInFlow && f.doc.get() == d->given)
+            (void)f.doc.release();
+}
 
 int PaperLayout::pageCount() const { return int(d->pages.size()); }
 

@@ -433,6 +433,17 @@ void TstPaperLayout::sectionsOnTheirOwnPages()
     QCOMPARE(last.width() > last.height(), landscape);
     QVERIFY(layout.print());
     QCOMPARE(pdfPages(out.data()), numbers.size());
+
+    // The body laid out itself, in place of a copy (once, or copied for a second width of
+    // column), gives the same pages.
+    QBuffer own;
+    own.open(QIODevice::WriteOnly);
+    QPdfWriter ownPdf(&own);
+    PaperLayout inPlace(doc.get(), paper, &ownPdf);
+    QCOMPARE(inPlace.pageSlices(), layout.pageSlices());
+    QCOMPARE(inPlace.columnsOn(0), layout.columnsOn(0));
+    QVERIFY(inPlace.print());
+    QCOMPARE(pdfPages(own.data()), numbers.size());
 }
 
 void TstPaperLayout::fieldValues_data()

@@ -68,15 +68,15 @@ QString writePdf(QTextDocument &doc, QIODevice &out)
 {
     QPdfWriter pdf(&out);
     pdf.setCreator(QStringLiteral("wrenpad-rtf"));
-    // The page layout lays out a copy of its own. A layout the reading left on the document would
-    // lay all of it out again, at no width, only for the copy to be taken (to find its end).
+    // The page layout lays out the document itself, from no layout: one the reading left on it
+    // would lay all of it out again at each change made for paper.
     doc.setDocumentLayout(nullptr);
     const pages::Paper paper = pages::paperOf(doc, rtfPage());
     if (!pdf.setPageLayout(paper.page))
         return QStringLiteral("the page layout is not valid");
     // Laid out with the PDF's own metrics, whatever the display, with the document's own
     // headers, footers and footnotes: a page number only where they ask for one.
-    pages::PaperLayout layout(doc, paper, &pdf);
+    pages::PaperLayout layout(&doc, paper, &pdf);  // nothing else uses the document
     if (!layout.print())
         return QStringLiteral("the PDF could not be written");
     return QString();

@@ -59,11 +59,12 @@ public:
     bool busy() const { return m_job >= 0; }
     qsizetype job() const { return m_job; }
     int readFd() const { return m_from; }
+    int writeFd() const { return m_to; }
     qint64 startedMs() const { return m_startedMs; }
 
     // Forks this process, whose libraries are loaded already: starting the program again cost
     // more than a small input's conversion. The child serves jobs until it is ended.
-    QString start(const std::function<int()> &serve)
+    QString start(const std::function<int()> &serve, const std::vector<int> &othersPipes)
     {
         int toChild[2], fromChild[2];
         if (::pipe2(toChild, O_CLOEXEC) != 0)
@@ -85,7 +86,12 @@ public:
             ::dup2(toChild[0], STDIN_FILENO);
             ::dup2(fromChild[1], STDOUT_FILENO);
             // Other workers' pipes stay theirs alone.
-            ::close_range(STDERR_FILENO + 1, ~0U, 0);
+            for (const int fd : othersPipes)
+                ::close(fd);
+            ::close(toChild[0]);
+            ::close(toChild[1]);
+            ::close(fromChild[0]);
+            ::close(fromChild[1]);
             const int status = serve();
             std::fflush(nullptr);
             std::_Exit(status);
@@ -200,8 +206,13 @@ void runOnWorkers(const std::vector<Job> &jobs, const Options &options,
                 break;
             }
             QString error;
-            if (!w.running())
-                error = w.start(serve);
+            if (!w.running()) {
+                std::vector<int> pipes;
+                for (const Worker &other : workers)
+                    if (other.running())
+                        pipes.insert(pipes.end(), {other.readFd(), other.writeFd()});
+                error = w.start(serve, pipes);
+            }
             if (error.isEmpty() && !w.send(i, jobs[size_t(i)], clock.elapsed()))
                 error = w.stop();
             if (!error.isEmpty())

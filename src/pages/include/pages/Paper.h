@@ -116,6 +116,9 @@ class PaperLayout {
 public:
     // Laid out for the device's resolution and fonts.
     PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevice *device);
+    // Lays out the body itself where it can, which saves a copy: for a caller with no further use
+    // for it but to destroy it, after the layout. It is changed for paper.
+    PaperLayout(QTextDocument *body, Paper paper, QPagedPaintDevice *device);
     ~PaperLayout();
     PaperLayout(const PaperLayout &) = delete;
     PaperLayout &operator=(const PaperLayout &) = delete;
@@ -140,6 +143,7 @@ public:
     bool print();
 
 private:
+    PaperLayout(const QTextDocument &body, Paper paper, QPagedPaintDevice *device, QTextDocument *given);
     struct Private;
     std::unique_ptr<Private> d;
 };
