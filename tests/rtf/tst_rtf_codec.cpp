@@ -328,6 +328,14 @@ end)dump");
 plain
 <list-4.1>three
 x\tunknown)dump");
+    // A paragraph that leaves its list before its mark keeps its number text where it stood;
+    // an item with nothing after its number is an empty item.
+    row("listLeftBeforeTheMark",
+        R"rtf({\rtf1{\*\listtable{\list{\listlevel\levelnfc0\li720}\listid7}}{\*\listoverridetable{\listoverride\listid7\listoverridecount0\ls1}}\pard\ls1{\listtext 1.\tab}one\par{\listtext 2.\tab}\pard\ls1{\b two}\ls0\par\pard\ls1{\listtext 3.\tab}\par{\listtext 4.\tab}\pard\ls1 four\par})rtf",
+        R"dump(<list-4.1>one
+2.\t{b|two}
+<list-4.1>
+<list-4.1>four)dump");
     // A level with no number (LibreOffice's headings): no marker, no indent, the list kept.
     // Complex-script text (Hebrew here) takes the words given after \\rtlch, Latin text those
     // after \\ltrch, whether associated (\\ab, \\af, \\afs) or not: Word 2002 gives a Hebrew

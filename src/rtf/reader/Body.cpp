@@ -378,32 +378,57 @@ void Body::ensureContext()
 void Body::placeListText()
 {
     flushRun();
-    m_ctx.lists.listTextStarts(m_ctx.cur.position(), m_ctx.cur.blockNumber());
+    settleListText(false);  // an earlier paragraph's, had it not been settled
+    const bool held = m_ctx.lists.drawsList(endingLook(para()));
+    if (!held)
+        m_ctx.lists.listTextStarts(m_ctx.cur.position(), m_ctx.cur.blockNumber());
     // A number's text counts for the line only while it stays: a list drawn by Qt drops it.
     const std::pair<qreal, qreal> content{m_tallestSize, m_tallestRatio};
     for (const ListPiece &piece : m_listText) {
-        m_ctx.cur.insertText(piece.text, m_ctx.formats.format(piece.id));
+        if (!held)
+            m_ctx.cur.insertText(piece.text, m_ctx.formats.format(piece.id));
         noteShown(piece.id);
     }
     m_listTallest = {m_tallestSize, m_tallestRatio};
     std::tie(m_tallestSize, m_tallestRatio) = content;
-    m_ctx.lists.listTextEnds(m_ctx.cur.position());
+    if (held) {
+        m_heldListText = std::move(m_listText);
+        m_heldAt = m_ctx.cur.position();
+    } else {
+        m_ctx.lists.listTextEnds(m_ctx.cur.position());
+    }
     m_listText.clear();
     m_blockHasContent = true;
+}
+
+void Body::settleListText(bool listDrawn)
+{
+    if (m_heldListText.empty())
+        return;
+    if (!listDrawn) {
+        QTextCursor c(m_ctx.cur);
+        c.setPosition(std::clamp(m_heldAt, 0, m_ctx.doc->characterCount() - 1));
+        for (const ListPiece &piece : m_heldListText)
+            c.insertText(piece.text, m_ctx.formats.format(piece.id));
+    }
+    m_heldListText.clear();
+    m_heldAt = -1;
 }
 
 // An empty paragraph's height comes from its mark's format, which the writer gives back.
 void Body::formatEmptyMark()
 {
     // A list item with nothing after its number is empty too: the number goes.
-    if (m_blockHasContent ? !m_ctx.lists.onlyListText(m_ctx.cur) : m_ctx.cur.block().length() != 1)
+    const bool onlyListText = m_heldListText.empty() ? m_ctx.lists.onlyListText(m_ctx.cur)
+                                                     : m_ctx.cur.block().length() == 1;
+    if (m_blockHasContent ? !onlyListText : m_ctx.cur.block().length() != 1)
         return;
     const QTextCharFormat mark = m_ctx.formats.format(m_ctx.g());
     // A cell's first paragraph keeps its mark in the cell's own format: only the mark's look
     // goes there, beside the cell's words and borders.
     if (QTextTable *table = m_ctx.tables.innermost()) {
         QTextTableCell cell = table->cellAt(m_ctx.cur.position());
-        if (cell.isValid() && cell.firstCursorPosition().block() == m_ctx.cur.block()) {
+        if (cell.isValid() && m_ctx.doc->findBlock(cell.firstPosition()) == m_ctx.cur.block()) {
             QTextCharFormat f = cell.format();
             internal::setMarkLook(f, mark);
             cell.setFormat(f);
@@ -530,6 +555,7 @@ void Body::finishParagraphFormat(const ParaState &p)
     }
     QTextBlock block = m_ctx.cur.block();
     QTextList *list = m_ctx.lists.listFor(p);
+    settleListText(list);
     if (list) {
         m_ctx.lists.removeListText();
         m_listTallest = {-1, 1};  // its text is gone: Qt draws the list

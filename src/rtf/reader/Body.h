@@ -79,6 +79,9 @@ public:
     void startBlock();
     // A paste: the paragraph it starts in takes the format of the markup's first mark.
     void formatAtFirstMark() { m_blockState.align = -1; }
+    // The number text held back for a list Qt draws goes when the paragraph is such a list after
+    // all, else into the text where it stood.
+    void settleListText(bool listDrawn);
     // The paragraph that text belongs to: a list number's group may reset its own copy.
     const ParaState &para() const;
     void finish();
@@ -147,6 +150,10 @@ private:
         QString text;
     };
     std::vector<ListPiece> m_listText;
+    // The number text of a paragraph in a list Qt draws, with its own number: held back rather
+    // than put in the text and taken out again at the paragraph's end, two edits of each item.
+    std::vector<ListPiece> m_heldListText;
+    int m_heldAt = -1;  // where it stood
 
     void placeInline(QStringView &text);
     void placeListText();

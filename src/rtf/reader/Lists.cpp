@@ -419,6 +419,27 @@ QTextBlockFormat Lists::labelledFormat(const QTextList *list, const ParaState &p
     return f;
 }
 
+void Lists::indexDefinitions()
+{
+    if (m_indexFor == m_defs.size())
+        return;
+    m_index.clear();
+    for (size_t i = 0; i < m_defs.size(); ++i)
+        m_index[m_defs[i].id] = i;  // the last definition of an id wins
+    m_indexFor = m_defs.size();
+}
+
+bool Lists::drawsList(const ParaState &p)
+{
+    if (p.ls <= 0 || !(m_overrides.count(p.ls) || p.pnKind == 0))
+        return false;
+    const auto ov = m_overrides.find(p.ls);
+    if (ov == m_overrides.end())
+        return false;
+    indexDefinitions();
+    return m_index.count(ov->second) > 0;
+}
+
 QTextList *Lists::listFor(const ParaState &p)
 {
     // A list the tables do not define leaves the paragraph to its older numbering, if any.
@@ -426,12 +447,7 @@ QTextList *Lists::listFor(const ParaState &p)
         auto ov = m_overrides.find(p.ls);
         if (ov == m_overrides.end())
             return nullptr;
-        if (m_indexFor != m_defs.size()) {
-            m_index.clear();
-            for (size_t i = 0; i < m_defs.size(); ++i)
-                m_index[m_defs[i].id] = i;  // the last definition of an id wins
-            m_indexFor = m_defs.size();
-        }
+        indexDefinitions();
         auto found = m_index.find(ov->second);
         if (found == m_index.end())
             return nullptr;

@@ -57,6 +57,9 @@ public:
     static void applyLevelText(QTextListFormat &lf, const QString &text);
     // The list a paragraph with this state belongs to, made on first use; null for none.
     QTextList *listFor(const ParaState &p);
+    // Whether listFor() gives a list of the document's list table for the state, which shows
+    // its own numbers: the paragraph's number text is not wanted then.
+    bool drawsList(const ParaState &p);
     // Takes out the number text of the current block.
     void removeListText();
     // The shown-only format a paragraph of a list with drawn labels takes: no marker of Qt's,
@@ -87,6 +90,7 @@ private:
     Context &m_ctx;
     std::vector<ListDef> m_defs;
     std::unordered_map<int, size_t> m_index;
+    void indexDefinitions();
     size_t m_indexFor = 0;
     std::unordered_map<int, int> m_overrides;  // \ls -> list id
     // \ls -> the first numbers its override gives levels (\listoverridestartat), by level.

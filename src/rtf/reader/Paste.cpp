@@ -30,7 +30,9 @@ void endPaste(Context &ctx)
     // A paste ending with a paragraph mark ends its last paragraph there.
     if (body.pendingBreak())
         body.ensureContext();
-    if (body.finalPara.ls > 0 || body.finalPara.pnKind > 0)
+    const bool listed = body.finalPara.ls > 0 || body.finalPara.pnKind > 0;
+    body.settleListText(listed);
+    if (listed)
         ctx.lists.removeListText();
     if (body.brokeAny()) {
         ctx.cur.setBlockFormat(ctx.tailFormat);

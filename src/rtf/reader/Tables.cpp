@@ -245,7 +245,7 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
         QTextTableCell cell = t->cellAt(ctx.row, col);
         QTextCharFormat f = cellFormat(extras.cellWords[k], look);
         // The cell's format replaces its empty first paragraph's mark, which keeps its look.
-        if (const QTextBlock first = cell.firstCursorPosition().block(); first.length() == 1)
+        if (const QTextBlock first = m_ctx.doc->findBlock(cell.firstPosition()); first.length() == 1)
             internal::setMarkLook(f, first.charFormat());
         cell.setFormat(f);
         for (const Border &b : look.sides)
@@ -390,7 +390,7 @@ void Tables::positionCell()
         else
             col = t->columns() - 1;
     }
-    m_ctx.cur = t->cellAt(ctx.row, col).firstCursorPosition();
+    m_ctx.cur.setPosition(t->cellAt(ctx.row, col).firstPosition());  // no cursor made and dropped a cell
     ctx.positioned = true;
     m_ctx.body.startBlock();
 }
