@@ -21,23 +21,49 @@ QString bullet(QTextListFormat::Style style)
     }
 }
 
-QString runsText(const QTextBlock &block)
+// Whether runs are hidden text, by format: a document has few formats for many runs.
+class HiddenRuns {
+public:
+    bool operator()(const QTextFragment &fr)
+    {
+        const int index = fr.charFormatIndex();
+        if (index < 0)
+            return false;
+        if (size_t(index) >= m_known.size())
+            m_known.resize(size_t(index) + 1, -1);
+        signed char &known = m_known[size_t(index)];
+        if (known < 0)
+            known = fr.charFormat().property(HiddenProperty).toBool() ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    std::vector<signed char> m_known;
+};
+
+QString runsText(const QTextBlock &block, HiddenRuns &hidden)
 {
+    bool anyHidden = false;
+    for (auto it = block.begin(); !it.atEnd() && !anyHidden; ++it)
+        anyHidden = hidden(it.fragment());
     QString text;
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fr = it.fragment();
-        if (fr.charFormat().property(HiddenProperty).toBool())
-            continue;
-        text += fr.text();
+    if (!anyHidden) {
+        text = block.text();
+    } else {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            if (!hidden(fr))
+                text += fr.text();
+        }
     }
     text.remove(QChar::ObjectReplacementCharacter);  // pictures
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
 
-QString blockText(const QTextBlock &block)
+QString blockText(const QTextBlock &block, HiddenRuns &hidden)
 {
-    const QString text = runsText(block);
+    const QString text = runsText(block, hidden);
     const QTextList *list = block.textList();
     // A level with no number (LibreOffice's headings) shows as the paragraph it is.
     if (!list || list->format().style() == QTextListFormat::ListStyleUndefined)
@@ -55,28 +81,28 @@ QString blockText(const QTextBlock &block)
            + QLatin1Char(' ') + text;
 }
 
-void appendFrame(const QTextFrame *frame, QStringList &lines);
+void appendFrame(const QTextFrame *frame, QStringList &lines, HiddenRuns &hidden);
 
 // A cell's content on one line: its paragraphs, and the cells of tables nested in it, joined by
 // spaces, so that the row keeps one line and its tabs keep their columns.
-QString cellText(const QTextTableCell &cell)
+QString cellText(const QTextTableCell &cell, HiddenRuns &hidden)
 {
     QStringList parts;
     for (auto it = cell.begin(); !it.atEnd(); ++it) {
         if (const QTextFrame *f = it.currentFrame()) {
             QStringList nested;
-            appendFrame(f, nested);
+            appendFrame(f, nested, hidden);
             for (const QString &line : std::as_const(nested))
                 parts << QString(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
         } else {
-            parts << blockText(it.currentBlock());
+            parts << blockText(it.currentBlock(), hidden);
         }
     }
     parts.removeAll(QString());
     return parts.join(QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-void appendTable(const QTextTable *table, QStringList &lines)
+void appendTable(const QTextTable *table, QStringList &lines, HiddenRuns &hidden)
 {
     for (int r = 0; r < table->rows(); ++r) {
         QStringList cells;
@@ -84,22 +110,22 @@ void appendTable(const QTextTable *table, QStringList &lines)
             const QTextTableCell cell = table->cellAt(r, c);
             // A merged cell's text comes once, at its first row and column; the places it covers
             // stay as empty fields, so that every row keeps the table's columns.
-            cells << (cell.row() == r && cell.column() == c ? cellText(cell) : QString());
+            cells << (cell.row() == r && cell.column() == c ? cellText(cell, hidden) : QString());
         }
         lines << cells.join(QLatin1Char('\t'));
     }
 }
 
-void appendFrame(const QTextFrame *frame, QStringList &lines)
+void appendFrame(const QTextFrame *frame, QStringList &lines, HiddenRuns &hidden)
 {
     bool afterTable = false;
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (const QTextFrame *child = it.currentFrame()) {
             const auto *table = qobject_cast<const QTextTable *>(child);
             if (table)
-                appendTable(table, lines);
+                appendTable(table, lines, hidden);
             else
-                appendFrame(child, lines);
+                appendFrame(child, lines, hidden);
             afterTable = table;
             continue;
         }
@@ -112,7 +138,7 @@ void appendFrame(const QTextFrame *frame, QStringList &lines)
         const bool beforeTable = !next.atEnd() && qobject_cast<const QTextTable *>(next.currentFrame());
         if (empty && ((it == frame->begin() && beforeTable) || (afterTable && next.atEnd())))
             continue;
-        lines << blockText(it.currentBlock());
+        lines << blockText(it.currentBlock(), hidden);
         afterTable = false;
     }
 }
@@ -122,7 +148,8 @@ void appendFrame(const QTextFrame *frame, QStringList &lines)
 QString plainText(const QTextDocument &doc)
 {
     QStringList lines;
-    appendFrame(doc.rootFrame(), lines);
+    HiddenRuns hidden;
+    appendFrame(doc.rootFrame(), lines, hidden);
     return lines.join(QLatin1Char('\n'));
 }
 
