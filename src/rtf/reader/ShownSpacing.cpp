@@ -24,6 +24,8 @@ qreal singleLineRatio(const QFont &font)
         return *found;
     QFont sized(font);
     sized.setPixelSize(1000);
+    // The font's own tables are all that is read: no fallback fonts are looked for.
+    sized.setStyleStrategy(QFont::StyleStrategy(sized.styleStrategy() | QFont::NoFontMerging));
     qreal ratio = 1;
     const QRawFont raw = QRawFont::fromFont(sized);
     const QByteArray os2 = raw.fontTable("OS/2"), head = raw.fontTable("head");
