@@ -83,15 +83,18 @@ public:
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent)
                 std::_Exit(1);
-            ::dup2(toChild[0], STDIN_FILENO);
-            ::dup2(fromChild[1], STDOUT_FILENO);
-            // Other workers' pipes stay theirs alone.
+            // Other workers' pipes stay theirs alone; the batch's ends are its own. Closed first,
+            // so that none is in the way of the standard ones (a batch run with them closed).
             for (const int fd : othersPipes)
                 ::close(fd);
-            ::close(toChild[0]);
             ::close(toChild[1]);
             ::close(fromChild[0]);
-            ::close(fromChild[1]);
+            for (const auto &[fd, standard] : {std::pair{toChild[0], STDIN_FILENO}, std::pair{fromChild[1], STDOUT_FILENO}}) {
+                if (fd != standard) {
+                    ::dup2(fd, standard);
+                    ::close(fd);
+                }
+            }
             const int status = serve();
             std::fflush(nullptr);
             std::_Exit(status);
