@@ -544,6 +544,12 @@ void tst_WrenpadRtf::outputReplacesWhatWasThere()
     ::umask(mask);
     QCOMPARE(runTool({"text", "-o", "new.txt", "a.rtf"}, QByteArray(), dir.path()).exitCode, 0);
     QCOMPARE(mode("new.txt"), 0666u & ~mask);
+
+    // A conversion that fails leaves the older output as it was, and nothing beside it.
+    QVERIFY(writeFile(dir.filePath("plain.rtf"), "plain words"));
+    QCOMPARE(runTool({"text", "-o", "new.txt", "plain.rtf"}, QByteArray(), dir.path()).exitCode, 1);
+    QCOMPARE(readFile(dir.filePath("new.txt")), QByteArray("alpha\n"));
+    QCOMPARE(QDir(dir.path()).entryList({"*new*"}, QDir::Files | QDir::Hidden), QStringList({"new.txt"}));
 }
 
 void tst_WrenpadRtf::htmlPicturesInsideOrBeside_data()
