@@ -559,14 +559,18 @@ void Body::finishParagraphFormat(const ParaState &p)
     if (list) {
         m_ctx.lists.removeListText();
         m_listTallest = {-1, 1};  // its text is gone: Qt draws the list
+        const QTextBlockFormat shown = Lists::labelledFormat(list, p);
         if (block.textList() != list) {
             if (block.textList())
                 block.textList()->remove(block);
-            list->add(block);
-        }
-        const QTextBlockFormat shown = Lists::labelledFormat(list, p);
-        if (!shown.properties().isEmpty())
+            // Into the list and labelled by one change of the paragraph's format, not two.
+            QTextBlockFormat f = block.blockFormat();
+            f.merge(shown);
+            f.setObjectIndex(list->objectIndex());
+            m_ctx.cur.setBlockFormat(f);
+        } else if (!shown.properties().isEmpty()) {
             m_ctx.cur.mergeBlockFormat(shown);
+        }
     } else if (block.textList()) {
         block.textList()->remove(block);
     }
