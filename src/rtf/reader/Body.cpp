@@ -559,7 +559,7 @@ void Body::finishParagraphFormat(const ParaState &p)
     if (list) {
         m_ctx.lists.removeListText();
         m_listTallest = {-1, 1};  // its text is gone: Qt draws the list
-        const QTextBlockFormat shown = Lists::labelledFormat(list, p);
+        const QTextBlockFormat shown = m_ctx.lists.labelledFormat(list, p);
         if (block.textList() != list) {
             if (block.textList())
                 block.textList()->remove(block);

@@ -403,6 +403,15 @@ void Lists::setLabel(QTextListFormat &lf, const ListDef &list, const ParaState &
 
 QTextBlockFormat Lists::labelledFormat(const QTextList *list, const ParaState &p)
 {
+    // By the list's object index, which Qt gives no other object of the document.
+    if (m_lastLabelled.list == list->objectIndex() && m_lastLabelled.li == p.li && m_lastLabelled.fi == p.fi)
+        return m_lastLabelled.format;
+    m_lastLabelled = {list->objectIndex(), p.li, p.fi, labelled(list, p)};
+    return m_lastLabelled.format;
+}
+
+QTextBlockFormat Lists::labelled(const QTextList *list, const ParaState &p)
+{
     QTextBlockFormat f;
     const QTextListFormat lf = list->format();
     const QList<int> place = lf.property(ListLabelPlaceProperty).value<QList<int>>();

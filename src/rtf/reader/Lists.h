@@ -64,7 +64,7 @@ public:
     void removeListText();
     // The shown-only format a paragraph of a list with drawn labels takes: no marker of Qt's,
     // the text at the paragraph's indent (its own, else its level's). Null when Qt draws.
-    static QTextBlockFormat labelledFormat(const QTextList *list, const ParaState &p);
+    QTextBlockFormat labelledFormat(const QTextList *list, const ParaState &p);
     // A paragraph ended: a legacy list goes on only into the paragraph right after it.
     void paragraphEnded(const ParaState &p) { m_lastBlockPn = p.pnKind ? p.pnSerial : -1; }
 
@@ -90,6 +90,12 @@ private:
     Context &m_ctx;
     std::vector<ListDef> m_defs;
     std::unordered_map<int, size_t> m_index;
+    // The last labelled format made: the items of a list mostly share their indents.
+    struct Labelled {
+        int list = -1, li = 0, fi = 0;
+        QTextBlockFormat format;
+    } m_lastLabelled;
+    static QTextBlockFormat labelled(const QTextList *list, const ParaState &p);
     void indexDefinitions();
     size_t m_indexFor = 0;
     std::unordered_map<int, int> m_overrides;  // \ls -> list id
