@@ -2,6 +2,7 @@
 #include "CodecTestMain.h"
 #include "LongList.h"
 #include "rtf/Codec.h"
+#include "rtf/PlainText.h"
 #include "rtf/ListPieces.h"
 #include "rtf/ShownLayout.h"
 #include "rtf/Dump.h"
@@ -598,6 +599,10 @@ void tst_RtfCodec::corpusLoads()
     QCOMPARE(rtf::writeDocument(&converted), rtf::writeDocument(&doc));
     for (QTextBlock b = converted.begin(); b.isValid(); b = b.next())
         QVERIFY(b.blockFormat() == rtf::fileBlockFormat(b.blockFormat()));
+    // Read for its plain text alone, it gives the same plain text.
+    QTextDocument plain;
+    QCOMPARE(rtf::readDocument(bytes, &plain, rtf::ReadFor::PlainText).ok(), s.ok());
+    QCOMPARE(rtf::plainText(plain), rtf::plainText(doc));
     const QString expectedPath = path.left(path.size() - 4) + QStringLiteral(".expected.txt");
     if (s.ok() && QFileInfo::exists(expectedPath)) {
         const QString text = doc.toPlainText().simplified();

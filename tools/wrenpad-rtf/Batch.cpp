@@ -102,7 +102,7 @@ QString convert(const QString &input, const QString &output, const Format &forma
     const InputKind kind = from ? *from
                                 : format.name == u"rtf" ? inputKindForPath(input) : InputKind::Rtf;
     QTextDocument doc;
-    error = loadDocument(bytes, kind, &doc, format.laidOut ? rtf::ReadFor::Showing : rtf::ReadFor::Converting);
+    error = loadDocument(bytes, kind, &doc, format.reading);
     if (!error.isEmpty())
         return error;
     return writeTo(output, format, doc, beside);

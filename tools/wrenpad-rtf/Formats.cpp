@@ -100,7 +100,7 @@ const std::vector<Format> &formats()
         {QStringLiteral("text"), QStringLiteral("txt"),
          QStringLiteral("the text a reader sees, with list numbers and bullets; table cells\n"
                         "            separated by tabs, one row a line"),
-         false, writeText},
+         false, writeText, nullptr, rtf::ReadFor::PlainText},
         {QStringLiteral("html"), QStringLiteral("html"),
          QStringLiteral("HTML with fonts, colours, borders and list types; pictures inside it,\n"
                         "            or with -d as PNG files beside it (NAME-1.png, ...)"),
@@ -113,7 +113,7 @@ const std::vector<Format> &formats()
         {QStringLiteral("pdf"), QStringLiteral("pdf"),
          QStringLiteral("PDF, on the document's page size and margins when the file gives\n"
                         "            them, else on RTF's own, Letter with one-inch margins"),
-         true, writePdf, nullptr, true},
+         true, writePdf, nullptr, rtf::ReadFor::Showing},
         {QStringLiteral("rtf"), QStringLiteral("rtf"),
          QStringLiteral("RTF, read and written again; the input may also be HTML, Markdown\n"
                         "            or plain text"),

@@ -1,5 +1,7 @@
 #pragma once
 // The output formats, one table: name, file extension, and the function that writes a document.
+#include "rtf/Codec.h"
+
 #include <QString>
 
 #include <vector>
@@ -19,9 +21,10 @@ struct Format {
     // When outputs go to a folder (-d), a writer that puts files of its own beside the output
     // at the path; none for formats that write one file.
     QString (*writeBeside)(QTextDocument &doc, QIODevice &out, const QString &path) = nullptr;
-    // Laid out as the editor shows it (PDF): the document is read with the spacing and fallback
-    // fonts word processors show. The others write what the file says, and skip that font work.
-    bool laidOut = false;
+    // What the document is read for. Laid out as the editor shows it (PDF), it takes the spacing
+    // and fallback fonts word processors show; the others write what the file says, and skip that
+    // font work; plain text needs no looks at all.
+    rtf::ReadFor reading = rtf::ReadFor::Converting;
 };
 
 const std::vector<Format> &formats();

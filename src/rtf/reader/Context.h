@@ -54,6 +54,9 @@ struct Context {
     const bool whole;  // a whole document, not a paste at a cursor
     bool shown = false;  // a whole document to be shown: spacing and fonts as word processors show them
     bool drawn = true;   // to be drawn (not only converted): metafiles get their drawing
+    // Read for its plain text alone: runs differ only in what the text keeps or leaves out
+    // (hidden and deleted text, field results), and cells have no look.
+    bool plainText = false;
     std::vector<Group> groups;
     int extraDepth = 0;  // groups open beyond the depth limit
     bool atEnd = false;  // the input ended: the groups still open close without their brace

@@ -266,7 +266,7 @@ int CharFormats::lookUp(const CharState &s)
     } else {
         // States that give the same format share one: found by hash, never by a scan, so
         // that many distinct states cost linear time.
-        const CharState n = normalized(s);
+        const CharState n = m_ctx.plainText ? plainTextState(s) : normalized(s);
         auto nit = m_normIds.constFind(n);
         if (nit != m_normIds.constEnd()) {
             id = *nit;
@@ -298,6 +298,17 @@ int CharFormats::complexId(const CharState &s)
         t.italic = s.csItalic;
     t.csFont = t.csFs = t.csBold = t.csItalic = -1;
     return id(t);
+}
+
+// What of a state plain text tells apart: whether the text is left out, and the field it is the
+// result of, which the fields keep.
+CharState CharFormats::plainTextState(const CharState &s)
+{
+    CharState n;
+    n.hidden = s.hidden != 0;
+    n.deleted = s.deleted != 0;
+    n.field = s.field;
+    return n;
 }
 
 // The state with everything that does not change the format made canonical.

@@ -49,6 +49,7 @@ public:
 private:
     int lookUp(const CharState &s);
     CharState normalized(const CharState &s);
+    static CharState plainTextState(const CharState &s);
     QTextCharFormat build(const CharState &s) const;
 
     Context &m_ctx;

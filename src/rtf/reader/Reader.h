@@ -6,11 +6,13 @@ namespace rtf::reader {
 
 class Reader {
 public:
-    Reader(QByteArrayView bytes, QTextDocument *doc, QTextCursor cursor, bool whole, bool shown = true)
+    Reader(QByteArrayView bytes, QTextDocument *doc, QTextCursor cursor, bool whole, bool shown = true,
+           bool plainText = false)
         : m_ctx(bytes, doc, cursor, whole)
     {
         m_ctx.shown = whole && shown;
         m_ctx.drawn = shown;
+        m_ctx.plainText = plainText && !shown;
     }
     Status run();
     QTextCursor cursor() const { return m_ctx.cur; }

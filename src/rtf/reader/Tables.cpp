@@ -214,6 +214,8 @@ QTextTableCellFormat Tables::cellFormat(const QByteArray &words, const CellLook 
 // The row's words go on the table, each cell's words and look on the cell.
 void Tables::applyRowExtras(Ctx &ctx, int level)
 {
+    if (m_ctx.plainText)
+        return;  // looks and words plain text has no use for
     const RowExtras &extras = m_rowExtras[size_t(std::clamp(level, 1, MaxTableDepth))];
     QTextTable *t = ctx.table;
     if (!extras.rowWords.text.isEmpty()) {
