@@ -21,8 +21,9 @@ QString bullet(QTextListFormat::Style style)
     }
 }
 
-// Whether runs are hidden text, by format: a document has few formats for many runs.
-class HiddenRuns {
+// Whether runs are left out, by format (a document has few formats for many runs): hidden text,
+// and the deleted text of a tracked change, which the document shows as nothing either.
+class LeftOutRuns {
 public:
     bool operator()(const QTextFragment &fr)
     {
@@ -32,8 +33,10 @@ public:
         if (size_t(index) >= m_known.size())
             m_known.resize(size_t(index) + 1, -1);
         signed char &known = m_known[size_t(index)];
-        if (known < 0)
-            known = fr.charFormat().property(HiddenProperty).toBool() ? 1 : 0;
+        if (known < 0) {
+            const QTextCharFormat f = fr.charFormat();
+            known = f.property(HiddenProperty).toBool() || f.property(DeletedProperty).toBool() ? 1 : 0;
+        }
         return known == 1;
     }
 
@@ -41,18 +44,18 @@ private:
     std::vector<signed char> m_known;
 };
 
-QString runsText(const QTextBlock &block, HiddenRuns &hidden)
+QString runsText(const QTextBlock &block, LeftOutRuns &leftOut)
 {
-    bool anyHidden = false;
-    for (auto it = block.begin(); !it.atEnd() && !anyHidden; ++it)
-        anyHidden = hidden(it.fragment());
+    bool anyLeftOut = false;
+    for (auto it = block.begin(); !it.atEnd() && !anyLeftOut; ++it)
+        anyLeftOut = leftOut(it.fragment());
     QString text;
-    if (!anyHidden) {
+    if (!anyLeftOut) {
         text = block.text();
     } else {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
-            if (!hidden(fr))
+            if (!leftOut(fr))
                 text += fr.text();
         }
     }
@@ -61,9 +64,9 @@ QString runsText(const QTextBlock &block, HiddenRuns &hidden)
     return text;
 }
 
-QString blockText(const QTextBlock &block, HiddenRuns &hidden)
+QString blockText(const QTextBlock &block, LeftOutRuns &leftOut)
 {
-    const QString text = runsText(block, hidden);
+    const QString text = runsText(block, leftOut);
     const QTextList *list = block.textList();
     // A level with no number (LibreOffice's headings) shows as the paragraph it is.
     if (!list || list->format().style() == QTextListFormat::ListStyleUndefined)
@@ -81,28 +84,28 @@ QString blockText(const QTextBlock &block, HiddenRuns &hidden)
            + QLatin1Char(' ') + text;
 }
 
-void appendFrame(const QTextFrame *frame, QStringList &lines, HiddenRuns &hidden);
+void appendFrame(const QTextFrame *frame, QStringList &lines, LeftOutRuns &leftOut);
 
 // A cell's content on one line: its paragraphs, and the cells of tables nested in it, joined by
 // spaces, so that the row keeps one line and its tabs keep their columns.
-QString cellText(const QTextTableCell &cell, HiddenRuns &hidden)
+QString cellText(const QTextTableCell &cell, LeftOutRuns &leftOut)
 {
     QStringList parts;
     for (auto it = cell.begin(); !it.atEnd(); ++it) {
         if (const QTextFrame *f = it.currentFrame()) {
             QStringList nested;
-            appendFrame(f, nested, hidden);
+            appendFrame(f, nested, leftOut);
             for (const QString &line : std::as_const(nested))
                 parts << QString(line).replace(QLatin1Char('\t'), QLatin1Char(' '));
         } else {
-            parts << blockText(it.currentBlock(), hidden);
+            parts << blockText(it.currentBlock(), leftOut);
         }
     }
     parts.removeAll(QString());
     return parts.join(QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-void appendTable(const QTextTable *table, QStringList &lines, HiddenRuns &hidden)
+void appendTable(const QTextTable *table, QStringList &lines, LeftOutRuns &leftOut)
 {
     for (int r = 0; r < table->rows(); ++r) {
         QStringList cells;
@@ -110,22 +113,22 @@ void appendTable(const QTextTable *table, QStringList &lines, HiddenRuns &hidden
             const QTextTableCell cell = table->cellAt(r, c);
             // A merged cell's text comes once, at its first row and column; the places it covers
             // stay as empty fields, so that every row keeps the table's columns.
-            cells << (cell.row() == r && cell.column() == c ? cellText(cell, hidden) : QString());
+            cells << (cell.row() == r && cell.column() == c ? cellText(cell, leftOut) : QString());
         }
         lines << cells.join(QLatin1Char('\t'));
     }
 }
 
-void appendFrame(const QTextFrame *frame, QStringList &lines, HiddenRuns &hidden)
+void appendFrame(const QTextFrame *frame, QStringList &lines, LeftOutRuns &leftOut)
 {
     bool afterTable = false;
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (const QTextFrame *child = it.currentFrame()) {
             const auto *table = qobject_cast<const QTextTable *>(child);
             if (table)
-                appendTable(table, lines, hidden);
+                appendTable(table, lines, leftOut);
             else
-                appendFrame(child, lines, hidden);
+                appendFrame(child, lines, leftOut);
             afterTable = table;
             continue;
         }
@@ -138,7 +141,7 @@ void appendFrame(const QTextFrame *frame, QStringList &lines, HiddenRuns &hidden
         const bool beforeTable = !next.atEnd() && qobject_cast<const QTextTable *>(next.currentFrame());
         if (empty && ((it == frame->begin() && beforeTable) || (afterTable && next.atEnd())))
             continue;
-        lines << blockText(it.currentBlock(), hidden);
+        lines << blockText(it.currentBlock(), leftOut);
         afterTable = false;
     }
 }
@@ -148,8 +151,8 @@ void appendFrame(const QTextFrame *frame, QStringList &lines, HiddenRuns &hidden
 QString plainText(const QTextDocument &doc)
 {
     QStringList lines;
-    HiddenRuns hidden;
-    appendFrame(doc.rootFrame(), lines, hidden);
+    LeftOutRuns leftOut;
+    appendFrame(doc.rootFrame(), lines, leftOut);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -252,7 +252,7 @@ void tst_WrenpadRtf::plainText_data()
     QTest::newRow("nested bullets") << 1 << "    \u2022 a\n        \u25e6 b\n    \u2022 c";
     QTest::newRow("table, merged cell once") << 2 << "x\tone\ttwo\n\tthree\tfour";
     QTest::newRow("cell paragraphs share its line") << 3 << "a b\tc";
-    QTest::newRow("hidden text and pictures") << 4 << "seen";
+    QTest::newRow("hidden text, deleted text and pictures") << 4 << "seen";
     QTest::newRow("line break, empty paragraphs") << 5 << "a\nb\n\nc\n\n";
 }
 
@@ -308,6 +308,9 @@ void tst_WrenpadRtf::plainText()
         hidden.setProperty(rtf::HiddenProperty, true);
         c.insertText("see");
         c.insertText("never", hidden);
+        QTextCharFormat deleted;
+        deleted.setProperty(rtf::DeletedProperty, true);
+        c.insertText("struck out", deleted);
         c.insertImage(QStringLiteral("pict:1"));
         c.insertText(QStringLiteral("n"));
         break;
