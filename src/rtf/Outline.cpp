@@ -99,7 +99,7 @@ int Outline::headingLevel(const QTextBlock &block) const
 
 bool isHidden(const QTextCharFormat &format)
 {
-    return format.property(HiddenProperty).toBool();
+    return format.property(HiddenProperty).toBool() || format.property(DeletedProperty).toBool();
 }
 
 int listLevel(const QTextListFormat &format)

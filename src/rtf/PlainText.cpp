@@ -2,6 +2,7 @@
 
 #include "core/Kept.h"
 #include "rtf/ListPieces.h"
+#include "rtf/Outline.h"
 #include "rtf/ShownLayout.h"
 
 #include <QTextDocument>
@@ -21,8 +22,8 @@ QString bullet(QTextListFormat::Style style)
     }
 }
 
-// Whether runs are left out, by format (a document has few formats for many runs): hidden text,
-// and the deleted text of a tracked change, which the document shows as nothing either.
+// Whether runs are left out as text the document shows as nothing, by format: a document has few
+// formats for many runs.
 class LeftOutRuns {
 public:
     bool operator()(const QTextFragment &fr)
@@ -33,10 +34,8 @@ public:
         if (size_t(index) >= m_known.size())
             m_known.resize(size_t(index) + 1, -1);
         signed char &known = m_known[size_t(index)];
-        if (known < 0) {
-            const QTextCharFormat f = fr.charFormat();
-            known = f.property(HiddenProperty).toBool() || f.property(DeletedProperty).toBool() ? 1 : 0;
-        }
+        if (known < 0)
+            known = isHidden(fr.charFormat()) ? 1 : 0;
         return known == 1;
     }
 

@@ -361,6 +361,10 @@ void tst_WrenpadRtf::formats_data()
     // A PNG cut off after its signature: nothing on stderr.
     QTest::newRow("text from rtf, cut-off picture") << "text" << "in.rtf"
         << QByteArray("{\\rtf1 a{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a}b\\par}") << QStringList{"ab"};
+    // Hidden text and the deleted text of a tracked change are not seen: "ab" comes out whole.
+    const QByteArray unseen("{\\rtf1 a{\\v hidden}{\\deleted gone}b\\par}");
+    QTest::newRow("text from rtf, text not seen") << "text" << "in.rtf" << unseen << QStringList{"ab"};
+    QTest::newRow("markdown from rtf, text not seen") << "markdown" << "in.rtf" << unseen << QStringList{"ab"};
     QTest::newRow("html from rtf") << "html" << "in.rtf" << sampleRtf
         << QStringList{"font-weight:700;\">world</span>", "<li", ">first</li>", "<table", ">four</"};
     QTest::newRow("html pictures beside") << "html" << "in.rtf" << pictureRtf()

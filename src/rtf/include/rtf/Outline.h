@@ -22,7 +22,8 @@ private:
     QHash<int, int> m_styleLevels;  // paragraph style number -> heading level
 };
 
-// Hidden text (\v), which the reader of a document does not see.
+// Text the reader of a document does not see: hidden text (\v), and the deleted text of a
+// tracked change (\deleted).
 bool isHidden(const QTextCharFormat &format);
 
 // The level (\ilvl, 0 to 8) a list had in the file it was read from, or -1. Two levels of one
