@@ -164,7 +164,9 @@ void tst_Odt::packageIsWhatOdfReadersExpect()
 
 void tst_Odt::runsKeepTheirFontsAndLooks()
 {
-    const Package p(Head + "\\f0\\fs24 Serif {\\f1\\b\\i\\ul\\cf1\\fs32 Sans}  two\\tab x\\line y\\par}");
+    // Hidden text and deleted text at sizes of their own, to be told apart.
+    const Package p(Head + "\\f0\\fs24 Serif {\\f1\\b\\i\\ul\\cf1\\fs32 Sans}  two\\tab x\\line y"
+                           "{\\v\\cf1\\fs20 secret}{\\deleted\\fs18 gone}\\par}");
     QVERIFY(p.ok());
     QString error;
     const QList<Element> els = p.elements(QStringLiteral("content.xml"), &error);
@@ -180,7 +182,16 @@ void tst_Odt::runsKeepTheirFontsAndLooks()
     QVERIFY(faces.contains(QStringLiteral("Times New Roman")));
     QVERIFY(faces.contains(QStringLiteral("Arial")));
     bool sans = false, serif = false;
+    int unseen = 0;
     for (const Element &e : std::as_const(looks)) {
+        // Text a reader does not see is hidden, not black (the see-through colour it is drawn in).
+        if (e.attr("fo:font-size") == QLatin1String("10pt") || e.attr("fo:font-size") == QLatin1String("9pt")) {
+            ++unseen;
+            QCOMPARE(e.attr("text:display"), QStringLiteral("none"));
+            QCOMPARE(e.attr("fo:color"), QString());
+            continue;
+        }
+        QCOMPARE(e.attr("text:display"), QString());
         if (e.attr("style:font-name") == QLatin1String("Arial")) {
             sans = true;
             QCOMPARE(e.attr("fo:font-weight"), QStringLiteral("bold"));
@@ -194,6 +205,7 @@ void tst_Odt::runsKeepTheirFontsAndLooks()
         }
     }
     QVERIFY(sans && serif);
+    QCOMPARE(unseen, 2);
     // Two spaces keep their width, and tabs and line breaks are elements of their own.
     for (const char *n : {"text:s", "text:tab", "text:line-break"})
         QVERIFY2(std::any_of(els.begin(), els.end(), [n](const Element &e) { return e.name == QLatin1String(n); }), n);

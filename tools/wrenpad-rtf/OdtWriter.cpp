@@ -4,6 +4,7 @@
 #include "rtf/Bookmarks.h"
 #include "rtf/Codec.h"
 #include "rtf/ListPieces.h"
+#include "rtf/Outline.h"
 #include "rtf/PageSetup.h"
 #include "rtf/ParagraphWords.h"
 #include "rtf/Sections.h"
@@ -476,7 +477,11 @@ QString OdtBuilder::textStyle(const QTextCharFormat &f)
     }
     if (f.fontStrikeOut())
         p.append({QStringLiteral("style:text-line-through-style"), QStringLiteral("solid")});
-    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+    // Text a reader does not see (hidden, or deleted in a tracked change) is hidden here too:
+    // the see-through colour that hides it in the document would come out black.
+    if (rtf::isHidden(f))
+        p.append({QStringLiteral("text:display"), QStringLiteral("none")});
+    else if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
         p.append({QStringLiteral("fo:color"), colorName(f.foreground().color())});
     if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
         p.append({QStringLiteral("fo:background-color"), colorName(f.background().color())});
