@@ -365,6 +365,7 @@ void tst_WrenpadRtf::formats_data()
     const QByteArray unseen("{\\rtf1 a{\\v hidden}{\\deleted gone}b\\par}");
     QTest::newRow("text from rtf, text not seen") << "text" << "in.rtf" << unseen << QStringList{"ab"};
     QTest::newRow("markdown from rtf, text not seen") << "markdown" << "in.rtf" << unseen << QStringList{"ab"};
+    QTest::newRow("html from rtf, text not seen") << "html" << "in.rtf" << unseen << QStringList{">ab<"};
     QTest::newRow("html from rtf") << "html" << "in.rtf" << sampleRtf
         << QStringList{"font-weight:700;\">world</span>", "<li", ">first</li>", "<table", ">four</"};
     QTest::newRow("html pictures beside") << "html" << "in.rtf" << pictureRtf()

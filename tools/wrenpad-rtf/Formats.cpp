@@ -38,6 +38,7 @@ QString writeHtml(QTextDocument &doc, QIODevice &out)
 {
     // HTML has list labels and indents of its own: the ones drawn for the screen stay out.
     rtf::withoutShownLayout(&doc);
+    leaveOutUnseenText(&doc);
     return writeBytes(out, toHtml(doc).toUtf8());
 }
 

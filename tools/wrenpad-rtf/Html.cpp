@@ -2,6 +2,7 @@
 
 #include "OutputFile.h"
 #include "rtf/ListPieces.h"
+#include "rtf/Outline.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QUrl>
@@ -71,6 +73,22 @@ void continueListPieces(const QTextDocument &doc, QString *html)
 }
 
 } // namespace
+
+void leaveOutUnseenText(QTextDocument *doc)
+{
+    std::vector<std::pair<int, int>> unseen;  // position, length
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (rtf::isHidden(it.fragment().charFormat()))
+                unseen.emplace_back(it.fragment().position(), it.fragment().length());
+    // From the last, so that the earlier places stay where they were.
+    QTextCursor c(doc);
+    for (auto it = unseen.rbegin(); it != unseen.rend(); ++it) {
+        c.setPosition(it->first);
+        c.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+}
 
 QString toHtml(const QTextDocument &doc)
 {
