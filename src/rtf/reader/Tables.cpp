@@ -392,7 +392,7 @@ void Tables::positionCell()
         else
             col = t->columns() - 1;
     }
-    m_ctx.cur.setPosition(t->cellAt(ctx.row, col).firstPosition());  // no cursor made and dropped a cell
+    m_ctx.cur.setPosition(t->cellAt(ctx.row, col).firstPosition());  // moved: no new cursor for each cell
     ctx.positioned = true;
     m_ctx.body.startBlock();
 }
