@@ -276,9 +276,8 @@ struct PaperLayout::Private {
 
     void build(const QTextDocument &body);
     std::unique_ptr<QTextDocument> numberNotes(const QTextDocument &body, const std::vector<int> &numbers);
-    // The body given to lay out in place of a copy, and whether a flow holds it (not its own).
+    // The body given to lay out in place of a copy; a flow that holds it does not own it.
     QTextDocument *given = nullptr;
-    bool givenInFlow = false;
     // Readies a copy of a text (or the given body) for the device, laid out at the width.
     std::unique_ptr<QTextDocument> prepare(std::unique_ptr<QTextDocument> doc, qreal width) const;
     std::unique_ptr<QTextDocument> prepare(const QTextDocument &text, qreal width) const { return prepare(copyOf(text), width); }
@@ -922,14 +921,14 @@ void PaperLayout::Private::build(const QTextDocument &body)
     const bool oneWidth = std::all_of(sects.begin(), sects.end(), [&](const Sect &s) {
         return std::abs(s.columnWidth - sects.front().columnWidth) < 0.5;
     });
-    givenInFlow = given == &body && oneWidth;
+    const bool inPlace = given == &body && oneWidth;
     for (Private::Sect &sect : sects) {
         auto same = std::find_if(flows.begin(), flows.end(),
                                  [&](const Private::Flow &f) { return std::abs(f.width - sect.columnWidth) < 0.5; });
         if (same == flows.end()) {
             Private::Flow flow;
             flow.width = sect.columnWidth;
-            flow.doc = bodyAt(givenInFlow ? std::unique_ptr<QTextDocument>(given) : copyOf(body), flow.width);
+            flow.doc = bodyAt(inPlace ? std::unique_ptr<QTextDocument>(given) : copyOf(body), flow.width);
             takeOutBoxes(flow);
             addCuts(flow, flow.doc->rootFrame());
             flow.cuts.push_back({flow.doc->documentLayout()->documentSize().height(), false});
@@ -975,7 +974,7 @@ PaperLayout::~PaperLayout()
 {
     // The given body stays its owner's.
     for (Private::Flow &f : d->flows)
-        if (d->givenInFlow && f.doc.get() == d->given)
+        if (d->given && f.doc.get() == d->given)
             (void)f.doc.release();
 }
 

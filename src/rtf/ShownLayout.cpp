@@ -505,11 +505,8 @@ void leaveOutContextualSpacing(QTextDocument *doc)
         QTextBlockFormat f = b.blockFormat();
         if ((top ? f.topMargin() : f.bottomMargin()) == 0)
             return;
-        if (top && !f.hasProperty(FileSpacingProperty)) {
-            f.setProperty(FileSpacingProperty, f.topMargin());
-            f.setProperty(FileLineHeightTypeProperty, f.hasProperty(QTextFormat::LineHeightType) ? f.lineHeightType() : -1);
-            f.setProperty(FileLineHeightProperty, f.lineHeight());
-        }
+        if (top)
+            internal::keepFileSpacing(f);
         if (!top && !f.hasProperty(FileSpaceAfterProperty))
             f.setProperty(FileSpaceAfterProperty, f.bottomMargin());
         top ? f.setTopMargin(0) : f.setBottomMargin(0);

@@ -461,16 +461,19 @@ void TstRtfShownLayout::noSpaceBetweenContextualParagraphsOfOneStyle()
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}\\f0 " + body + "}";
     QTextDocument doc;
     QVERIFY(rtf::readDocument(rtf, &doc).ok());
-    // Shown so when read; paper does it again, to no effect.
-    rtf::leaveOutContextualSpacing(&doc);
-    doc.setDocumentMargin(0);
-    doc.size();
     QTextBlock one = doc.begin(), next;
     while (one.isValid() && one.text() != QLatin1String("One"))
         one = one.next();
     for (next = one; next.isValid() && next.text() != QLatin1String("Next");)
         next = next.next();
     QVERIFY(one.isValid() && next.isValid());
+    // Shown so as read; paper does it again, to no effect.
+    const QTextBlockFormat oneRead = one.blockFormat(), nextRead = next.blockFormat();
+    rtf::leaveOutContextualSpacing(&doc);
+    QVERIFY(one.blockFormat() == oneRead);
+    QVERIFY(next.blockFormat() == nextRead);
+    doc.setDocumentMargin(0);
+    doc.size();
     if (joined) {
         QAbstractTextDocumentLayout *layout = doc.documentLayout();
         const QTextLine last = one.layout()->lineAt(0), first = next.layout()->lineAt(0);

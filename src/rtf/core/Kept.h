@@ -97,6 +97,17 @@ inline std::pair<int, int> labelIndents(const QList<int> &own, const QList<int> 
         return {place[2], place[3]};
     return {720 * std::max(1, listIndent), -360};
 }
+// Keeps a paragraph's own space before and line height beside the shown ones that replace them,
+// for fileFormat() to give back; the first kept stays.
+inline void keepFileSpacing(QTextBlockFormat &f)
+{
+    if (f.hasProperty(FileSpacingProperty))
+        return;
+    f.setProperty(FileSpacingProperty, f.topMargin());
+    f.setProperty(FileLineHeightTypeProperty, f.hasProperty(QTextFormat::LineHeightType) ? f.lineHeightType() : -1);
+    f.setProperty(FileLineHeightProperty, f.lineHeight());
+}
+
 // A paragraph format with the spacing its file gave, where the shown spacing differs.
 inline QTextBlockFormat fileFormat(QTextBlockFormat f)
 {

@@ -403,6 +403,8 @@ void Body::placeListText()
 
 void Body::settleListText(bool listDrawn)
 {
+    if (listDrawn)
+        m_ctx.lists.removeListText();  // put in before the paragraph's list was known
     if (m_heldListText.empty())
         return;
     if (!listDrawn) {
@@ -557,7 +559,6 @@ void Body::finishParagraphFormat(const ParaState &p)
     QTextList *list = m_ctx.lists.listFor(p);
     settleListText(list);
     if (list) {
-        m_ctx.lists.removeListText();
         m_listTallest = {-1, 1};  // its text is gone: Qt draws the list
         const QTextBlockFormat shown = m_ctx.lists.labelledFormat(list, p);
         if (block.textList() != list) {

@@ -79,8 +79,8 @@ public:
     void startBlock();
     // A paste: the paragraph it starts in takes the format of the markup's first mark.
     void formatAtFirstMark() { m_blockState.align = -1; }
-    // The number text held back for a list Qt draws goes when the paragraph is such a list after
-    // all, else into the text where it stood.
+    // The paragraph's number text goes when the paragraph is a list Qt draws, whether held back
+    // or put in; else what was held back goes into the text where it stood.
     void settleListText(bool listDrawn);
     // The paragraph that text belongs to: a list number's group may reset its own copy.
     const ParaState &para() const;

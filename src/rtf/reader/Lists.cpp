@@ -428,39 +428,36 @@ QTextBlockFormat Lists::labelled(const QTextList *list, const ParaState &p)
     return f;
 }
 
-void Lists::indexDefinitions()
+const Lists::ListDef *Lists::definitionFor(const ParaState &p, bool *byList)
 {
-    if (m_indexFor == m_defs.size())
-        return;
-    m_index.clear();
-    for (size_t i = 0; i < m_defs.size(); ++i)
-        m_index[m_defs[i].id] = i;  // the last definition of an id wins
-    m_indexFor = m_defs.size();
+    const auto ov = p.ls > 0 ? m_overrides.find(p.ls) : m_overrides.end();
+    // A list the tables do not define leaves the paragraph to its older numbering, if any.
+    *byList = p.ls > 0 && (ov != m_overrides.end() || p.pnKind == 0);
+    if (ov == m_overrides.end())
+        return nullptr;
+    if (m_indexFor != m_defs.size()) {
+        m_index.clear();
+        for (size_t i = 0; i < m_defs.size(); ++i)
+            m_index[m_defs[i].id] = i;  // the last definition of an id wins
+        m_indexFor = m_defs.size();
+    }
+    const auto found = m_index.find(ov->second);
+    return found == m_index.end() ? nullptr : &m_defs[found->second];
 }
 
 bool Lists::drawsList(const ParaState &p)
 {
-    if (p.ls <= 0 || !(m_overrides.count(p.ls) || p.pnKind == 0))
-        return false;
-    const auto ov = m_overrides.find(p.ls);
-    if (ov == m_overrides.end())
-        return false;
-    indexDefinitions();
-    return m_index.count(ov->second) > 0;
+    bool byList = false;
+    return definitionFor(p, &byList) != nullptr;
 }
 
 QTextList *Lists::listFor(const ParaState &p)
 {
-    // A list the tables do not define leaves the paragraph to its older numbering, if any.
-    if (p.ls > 0 && (m_overrides.count(p.ls) || p.pnKind == 0)) {
-        auto ov = m_overrides.find(p.ls);
-        if (ov == m_overrides.end())
+    bool byList = false;
+    const ListDef *def = definitionFor(p, &byList);
+    if (byList) {
+        if (!def)
             return nullptr;
-        indexDefinitions();
-        auto found = m_index.find(ov->second);
-        if (found == m_index.end())
-            return nullptr;
-        const ListDef *def = &m_defs[found->second];
         const int lvl = std::clamp(p.ilvl, 0, 8);
         const long long key = (long long)p.ls * 16 + lvl;
         auto it = m_lists.find(key);

@@ -96,7 +96,9 @@ private:
         QTextBlockFormat format;
     } m_lastLabelled;
     static QTextBlockFormat labelled(const QTextList *list, const ParaState &p);
-    void indexDefinitions();
+    // The list table's definition the paragraph's \ls names, null for none the tables define;
+    // `byList`: the paragraph is numbered by its \ls rather than by older numbering (\pn).
+    const ListDef *definitionFor(const ParaState &p, bool *byList);
     size_t m_indexFor = 0;
     std::unordered_map<int, int> m_overrides;  // \ls -> list id
     // \ls -> the first numbers its override gives levels (\listoverridestartat), by level.

@@ -30,10 +30,7 @@ void endPaste(Context &ctx)
     // A paste ending with a paragraph mark ends its last paragraph there.
     if (body.pendingBreak())
         body.ensureContext();
-    const bool listed = body.finalPara.ls > 0 || body.finalPara.pnKind > 0;
-    body.settleListText(listed);
-    if (listed)
-        ctx.lists.removeListText();
+    body.settleListText(body.finalPara.ls > 0 || body.finalPara.pnKind > 0);
     if (body.brokeAny()) {
         ctx.cur.setBlockFormat(ctx.tailFormat);
         const QTextBlock tail = ctx.cur.block();

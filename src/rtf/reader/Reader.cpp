@@ -413,8 +413,7 @@ Status readDocument(QByteArrayView bytes, QTextDocument *doc, ReadFor purpose)
     const reader::OffThreadRead offThread;
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    reader::Reader r(bytes, doc, QTextCursor(doc), true, purpose == ReadFor::Showing,
-                     purpose == ReadFor::PlainText);
+    reader::Reader r(bytes, doc, QTextCursor(doc), true, purpose);
     Status s = r.run();
     if (purpose == ReadFor::Showing) {
         // A tab past the paragraph's own stops goes to the next of the file's default ones

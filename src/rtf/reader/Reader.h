@@ -6,13 +6,13 @@ namespace rtf::reader {
 
 class Reader {
 public:
-    Reader(QByteArrayView bytes, QTextDocument *doc, QTextCursor cursor, bool whole, bool shown = true,
-           bool plainText = false)
+    Reader(QByteArrayView bytes, QTextDocument *doc, QTextCursor cursor, bool whole,
+           ReadFor purpose = ReadFor::Showing)
         : m_ctx(bytes, doc, cursor, whole)
     {
-        m_ctx.shown = whole && shown;
-        m_ctx.drawn = shown;
-        m_ctx.plainText = plainText && !shown;
+        m_ctx.shown = whole && purpose == ReadFor::Showing;
+        m_ctx.drawn = purpose == ReadFor::Showing;
+        m_ctx.plainText = purpose == ReadFor::PlainText;
     }
     Status run();
     QTextCursor cursor() const { return m_ctx.cur; }

@@ -57,9 +57,7 @@ QTextBlockFormat shownFormat(const QTextBlockFormat &given, qreal after, qreal r
     if (before == f.topMargin() && shownType == type && height == f.lineHeight())
         return f;
     QTextBlockFormat shown = f;
-    shown.setProperty(FileSpacingProperty, f.topMargin());
-    shown.setProperty(FileLineHeightTypeProperty, type);
-    shown.setProperty(FileLineHeightProperty, f.lineHeight());
+    internal::keepFileSpacing(shown);
     shown.setTopMargin(before);
     if (shownType >= 0)
         shown.setLineHeight(height, shownType);

@@ -224,45 +224,46 @@ void Tables::applyRowExtras(Ctx &ctx, int level)
         ctx.rowWords[size_t(ctx.row)] = extras.rowWords.text;
     }
     bool borders = false;
-    for (size_t k = 0; k < extras.cellWords.size(); ++k) {
-        CellLook look = extras.looks[k];
-        // The cell's own padding, else the row's, else the gap on either side (none above and
-        // below): the table's default is none.
-        bool padded = extras.gap >= 0;
-        for (int side = 0; side < 4; ++side) {
-            int pad = look.padding.side(side);
-            if (pad < 0)
-                pad = extras.padding.side(side);
-            padded = padded || pad >= 0;
-            if (pad < 0)
-                pad = side == SideLeft || side == SideRight ? std::max(0, extras.gap) : 0;
-            look.shownPadding[side] = pad;
+    // Each cell's words and look, and its own boundary where it is shown on another row's:
+    // the writer gives them back. The row's definition and its words may differ in length.
+    const size_t cells = std::max(extras.cellWords.size(), ctx.cellOwnX.size());
+    for (size_t k = 0; k < cells; ++k) {
+        const int ownX = k < ctx.cellOwnX.size() ? ctx.cellOwnX[k] : 0;
+        CellLook look;
+        bool dressed = false;
+        if (k < extras.cellWords.size()) {
+            look = extras.looks[k];
+            // The cell's own padding, else the row's, else the gap on either side (none above
+            // and below): the table's default is none.
+            bool padded = extras.gap >= 0;
+            for (int side = 0; side < 4; ++side) {
+                int pad = look.padding.side(side);
+                if (pad < 0)
+                    pad = extras.padding.side(side);
+                padded = padded || pad >= 0;
+                if (pad < 0)
+                    pad = side == SideLeft || side == SideRight ? std::max(0, extras.gap) : 0;
+                look.shownPadding[side] = pad;
+            }
+            dressed = !extras.cellWords[k].isEmpty() || look.any || padded;
         }
-        if (extras.cellWords[k].isEmpty() && !look.any && !padded)
+        if (!dressed && ownX == 0)
             continue;
         const int col = cellColumn(ctx, int(k));
         if (ctx.row >= t->rows() || col >= t->columns())
             break;
         // Cells merge when the table ends, so each position is still a cell of its own.
         QTextTableCell cell = t->cellAt(ctx.row, col);
-        QTextCharFormat f = cellFormat(extras.cellWords[k], look);
-        // The cell's format replaces its empty first paragraph's mark, which keeps its look.
-        if (const QTextBlock first = m_ctx.doc->findBlock(cell.firstPosition()); first.length() == 1)
-            internal::setMarkLook(f, first.charFormat());
-        cell.setFormat(f);
-        for (const Border &b : look.sides)
-            borders = borders || b.style != 0;
-    }
-    // Boundaries shown on another row's keep their own for the writer.
-    for (size_t k = 0; k < ctx.cellOwnX.size(); ++k) {
-        if (ctx.cellOwnX[k] == 0)
-            continue;
-        const int col = cellColumn(ctx, int(k));
-        if (ctx.row >= t->rows() || col >= t->columns())
-            break;
-        QTextTableCell cell = t->cellAt(ctx.row, col);
-        QTextCharFormat f = cell.format();
-        f.setProperty(RowCellXProperty, ctx.cellOwnX[k]);
+        QTextCharFormat f = dressed ? QTextCharFormat(cellFormat(extras.cellWords[k], look)) : cell.format();
+        if (dressed) {
+            // The cell's format replaces its empty first paragraph's mark, which keeps its look.
+            if (const QTextBlock first = m_ctx.doc->findBlock(cell.firstPosition()); first.length() == 1)
+                internal::setMarkLook(f, first.charFormat());
+            for (const Border &b : look.sides)
+                borders = borders || b.style != 0;
+        }
+        if (ownX != 0)
+            f.setProperty(RowCellXProperty, ownX);
         cell.setFormat(f);
     }
     // Cells that draw their own borders take the place of the table's grey grid.
