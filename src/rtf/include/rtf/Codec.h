@@ -29,7 +29,8 @@ struct Status {
 // What a document is read for. Shown (on screen, on paper), it takes the spacing word processors
 // show and the fonts they fall back to, which cost font lookups, the first in a process most of
 // all; converted to text or markup, it needs neither. Saved RTF is the same either way. Read for
-// its plain text (rtf::plainText), it keeps no look of runs but hidden text and none of cells:
+// its plain text (rtf::plainText), it keeps no look of runs but what leaves text out (hidden and
+// deleted text) and none of cells:
 // the text, its paragraphs, lists and tables are all there is, and nothing else is to be asked
 // of the document.
 enum class ReadFor { Showing, Converting, PlainText };
