@@ -30,9 +30,8 @@ struct Status {
 // show and the fonts they fall back to, which cost font lookups, the first in a process most of
 // all; converted to text or markup, it needs neither. Saved RTF is the same either way. Read for
 // its plain text (rtf::plainText), it keeps no look of runs but what leaves text out (hidden and
-// deleted text) and none of cells:
-// the text, its paragraphs, lists and tables are all there is, and nothing else is to be asked
-// of the document.
+// deleted text), and none of cells: the text, its paragraphs, lists and tables are all there is,
+// and nothing else is to be asked of the document.
 enum class ReadFor { Showing, Converting, PlainText };
 
 // Reads a whole RTF document into an empty document.
